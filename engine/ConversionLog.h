@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace larchway {
+
+/// The run's error log: created or truncated at the start of every run, one unbuffered
+/// write per line, closed before every exit of the run. The front end owns the object.
+class ConversionLog final
+{
+public:
+    ConversionLog() = default;
+    ConversionLog(const ConversionLog&) = delete;
+    ConversionLog& operator=(const ConversionLog&) = delete;
+    ~ConversionLog();
+
+    /// Creates or truncates the file. On failure returns false and puts the system's reason
+    /// into \a reason.
+    bool Open(const std::string& path, std::string* reason);
+    /// Appends one line with a single write() call; the line carries its own line feed.
+    void Write(std::string_view line);
+    void Close();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    std::size_t LinesWritten() const { return linesWritten_; }
+    /// The reason of the first write that failed, empty when every write succeeded.
+    const std::string& WriteError() const { return writeError_; }
+
+private:
+    int fd_ = -1;
+    std::size_t linesWritten_ = 0;
+    std::string writeError_;
+};
+
+} // namespace larchway

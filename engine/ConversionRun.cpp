@@ -1,0 +1,173 @@
+#include "ConversionRun.h"
+
+#include "ConnectionCharset.h"
+#include "ConversionLog.h"
+#include "ConversionPage.h"
+#include "LogLocation.h"
+#include "Messages.h"
+#include "SourceReader.h"
+#include "TablePrefix.h"
+#include "TextFormat.h"
+
+#include <chrono>
+#include <exception>
+#include <mysql++/mysql++.h>
+
+namespace larchway {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void ShowMessage(ConversionPage& page, const std::string& text)
+{
+    page.MessageBox(text, std::string(), MessageButtons::Ok);
+}
+
+bool Connect(mysqlpp::Connection& connection, const ConnectionSettings& settings)
+{
+    // The connection owns and frees the option; the next connect uses it.
+    connection.set_option(new mysqlpp::SetCharsetNameOption(ConnectionCharset(settings.charset)));
+    return connection.connect(settings.database.c_str(), settings.host.c_str(),
+                              settings.user.c_str(), settings.password.c_str(),
+                              static_cast<unsigned int>(settings.port));
+}
+
+std::string CompletionMessage(const RunOutcome& outcome, const ConversionLog& log)
+{
+    std::string text = message::kCompleted;
+    const std::size_t notWritten = outcome.report.RowsNotWritten();
+    if (notWritten > 0)
+        text = FormatText(message::kCompletedWithFailures,
+                          {std::to_string(notWritten), outcome.logPath});
+    if (!log.WriteError().empty())
+        text += FormatText(message::kLogWriteFailed, {log.WriteError()});
+    return text;
+}
+
+std::string MissingTablesMessage(const TargetPlan& plan)
+{
+    std::string names;
+    for (const std::string& table : plan.missingTables)
+        names += (names.empty() ? "" : "、") + table;
+    return "目标数据库缺少表：" + names;
+}
+
+/// The part of the run in which the client library may raise. Returns true when the run
+/// goes on to the closing question.
+bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& outcome)
+{
+    ConversionLog& log = page.Log();
+    mysqlpp::Connection connection(false);
+    const auto progress = [&page](int position) { page.ProgressSink(position); };
+
+    const ConnectionSettings source = page.ReadSourceSettings();
+    if (!IsValidTablePrefix(source.tablePrefix)) {
+        log.Close();
+        outcome.ending = RunEnding::PrefixRejected;
+        ShowMessage(page,
+                    FormatText(message::kBadPrefix, {message::kSourceSide, source.tablePrefix}));
+        return false;
+    }
+    page.ProgressSink(10);
+    if (!Connect(connection, source)) {
+        outcome.ending = RunEnding::SourceRefused;
+        ShowMessage(page, connection.error());
+        log.Close();
+        return false;
+    }
+
+    const auto readStart = Clock::now();
+    const SourceSnapshot snapshot =
+        ReadSource(connection, source.tablePrefix, progress,
+                   options.writeMode == WriteMode::Batched ? CommentCountQuery::Grouped
+                                                           : CommentCountQuery::PerPost);
+    connection.disconnect();
+    outcome.readSeconds = SecondsSince(readStart);
+    page.ProgressSink(50);
+
+    const ConnectionSettings target = page.ReadTargetSettings();
+    if (!IsValidTablePrefix(target.tablePrefix)) {
+        log.Close();
+        outcome.ending = RunEnding::PrefixRejected;
+        ShowMessage(page,
+                    FormatText(message::kBadPrefix, {message::kTargetSide, target.tablePrefix}));
+        return false;
+    }
+    if (!Connect(connection, target)) {
+        outcome.ending = RunEnding::TargetRefused;
+        ShowMessage(page, connection.error());
+        log.Close();
+        return false;
+    }
+    outcome.reachedTarget = true;
+
+    if (options.dryRun) {
+        outcome.plan = InspectTarget(connection, target.tablePrefix, snapshot);
+        connection.disconnect();
+        log.Close();
+        page.ProgressSink(100);
+        const bool complete = outcome.plan->missingTables.empty();
+        outcome.ending = complete ? RunEnding::Completed : RunEnding::TargetIncomplete;
+        ShowMessage(page, complete ? message::kDryRunDone : MissingTablesMessage(*outcome.plan));
+        return false;
+    }
+
+    const auto writeStart = Clock::now();
+    outcome.report =
+        WriteTarget(connection, target.tablePrefix, snapshot, log, progress, options.writeMode);
+    outcome.writeSeconds = SecondsSince(writeStart);
+    connection.disconnect();
+    log.Close();
+    outcome.logLines = log.LinesWritten();
+    page.ProgressSink(100);
+    outcome.ending = RunEnding::Completed;
+    ShowMessage(page, CompletionMessage(outcome, log));
+    return true;
+}
+
+} // namespace
+
+RunOutcome RunConversion(ConversionPage& page, const RunOptions& options)
+{
+    RunOutcome outcome;
+    outcome.logPath = options.logPath.empty() ? DefaultLogPath() : options.logPath;
+    ConversionLog& log = page.Log();
+
+    std::string reason;
+    if (!log.Open(outcome.logPath, &reason)) {
+        outcome.ending = RunEnding::LogNotCreated;
+        ShowMessage(page, FormatText(message::kLogNotCreated, {outcome.logPath, reason}));
+        return outcome;
+    }
+    page.ProgressSink(0);
+
+    bool askToViewLog = false;
+    try {
+        askToViewLog = ConvertInside(page, options, outcome);
+    } catch (const mysqlpp::Exception& error) {
+        // The connection and the snapshot are gone by now, so nothing is held open while
+        // the operator reads the message.
+        outcome.ending = RunEnding::Exception;
+        ShowMessage(page, error.what());
+        askToViewLog = true;
+    } catch (const std::exception& error) {
+        outcome.ending = RunEnding::Exception;
+        ShowMessage(page, error.what());
+        askToViewLog = true;
+    }
+    outcome.logLines = log.LinesWritten();
+    log.Close();
+
+    if (askToViewLog && page.MessageBox(message::kAskViewLog, message::kAskViewLogCaption,
+                                        MessageButtons::YesNo) == MessageAnswer::Yes)
+        page.OpenWithDesktop(outcome.logPath);
+    return outcome;
+}
+
+} // namespace larchway

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Statements.h"
+#include "WriteReport.h"
+
+#include <memory>
+#include <mysql++/mysql++.h>
+#include <string>
+
+namespace larchway {
+
+/// One row for the target, with everything needed to send it and to log its failure.
+struct InsertRequest
+{
+    const sql::InsertTemplate* statement = nullptr;
+    TargetTable table = TargetTable::Metas;
+    const char* failureFormat = nullptr;
+    mysqlpp::SQLQueryParms values; ///< %0 (the prefix) onwards
+    std::string postId;            ///< content rows: the post that this insert writes
+    std::string skipLine;          ///< when set, the row is not sent and this line is logged
+};
+
+/// Told about every request, in the order the requests were submitted.
+class InsertOutcomes
+{
+public:
+    virtual ~InsertOutcomes() = default;
+    virtual void Succeeded(const InsertRequest& request) = 0;
+    virtual void Failed(const InsertRequest& request, const std::string& error) = 0;
+    virtual void Skipped(const InsertRequest& request) = 0;
+    virtual void AddTime(TargetTable table, double seconds) = 0;
+};
+
+/// How rows travel to the server. Whatever the channel, every request's outcome reaches
+/// InsertOutcomes in submission order by the end of Flush().
+class InsertChannel
+{
+public:
+    virtual ~InsertChannel() = default;
+    virtual void Submit(InsertRequest request) = 0;
+    /// Sends what is pending and reports its outcomes; afterwards the query object may be
+    /// used for other statements.
+    virtual void Flush() = 0;
+};
+
+/// One statement per row, in autocommit, as each row is submitted.
+std::unique_ptr<InsertChannel> MakeRowByRowChannel(mysqlpp::Query& query, InsertOutcomes& outcomes);
+
+/// Multi-row statements, one transaction per table on transactional tables; a statement
+/// that fails is retried row by row so that exactly the rejected rows fail.
+std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connection,
+                                                  mysqlpp::Query& query, InsertOutcomes& outcomes);
+
+/// Sends one row with its single-row template, loading the template only when \a loaded
+/// names another one. Returns true when a row was inserted; otherwise \a error holds the
+/// server's text.
+bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
+                     InsertRequest& request, std::string& error);
+
+} // namespace larchway

@@ -1,0 +1,101 @@
+#include "SourceReader.h"
+
+#include "Statements.h"
+#include "TextCodec.h"
+#include "TextFormat.h"
+
+namespace larchway {
+
+std::vector<mysqlpp::String> SplitPostIds(std::string_view text)
+{
+    // UTF-8 never uses the comma's byte inside a multibyte character, so a byte-wise
+    // search cannot split a character.
+    std::vector<mysqlpp::String> ids;
+    const mysqlpp::mysql_type_info stringType(MYSQL_TYPE_STRING, false, false);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos)
+            comma = text.size();
+        if (comma > start)
+            ids.emplace_back(text.data() + start, comma - start, stringType, false);
+        start = comma + 1;
+    }
+    return ids;
+}
+
+namespace {
+
+mysqlpp::StoreQueryResult StoreText(mysqlpp::Query& query, const std::string& text)
+{
+    query.reset();
+    query << text;
+    return query.store();
+}
+
+void ReadCommentCountsPerPost(mysqlpp::Query& query, const std::string& prefix,
+                              SourceSnapshot& snapshot)
+{
+    query.reset();
+    query << sql::kCountPostComments;
+    query.parse();
+    for (const PostRow& post : snapshot.postRows) {
+        const mysqlpp::String& gid = post[column::kGid];
+        // Parameters always go in as a list: a two-argument call would pick the library's
+        // (text, length) overload, since String converts to a number.
+        mysqlpp::SQLQueryParms parameters;
+        parameters << prefix.c_str() << gid;
+        const mysqlpp::StoreQueryResult count = query.store(parameters);
+        if (count.num_rows() > 0)
+            snapshot.commentCounts.emplace(std::string(gid.data(), gid.length()),
+                                           count[0][0].c_str());
+    }
+}
+
+void ReadCommentCountsGrouped(mysqlpp::Query& query, const std::string& prefix,
+                              SourceSnapshot& snapshot)
+{
+    const mysqlpp::StoreQueryResult counts =
+        StoreText(query, FormatText(sql::kCountAllComments, {prefix}));
+    std::map<std::string, std::string> byPost;
+    for (const mysqlpp::Row& row : counts)
+        byPost.emplace(std::string(row[0].data(), row[0].length()), row[1].c_str());
+    // The same entries the per-post statements give: every post gets its count, 0 included.
+    for (const PostRow& post : snapshot.postRows) {
+        std::string gid(post[column::kGid].data(), post[column::kGid].length());
+        const auto found = byPost.find(gid);
+        std::string count = found == byPost.end() ? "0" : found->second;
+        snapshot.commentCounts.emplace(std::move(gid), std::move(count));
+    }
+}
+
+} // namespace
+
+SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                          const ProgressFunction& progress, CommentCountQuery countQuery)
+{
+    SourceSnapshot snapshot;
+    mysqlpp::Query query = connection.query();
+
+    snapshot.categoryRows =
+        StoreText(query, FormatText(sql::kSelectCategories, {tablePrefix, tablePrefix}));
+    progress(20);
+
+    const mysqlpp::StoreQueryResult tags =
+        StoreText(query, FormatText(sql::kSelectTags, {tablePrefix}));
+    snapshot.tagRecords.reserve(tags.num_rows());
+    for (const mysqlpp::Row& tag : tags)
+        snapshot.tagRecords.push_back(TagRecord{tag[1], SplitPostIds(Utf8ToAnsi(tag[2].c_str()))});
+    progress(30);
+
+    snapshot.postRows = StoreText(query, FormatText(sql::kSelectPosts, {tablePrefix}));
+    if (countQuery == CommentCountQuery::Grouped)
+        ReadCommentCountsGrouped(query, tablePrefix, snapshot);
+    else
+        ReadCommentCountsPerPost(query, tablePrefix, snapshot);
+
+    snapshot.commentRows = StoreText(query, FormatText(sql::kSelectComments, {tablePrefix}));
+    return snapshot;
+}
+
+} // namespace larchway

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SourceSnapshot.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larchway {
+
+using ProgressFunction = std::function<void(int position)>;
+
+enum class CommentCountQuery
+{
+    PerPost, ///< one count statement per post, one after another
+    Grouped, ///< one grouped statement for all posts; posts without comments count 0
+};
+
+/// Reads the whole source blog through \a connection (connected to the source, library
+/// exceptions off) into a snapshot, reporting 20 after the categories and 30 after the tags.
+/// No statement's outcome is tested: a failed read leaves its list empty.
+SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                          const ProgressFunction& progress,
+                          CommentCountQuery countQuery = CommentCountQuery::PerPost);
+
+/// Splits a tag's post list such as ",3,17,42," at every comma, dropping empty pieces.
+/// Pieces are neither trimmed nor checked; each is a string-typed library value.
+std::vector<mysqlpp::String> SplitPostIds(std::string_view text);
+
+} // namespace larchway

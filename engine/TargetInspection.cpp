@@ -1,0 +1,58 @@
+#include "TargetInspection.h"
+
+#include "TargetWriter.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace larchway {
+
+TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                         const SourceSnapshot& snapshot)
+{
+    TargetPlan plan;
+    mysqlpp::Query query = connection.query();
+    query << "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() "
+             "and TABLE_NAME = %0q";
+    query.parse();
+    for (const char* table : {"metas", "contents", "relationships", "comments"}) {
+        const std::string name = tablePrefix + table;
+        mysqlpp::SQLQueryParms parameters;
+        parameters << name;
+        const mysqlpp::StoreQueryResult found = query.store(parameters);
+        if (found.num_rows() == 0 || found[0][0].compare("0") == 0)
+            plan.missingTables.push_back(name);
+    }
+
+    auto& rows = plan.rows;
+    rows[static_cast<std::size_t>(TargetTable::Metas)] =
+        snapshot.categoryRows.num_rows() + snapshot.tagRecords.size();
+    rows[static_cast<std::size_t>(TargetTable::Contents)] = snapshot.postRows.num_rows();
+
+    std::unordered_set<std::string> posts;
+    std::size_t links = 0;
+    for (const PostRow& post : snapshot.postRows) {
+        posts.emplace(post[column::kGid].data(), post[column::kGid].length());
+        if (post[column::kSortId].compare("-1") != 0)
+            ++links;
+    }
+    for (const TagRecord& tag : snapshot.tagRecords)
+        links += tag.postIds.size();
+    rows[static_cast<std::size_t>(TargetTable::Relationships)] = links;
+
+    for (const CommentRow& comment : snapshot.commentRows) {
+        const mysqlpp::String& postId = comment[column::kCommentPostId];
+        if (posts.count(std::string(postId.data(), postId.length())))
+            ++rows[static_cast<std::size_t>(TargetTable::Comments)];
+        else
+            ++plan.commentsWithoutPost;
+    }
+
+    long long highestCategory = 0;
+    for (const CategoryRow& category : snapshot.categoryRows)
+        highestCategory = std::max(highestCategory, LeadingInteger(category[column::kSid].c_str()));
+    plan.firstTagMid = highestCategory + 1;
+    return plan;
+}
+
+} // namespace larchway

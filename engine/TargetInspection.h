@@ -1,0 +1,25 @@
+#pragma once
+
+#include "SourceSnapshot.h"
+#include "WriteReport.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace larchway {
+
+/// What a run would write, worked out without writing anything.
+struct TargetPlan
+{
+    std::vector<std::string> missingTables; ///< full names, prefix included
+    std::array<std::size_t, kTargetTableCount> rows{};
+    std::size_t commentsWithoutPost = 0; ///< comments that would be skipped
+    long long firstTagMid = 1;           ///< assuming every category goes in
+};
+
+/// Checks that the four target tables exist and counts what the snapshot would put there.
+TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                         const SourceSnapshot& snapshot);
+
+} // namespace larchway

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SourceReader.h"
+#include "SourceSnapshot.h"
+#include "WriteReport.h"
+
+#include <string>
+
+namespace larchway {
+
+class ConversionLog;
+
+enum class WriteMode
+{
+    RowByRow, ///< one autocommitted statement per row
+    Batched,  ///< multi-row statements in one transaction per table, same outcome
+};
+
+/// Empties the target's metas, contents, relationships and comments tables and fills them
+/// from \a snapshot, reporting 60, 80 and 90. Every row that does not reach the target gets
+/// one line in \a log; the phase goes on. Library exceptions pass through to the run.
+WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                        const SourceSnapshot& snapshot, ConversionLog& log,
+                        const ProgressFunction& progress, WriteMode mode = WriteMode::RowByRow);
+
+/// The decimal count that a post's comment-count text holds, or 0 when the text is missing
+/// or is not a plain decimal number.
+unsigned long long CheckedCommentCount(const CommentCountMap& counts, const std::string& postId);
+
+/// Reads the text the way the MAX(mid) result is read: optional blanks and sign, then
+/// digits; no leading number reads as 0.
+long long LeadingInteger(const char* text);
+
+} // namespace larchway

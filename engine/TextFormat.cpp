@@ -1,0 +1,22 @@
+#include "TextFormat.h"
+
+namespace larchway {
+
+std::string FormatText(std::string_view format, std::initializer_list<std::string_view> arguments)
+{
+    std::string result;
+    result.reserve(format.size() + 64);
+    auto argument = arguments.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            if (argument != arguments.end())
+                result.append(*argument++);
+            ++i;
+        } else {
+            result += format[i];
+        }
+    }
+    return result;
+}
+
+} // namespace larchway

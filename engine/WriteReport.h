@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace larchway {
+
+enum class TargetTable
+{
+    Metas,
+    Contents,
+    Relationships,
+    Comments,
+};
+inline constexpr std::size_t kTargetTableCount = 4;
+
+/// What happened to one target table's rows during a write phase.
+struct TableReport
+{
+    std::size_t read = 0;    ///< rows the source gave for it
+    std::size_t written = 0; ///< inserts that affected a row
+    std::size_t failed = 0;  ///< inserts the server rejected (one log line each)
+    std::size_t skipped = 0; ///< rows left out on purpose (one log line each)
+    double seconds = 0;      ///< time spent on its statements
+};
+
+struct WriteReport
+{
+    std::array<TableReport, kTargetTableCount> tables{};
+    long long firstTagMid = 0;
+    bool maxMidFailed = false;
+
+    TableReport& operator[](TargetTable table) { return tables[static_cast<std::size_t>(table)]; }
+    const TableReport& operator[](TargetTable table) const
+    {
+        return tables[static_cast<std::size_t>(table)];
+    }
+    /// Rows that did not reach the target: failed and skipped inserts together.
+    std::size_t RowsNotWritten() const
+    {
+        std::size_t total = 0;
+        for (const TableReport& table : tables)
+            total += table.failed + table.skipped;
+        return total;
+    }
+};
+
+} // namespace larchway

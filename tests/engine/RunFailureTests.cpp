@@ -1,0 +1,290 @@
+// Runs that end early or meet rows the target rejects: what the operator sees, what the log
+// holds and what the databases keep.
+#include "RunFixture.h"
+
+#include <gtest/gtest.h>
+#include <mysql++/mysql++.h>
+
+namespace larchway::test {
+namespace {
+
+const char kTwoPosts[] = R"SQL(
+INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
+  (1, 'one', 1, '', '', 'one', 1), (2, 'two', 1, '', '', 'two', 1);
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 't', ',1,2,');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0, 1, 'p', 'c'), (2, 2, 0, 1, 'p', 'c')
+)SQL";
+
+const Rows kUntouchedTarget = {
+    {"--"},
+    {"1", "默认分类", "default", "category", "只是一个默认分类", "1", "1", "0"},
+    {"--"},
+    {"1", "欢迎使用 Typecho", "start", "1700000000", "1700000000",
+     "<!--markdown-->如果您看到这篇文章,表示您的 blog 已经安装成功.", "0", "1", "<NULL>", "post",
+     "publish", "<NULL>", "1", "1", "1", "1", "0"},
+    {"2", "关于", "start-page", "1700000000", "1700000000",
+     "<!--markdown-->本页面由 Typecho 创建, 这只是个测试页面.", "0", "1", "<NULL>", "page",
+     "publish", "<NULL>", "0", "1", "1", "1", "0"},
+    {"--"},
+    {"1", "1"},
+    {"--"},
+    {"1", "1", "1700000000", "Typecho", "0", "1", "<NULL>", "http://typecho.org", "127.0.0.1",
+     "Typecho 1.3", "欢迎加入 Typecho 大家族", "comment", "approved", "0"}};
+
+using RunFailure = RunFixture;
+
+TEST_F(RunFailure, RefusedSourceShowsTheServersTextAndAsksNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ConnectionSettings&)> spoil;
+        const char* errorPart;
+    } cases[] = {
+        {"wrong password", [](ConnectionSettings& s) { s.password += "x"; }, "Access denied"},
+        {"unknown database", [](ConnectionSettings& s) { s.database = "no_such_blog"; },
+         "Unknown database"},
+        {"port -1", [](ConnectionSettings& s) { s.port = -1; }, ""},
+        {"port 1", [](ConnectionSettings& s) { s.port = 1; }, "Can't connect"},
+    };
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page_.ClearRecords();
+        page_.source = source_->Settings("emlog_");
+        page_.target = target_->Settings("typecho_");
+        c.spoil(page_.source);
+        page_.answer = MessageAnswer::Yes;
+
+        const RunOutcome outcome = Run();
+
+        EXPECT_EQ(outcome.ending, RunEnding::SourceRefused);
+        EXPECT_EQ(page_.positions, (std::vector<int>{0, 10}));
+        ASSERT_EQ(page_.messages.size(), 1u);
+        EXPECT_NE(page_.messages[0].text, "");
+        EXPECT_NE(page_.messages[0].text.find(c.errorPart), std::string::npos)
+            << page_.messages[0].text;
+        EXPECT_EQ(page_.messages[0].text.find(page_.source.password), std::string::npos);
+        EXPECT_EQ(page_.messages[0].buttons, MessageButtons::Ok);
+        EXPECT_TRUE(page_.opened.empty());
+        EXPECT_EQ(page_.targetReads, 0);
+        EXPECT_FALSE(page_.Log().IsOpen());
+        EXPECT_TRUE(FileExists(LogPath()));
+        EXPECT_EQ(LogText(), "");
+    }
+    EXPECT_EQ(TargetState(), kUntouchedTarget);
+}
+
+TEST_F(RunFailure, RefusedTargetLeavesItUntouched)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    page_.target.password = "wrong";
+
+    const RunOutcome outcome = Run();
+
+    EXPECT_EQ(outcome.ending, RunEnding::TargetRefused);
+    EXPECT_EQ(page_.positions, (std::vector<int>{0, 10, 20, 30, 50}));
+    ASSERT_EQ(page_.messages.size(), 1u);
+    EXPECT_NE(page_.messages[0].text.find("Access denied"), std::string::npos);
+    EXPECT_FALSE(page_.Log().IsOpen());
+    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(TargetState(), kUntouchedTarget);
+
+    // The next run with good settings completes.
+    page_.ClearRecords();
+    page_.target = target_->Settings("typecho_");
+    EXPECT_EQ(Run().ending, RunEnding::Completed);
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
+}
+
+TEST_F(RunFailure, BadPrefixEndsTheRunBeforeThatSideConnects)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+
+    struct Case
+    {
+        const char* name;
+        bool sourceSide;
+        const char* prefix;
+        std::vector<int> positions;
+        std::string message;
+    } cases[] = {
+        {"source",
+         true,
+         "emlog_ sort; --",
+         {0},
+         "Emlog的表前缀“emlog_ sort; "
+         "--”无效：表前缀只能为空，或由英文字母、数字、下划线(_)和$组成。"},
+        {"target",
+         false,
+         "x`; DROP TABLE typecho_metas; --",
+         {0, 10, 20, 30, 50},
+         "Typecho的表前缀“x`; DROP TABLE typecho_metas; "
+         "--”无效：表前缀只能为空，或由英文字母、数字、"
+         "下划线(_)和$组成。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page_.ClearRecords();
+        page_.source = source_->Settings("emlog_");
+        page_.target = target_->Settings("typecho_");
+        (c.sourceSide ? page_.source : page_.target).tablePrefix = c.prefix;
+
+        const RunOutcome outcome = Run();
+
+        EXPECT_EQ(outcome.ending, RunEnding::PrefixRejected);
+        EXPECT_EQ(page_.positions, c.positions);
+        EXPECT_EQ(page_.MessageTexts(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(page_.Log().IsOpen());
+        EXPECT_EQ(LogText(), "");
+        EXPECT_FALSE(outcome.reachedTarget);
+    }
+    EXPECT_EQ(TargetState(), kUntouchedTarget);
+}
+
+TEST_F(RunFailure, RejectedRowsGetOneExactLineEachAndTheRunGoesOn)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget("MyISAM", "utf8");
+    source_->Execute(R"SQL(
+INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
+  (1, 'one', 1, '', '', 'same', 1), (2, 'two', 1, '', '', 'same', 1), (3, 'three', 1, '', '', 'three', -1);
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 'twice', ',3,3,'), (2, 'next', ',1,')
+)SQL");
+
+    const RunOutcome outcome = Run();
+
+    // The post with the taken slug fails, but its category link is still written.
+    EXPECT_EQ(LogText(),
+              "插入表typecho_contents出错，错误Duplicate entry 'same' for key 'slug'\n"
+              "插入表typecho_relationships出错，错误Duplicate entry '3-2' for key 'PRIMARY'\n");
+    EXPECT_EQ(target_->Query("SELECT cid FROM typecho_contents ORDER BY cid"),
+              (Rows{{"1"}, {"3"}}));
+    EXPECT_EQ(Relationships(), (Rows{{"1", "1"}, {"1", "3"}, {"2", "1"}, {"3", "2"}}));
+    EXPECT_EQ(target_->Query("SELECT mid, `count` FROM typecho_metas WHERE type = 'tag'"),
+              (Rows{{"2", "2"}, {"3", "1"}}));
+    ASSERT_EQ(page_.messages.size(), 2u);
+    EXPECT_EQ(page_.messages[0].text,
+              "转换完成。\n有2条记录未能写入目标数据库，详见日志文件：" + LogPath());
+    EXPECT_EQ(outcome.report[TargetTable::Contents].failed, 1u);
+    EXPECT_EQ(outcome.report[TargetTable::Relationships].failed, 1u);
+}
+
+TEST_F(RunFailure, LostTargetConnectionFailsTheRestRowByRowIntoTheLog)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    const std::string targetName = target_->Name();
+    page_.atProgress[80] = [this, targetName] {
+        // A second session ends the run's own target connection.
+        const Rows sessions =
+            target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE db = '" +
+                           targetName + "' AND id <> connection_id()");
+        ASSERT_EQ(sessions.size(), 1u);
+        target_->Execute("KILL CONNECTION " + sessions[0][0]);
+    };
+
+    const RunOutcome outcome = Run();
+
+    EXPECT_EQ(outcome.ending, RunEnding::Completed);
+    EXPECT_EQ(page_.positions, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
+    EXPECT_FALSE(page_.Log().IsOpen());
+    // The maximum id, one tag, its two links and two comments: every one of them fails.
+    const std::string log = LogText();
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        lines.push_back(log.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 6u) << log;
+    EXPECT_EQ(lines[0].rfind("查询表typecho_metas的最大mid出错，错误", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("插入表typecho_metas出错，错误", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("插入表typecho_relationships出错，错误", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("插入表typecho_relationships出错，错误", 0), 0u);
+    EXPECT_EQ(lines[4].rfind("插入表typecho_comments出错，错误", 0), 0u);
+    EXPECT_EQ(lines[5].rfind("插入表typecho_comments出错，错误", 0), 0u);
+    // What was written before the cut stays.
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
+}
+
+TEST_F(RunFailure, LibraryExceptionIsShownAfterTheConnectionIsGoneThenTheQuestion)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(R"SQL(
+INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', ''), (2, 'b', 'a', '');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
+  (1, 'one', 1, '', '', 'same', 1), (2, 'two', 1, '', '', 'same', 1)
+)SQL");
+    const std::string targetName = target_->Name();
+    page_.atProgress[80] = [] { throw mysqlpp::BadQuery("simulated client failure"); };
+    page_.answer = MessageAnswer::Yes;
+
+    const RunOutcome outcome = Run();
+
+    EXPECT_EQ(outcome.ending, RunEnding::Exception);
+    EXPECT_EQ(page_.positions, (std::vector<int>{0, 10, 20, 30, 50, 60, 80}));
+    EXPECT_EQ(page_.MessageTexts(),
+              (std::vector<std::string>{"simulated client failure", "是否查看错误日志？"}));
+    EXPECT_EQ(page_.logOpenAtMessage, (std::vector<bool>{true, false}));
+    EXPECT_EQ(page_.opened, std::vector<std::string>{LogPath()});
+    // Lines written before the exception are kept, and no session is left behind.
+    EXPECT_EQ(LogText(), "插入表typecho_contents出错，错误Duplicate entry 'same' for key 'slug'\n");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE db = '" +
+                              targetName + "' AND id <> connection_id()"),
+              "0");
+}
+
+TEST_F(RunFailure, LogThatCannotBeCreatedEndsTheRunBeforeAnyConnection)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    RunOptions options;
+    options.logPath = "/nonexistent-folder-of-larchway/log.txt";
+
+    const RunOutcome outcome = RunConversion(page_, options);
+
+    EXPECT_EQ(outcome.ending, RunEnding::LogNotCreated);
+    EXPECT_EQ(page_.MessageTexts(),
+              std::vector<std::string>{"无法创建日志文件/nonexistent-folder-of-larchway/log.txt："
+                                       "No such file or directory"});
+    EXPECT_TRUE(page_.positions.empty());
+    EXPECT_EQ(page_.sourceReads, 0);
+    EXPECT_EQ(TargetState(), kUntouchedTarget);
+}
+
+TEST_F(RunFailure, MissingTargetTablesFailEveryInsertIntoTheLog)
+{
+    CreateSource(SourceGeneration::Classic);
+    source_->Execute(kTwoPosts);
+
+    const RunOutcome outcome = Run();
+
+    EXPECT_EQ(outcome.ending, RunEnding::Completed);
+    const std::string log = LogText();
+    const std::string database = target_->Name();
+    EXPECT_EQ(log.rfind("插入表typecho_metas出错，错误Table '" + database +
+                            ".typecho_metas' doesn't exist\n",
+                        0),
+              0u)
+        << log;
+    EXPECT_NE(log.find("查询表typecho_metas的最大mid出错，错误Table '" + database +
+                       ".typecho_metas' doesn't exist\n"),
+              std::string::npos);
+    // One category, two posts with two links, one tag with two links; the comments are left
+    // out because their posts did not make it.
+    EXPECT_EQ(outcome.report.RowsNotWritten(), 10u);
+    EXPECT_EQ(outcome.logLines, 11u);
+}
+
+} // namespace
+} // namespace larchway::test

@@ -1,0 +1,105 @@
+#include "RunFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace larchway::test {
+
+std::string MakeTemporaryFolder(const std::string& name)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + name + ".XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder");
+    return pattern;
+}
+
+void RemoveFolder(const std::string& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+void RunFixture::SetUp()
+{
+    if (!TestServer::Available())
+        GTEST_SKIP() << "no test server: run through scripts/with-private-mariadb";
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    source_ = std::make_unique<TestDatabase>("src");
+    target_ = std::make_unique<TestDatabase>("dst");
+    folder_ = MakeTemporaryFolder("larchway-run");
+    logPath_ = folder_ + "/log.txt";
+    page_.source = source_->Settings("emlog_");
+    page_.target = target_->Settings("typecho_");
+}
+
+void RunFixture::TearDown()
+{
+    if (!folder_.empty())
+        RemoveFolder(folder_);
+}
+
+void RunFixture::CreateSource(SourceGeneration generation, const std::string& prefix)
+{
+    source_->LoadFixture(generation == SourceGeneration::Classic ? "source_classic.sql"
+                                                                 : "source_current.sql",
+                         {{"prefix", prefix}});
+    page_.source.tablePrefix = prefix;
+}
+
+void RunFixture::CreateTarget(const std::string& engine, const std::string& charset,
+                              const std::string& prefix)
+{
+    target_->LoadFixture("target.sql",
+                         {{"prefix", prefix}, {"engine", engine}, {"charset", charset}});
+    page_.target.tablePrefix = prefix;
+    targetPrefix_ = prefix;
+}
+
+RunOutcome RunFixture::Run(WriteMode mode)
+{
+    RunOptions options;
+    options.logPath = logPath_;
+    options.writeMode = mode;
+    return RunConversion(page_, options);
+}
+
+Rows RunFixture::Metas()
+{
+    return target_->Query(
+        "SELECT mid, name, slug, type, description, `count`, `order`, parent FROM `" +
+        targetPrefix_ + "metas` ORDER BY mid");
+}
+
+Rows RunFixture::Contents()
+{
+    return target_->Query("SELECT cid, title, slug, created, modified, text, `order`, authorId, "
+                          "template, type, status, password, commentsNum, allowComment, "
+                          "allowPing, allowFeed, parent FROM `" +
+                          targetPrefix_ + "contents` ORDER BY cid");
+}
+
+Rows RunFixture::Relationships()
+{
+    return target_->Query("SELECT cid, mid FROM `" + targetPrefix_ +
+                          "relationships` ORDER BY cid, mid");
+}
+
+Rows RunFixture::Comments()
+{
+    return target_->Query("SELECT coid, cid, created, author, authorId, ownerId, mail, url, ip, "
+                          "agent, text, type, status, parent FROM `" +
+                          targetPrefix_ + "comments` ORDER BY coid");
+}
+
+Rows RunFixture::TargetState()
+{
+    Rows all;
+    for (Rows part : {Metas(), Contents(), Relationships(), Comments()}) {
+        all.push_back({"--"});
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+} // namespace larchway::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ConversionRun.h"
+#include "RecordingPage.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace larchway::test {
+
+enum class SourceGeneration
+{
+    Classic,
+    Current,
+};
+
+/// A source and a target database with the real schemas, a recording page and a log file
+/// of its own, ready for whole runs.
+class RunFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Creates the source tables of one generation behind \a prefix.
+    void CreateSource(SourceGeneration generation, const std::string& prefix = "emlog_");
+    /// Creates the target tables as the installer does, with its sample rows.
+    void CreateTarget(const std::string& engine = "InnoDB", const std::string& charset = "utf8mb4",
+                      const std::string& prefix = "typecho_");
+
+    RunOutcome Run(WriteMode mode = WriteMode::RowByRow);
+
+    /// Every row of a target table in primary-key order.
+    Rows Metas();
+    Rows Contents();
+    Rows Relationships();
+    Rows Comments();
+    /// All four tables, for comparing two runs.
+    Rows TargetState();
+
+    std::string LogText() const { return ReadFile(logPath_); }
+    const std::string& LogPath() const { return logPath_; }
+
+    std::unique_ptr<TestDatabase> source_;
+    std::unique_ptr<TestDatabase> target_;
+    RecordingPage page_;
+    std::string targetPrefix_ = "typecho_";
+
+private:
+    std::string folder_;
+    std::string logPath_;
+};
+
+/// A fresh, empty folder under the temporary directory, removed with its files by Remove.
+std::string MakeTemporaryFolder(const std::string& name);
+void RemoveFolder(const std::string& folder);
+
+} // namespace larchway::test
