@@ -1,0 +1,196 @@
+// One whole conversion pressed through the button against the private MariaDB, with the
+// message boxes answered through the test hook.
+#include "DesktopServices.h"
+#include "LarchwayDlg.h"
+#include "TestDatabase.h"
+#include "UiTests.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+using larchway::MessageAnswer;
+using larchway::MessageButtons;
+using larchway::test::TestDatabase;
+using larchway::test::TestServer;
+using larchway::ui::DesktopServices;
+
+namespace {
+
+/// Records the value of the progress bar each time it is painted, and can act at one.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QProgressBar* bar) : m_bar(bar) { bar->installEventFilter(this); }
+    std::vector<int> painted;
+    std::function<void(int)> onPaint;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_bar && event->type() == QEvent::Paint) {
+            if (painted.empty() || painted.back() != m_bar->value()) {
+                painted.push_back(m_bar->value());
+                if (onPaint)
+                    onPaint(m_bar->value());
+            }
+        }
+        return false;
+    }
+
+private:
+    QProgressBar* m_bar;
+};
+
+void FillColumn(CLarchwayDlg* dialog, const char* side,
+                const larchway::ConnectionSettings& settings)
+{
+    auto field = [&](const char* name) {
+        return Find<QLineEdit>(dialog, (std::string(side) + name).c_str());
+    };
+    field("Host")->setText(QString::fromStdString(settings.host));
+    field("Port")->setText(QString::number(settings.port));
+    field("User")->setText(QString::fromStdString(settings.user));
+    field("Password")->setText(QString::fromStdString(settings.password));
+    field("Database")->setText(QString::fromStdString(settings.database));
+    field("Prefix")->setText(QString::fromStdString(settings.tablePrefix));
+}
+
+struct Blog
+{
+    TestDatabase source{"ui_src"};
+    TestDatabase target{"ui_dst"};
+
+    Blog()
+    {
+        source.LoadFixture("source_classic.sql", {{"prefix", "emlog_"}});
+        target.LoadFixture("target.sql",
+                           {{"prefix", "typecho_"}, {"engine", "InnoDB"}, {"charset", "utf8mb4"}});
+        source.Execute(R"SQL(
+INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, '技术', 'tech', '');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES (1, '你好 Qt', 1, 'x', '', 'hi', 1);
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 'qt', ',1,');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0, 2, 'a', '好')
+)SQL");
+    }
+};
+
+} // namespace
+
+void ConversionThroughTheButtonTests::init()
+{
+    if (!TestServer::Available())
+        QSKIP("no test server: run through scripts/with-private-mariadb");
+    DesktopServices::ClearShown();
+    m_dialog = new CLarchwayDlg;
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+}
+
+void ConversionThroughTheButtonTests::cleanup()
+{
+    DesktopServices::SetNextAnswers({});
+    DesktopServices::SetOpenerForTesting(nullptr);
+    delete m_dialog;
+    m_dialog = nullptr;
+}
+
+void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
+{
+    Blog blog;
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    auto* bar = Find<QProgressBar>(m_dialog, "progressBar");
+    bar->setValue(37); // left over from an earlier run: the next one starts again at 0
+    bar->repaint();
+    PaintRecorder recorder(bar);
+    std::vector<std::string> opened;
+    DesktopServices::SetOpenerForTesting([&](const std::string& path) { opened.push_back(path); });
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+
+    QCOMPARE(recorder.painted, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
+    const auto& shown = DesktopServices::Shown();
+    QCOMPARE(shown.size(), std::size_t(2));
+    QCOMPARE(shown[0].text, std::string("转换完成。"));
+    QCOMPARE(shown[0].caption, std::string("larchway"));
+    QCOMPARE(shown[0].buttons, MessageButtons::Ok);
+    QCOMPARE(shown[1].text, std::string("是否查看错误日志？"));
+    QCOMPARE(shown[1].caption, std::string("提示"));
+    QCOMPARE(shown[1].buttons, MessageButtons::YesNo);
+    QVERIFY(opened.empty());
+    QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
+    QCOMPARE(
+        blog.target.Scalar("SELECT group_concat(concat(cid, ' ', title)) FROM typecho_contents"),
+        std::string("1 你好 Qt"));
+    QCOMPARE(
+        blog.target.Scalar(
+            "SELECT group_concat(concat(cid, ':', mid) ORDER BY mid) FROM typecho_relationships"),
+        std::string("1:1,1:2"));
+    QCOMPARE(blog.target.Scalar("SELECT group_concat(text) FROM typecho_comments"),
+             std::string("好"));
+    QCOMPARE(bar->value(), 100);
+}
+
+void ConversionThroughTheButtonTests::yesOpensTheLog()
+{
+    Blog blog;
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    std::vector<std::string> opened;
+    DesktopServices::SetOpenerForTesting([&](const std::string& path) { opened.push_back(path); });
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::Yes});
+
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+
+    QCOMPARE(opened.size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(opened[0]).endsWith(QStringLiteral("/log.txt")));
+    QVERIFY(larchway::test::FileExists(opened[0]));
+}
+
+void ConversionThroughTheButtonTests::closingDuringARunWaitsForItsEnd()
+{
+    Blog blog;
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    PaintRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
+    bool visibleAfterClose = false;
+    recorder.onPaint = [&](int value) {
+        if (value == 60) {
+            m_dialog->reject();
+            visibleAfterClose = m_dialog->isVisible();
+        }
+    };
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+
+    QVERIFY(visibleAfterClose);
+    QCOMPARE(recorder.painted.back(), 100);
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
+    QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_comments"), std::string("1"));
+}
+
+void ConversionThroughTheButtonTests::noSecondRunStartsInsideARun()
+{
+    Blog blog;
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    PaintRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
+    recorder.onPaint = [&](int value) {
+        if (value == 80)
+            m_dialog->ConversionPage().OnConvert();
+    };
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+
+    // One pass through the milestones, one completion and one question.
+    QCOMPARE(recorder.painted, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QWidget>
+
+class CLarchwayDlg;
+
+/// Finds a widget by object name under \a root, or fails the test.
+template <typename Widget> Widget* Find(QObject* root, const char* name)
+{
+    return root->findChild<Widget*>(QString::fromUtf8(name));
+}
+
+class FormTests : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void defaultsAreSetWhenThePageIsCreated();
+    void portTextIsReadLikeTheClassicDialogField_data();
+    void portTextIsReadLikeTheClassicDialogField();
+    void portFieldReachesTheSettings();
+    void passwordsAreMaskedAndReachTheRun();
+    void fieldsAreReadWhenTheRunAsks();
+
+private:
+    CLarchwayDlg* m_dialog = nullptr;
+};
+
+class WindowTests : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void captionIconAndFixedSize();
+    void tabsSwitchBothWays();
+    void usagePageShowsItsTexts();
+    void aboutBoxOpensModallyAndLeavesTheFormAsItWas();
+    void aboutMnemonicOpensTheBox();
+    void enterNeverClosesTheWindow();
+    void escapeClosesTheWindow();
+
+private:
+    CLarchwayDlg* m_dialog = nullptr;
+};
+
+class ConversionThroughTheButtonTests : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void wholeRunMovesTheBarThroughEveryMilestone();
+    void yesOpensTheLog();
+    void closingDuringARunWaitsForItsEnd();
+    void noSecondRunStartsInsideARun();
+
+private:
+    CLarchwayDlg* m_dialog = nullptr;
+};

@@ -1,0 +1,197 @@
+#include "AboutDlg.h"
+#include "LarchwayDlg.h"
+#include "UiTests.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+/// What an About box showed while it was open.
+struct AboutSeen
+{
+    bool seen = false;
+    bool modal = false;
+    QString caption, name, rights, ok;
+    bool hasIcon = false;
+};
+
+/// Looks at the modal box as soon as it is up, then presses its OK button. Gives up after
+/// a few seconds so that a box that never comes cannot hang the test.
+void InspectAndCloseAboutBox(AboutSeen& seen)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    auto attempts = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [&seen, poll, attempts] {
+        auto* box = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (++*attempts > 500)
+                poll->deleteLater();
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        seen.seen = true;
+        seen.modal = box->isModal();
+        seen.caption = box->windowTitle();
+        seen.name = Find<QLabel>(box, "aboutName")->text();
+        seen.rights = Find<QLabel>(box, "aboutRights")->text();
+        auto* ok = Find<QPushButton>(box, "aboutOk");
+        seen.ok = ok->text();
+        seen.hasIcon = !Find<QLabel>(box, "aboutIcon")->pixmap().isNull();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    poll->start();
+}
+
+} // namespace
+
+void WindowTests::init()
+{
+    m_dialog = new CLarchwayDlg;
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+}
+
+void WindowTests::cleanup()
+{
+    delete m_dialog;
+    m_dialog = nullptr;
+}
+
+void WindowTests::captionIconAndFixedSize()
+{
+    QVERIFY(m_dialog->windowTitle().startsWith(QStringLiteral("Larchway迁移工具 v1.0.0  ")));
+    QVERIFY(m_dialog->windowTitle().size() > QStringLiteral("Larchway迁移工具 v1.0.0  ").size());
+    QVERIFY(!m_dialog->windowIcon().isNull());
+    QCOMPARE(m_dialog->minimumSize(), m_dialog->maximumSize());
+    QVERIFY(m_dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(m_dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("larchway"));
+    QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.0.0.1"));
+    QCOMPARE(QApplication::organizationName(), QStringLiteral("应用程序向导生成的本地应用程序"));
+}
+
+void WindowTests::tabsSwitchBothWays()
+{
+    auto* tabs = Find<QTabWidget>(m_dialog, "tabWidget");
+    auto* conversion = Find<QWidget>(m_dialog, "conversionPage");
+    auto* usage = Find<QWidget>(m_dialog, "usagePage");
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("数据库转换"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("使用说明"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(conversion->isVisible());
+    QVERIFY(!usage->isVisible());
+
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+    QVERIFY(!conversion->isVisible());
+    QVERIFY(usage->isVisible());
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(conversion->isVisible());
+    QVERIFY(!usage->isVisible());
+}
+
+void WindowTests::usagePageShowsItsTexts()
+{
+    auto* usageGroup = Find<QGroupBox>(m_dialog, "usageGroup");
+    auto* aboutGroup = Find<QGroupBox>(m_dialog, "aboutGroup");
+    QCOMPARE(usageGroup->title(), QStringLiteral("使用说明"));
+    QCOMPARE(aboutGroup->title(), QStringLiteral("关于"));
+
+    const QStringList lines =
+        Find<QLabel>(usageGroup, "usageText")->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines[0], QStringLiteral("使用："));
+    QCOMPARE(
+        lines[2],
+        QStringLiteral(
+            "2.导入需要转换的emlog数据和刚安装好typecho时候的数据(数据可以安装一个typecho得到)。"));
+    QCOMPARE(lines[5], QString());
+    QCOMPARE(lines[6], QStringLiteral("注意："));
+    QVERIFY(!Find<QLabel>(usageGroup, "usageText")->text().contains(QLatin1Char('\r')));
+    QVERIFY(Find<QLabel>(usageGroup, "privacyLine")->text().contains(QStringLiteral("草稿")));
+
+    const QString credits = Find<QLabel>(aboutGroup, "creditsText")->text();
+    for (const char* library : {"Qt", "MySQL++", "MariaDB Connector/C"})
+        QVERIFY2(credits.contains(QString::fromUtf8(library)), library);
+    QVERIFY(
+        Find<QLabel>(aboutGroup, "authorLine")->text().contains(QStringLiteral("Larchway 开发组")));
+}
+
+void WindowTests::aboutBoxOpensModallyAndLeavesTheFormAsItWas()
+{
+    auto* database = Find<QLineEdit>(m_dialog, "sourceDatabase");
+    database->setText(QStringLiteral("changed"));
+    auto* about = Find<QToolButton>(m_dialog, "aboutButton");
+    QCOMPARE(about->text(), QStringLiteral("关于 Larchway(&A)..."));
+
+    for (int time = 0; time < 2; ++time) {
+        AboutSeen seen;
+        InspectAndCloseAboutBox(seen);
+        QTest::mouseClick(about, Qt::LeftButton);
+        QVERIFY(seen.seen);
+        QVERIFY(seen.modal);
+        QCOMPARE(seen.caption, QStringLiteral("关于 Larchway"));
+        QCOMPARE(seen.name, QStringLiteral("Larchway，1.0 版"));
+        QVERIFY(!seen.rights.isEmpty());
+        QCOMPARE(seen.ok, QStringLiteral("确定"));
+        QVERIFY(seen.hasIcon);
+    }
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(Find<QTabWidget>(m_dialog, "tabWidget")->currentIndex(), 0);
+    QCOMPARE(database->text(), QStringLiteral("changed"));
+    QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == m_dialog);
+}
+
+void WindowTests::aboutMnemonicOpensTheBox()
+{
+    QApplication::setActiveWindow(m_dialog);
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+    AboutSeen seen;
+    InspectAndCloseAboutBox(seen);
+    // Through the window, as a real key press goes, so that shortcuts see it.
+    QTest::keyClick(m_dialog->windowHandle(), Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(seen.seen);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_dialog->isVisible());
+}
+
+void WindowTests::enterNeverClosesTheWindow()
+{
+    QApplication::setActiveWindow(m_dialog);
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+    auto* tabs = Find<QTabWidget>(m_dialog, "tabWidget");
+    QWidget* targets[] = {tabs->tabBar(), Find<QLineEdit>(m_dialog, "sourcePort"),
+                          Find<QLineEdit>(m_dialog, "targetPassword")};
+    for (QWidget* target : targets) {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Enter);
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(m_dialog->result(), 0);
+    }
+}
+
+void WindowTests::escapeClosesTheWindow()
+{
+    QApplication::setActiveWindow(m_dialog);
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+    QTest::keyClick(m_dialog, Qt::Key_Escape);
+    QTRY_VERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+}

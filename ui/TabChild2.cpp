@@ -1,0 +1,56 @@
+#include "TabChild2.h"
+
+#include "UiTexts.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace text = larchway::ui::text;
+
+namespace {
+
+QLabel* Text(const char* content, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(content), parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+CTabChild2::CTabChild2(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("usagePage"));
+
+    auto* usage = new QGroupBox(QString::fromUtf8(text::kUsageGroup), this);
+    usage->setObjectName(QStringLiteral("usageGroup"));
+    auto* usageLayout = new QVBoxLayout(usage);
+    QLabel* usageText = Text(text::kUsageText, "usageText", usage);
+    usageText->setWordWrap(true);
+    usageLayout->addWidget(usageText);
+    QLabel* privacy = Text(text::kPrivacyLine, "privacyLine", usage);
+    privacy->setWordWrap(true);
+    usageLayout->addWidget(privacy);
+
+    auto* about = new QGroupBox(QString::fromUtf8(text::kAboutGroup), this);
+    about->setObjectName(QStringLiteral("aboutGroup"));
+    auto* aboutLayout = new QGridLayout(about);
+    aboutLayout->addWidget(Text(text::kAuthorLine, "authorLine", about), 0, 0);
+    aboutLayout->addWidget(Text(text::kVersionLine, "versionLine", about), 0, 1);
+    aboutLayout->addWidget(Text(text::kContactLine, "contactLine", about), 1, 0, 1, 2);
+    aboutLayout->addWidget(Text(text::kFeedbackLine, "feedbackLine", about), 2, 0, 1, 2);
+    QLabel* credits = Text(text::kCredits, "creditsText", about);
+    credits->setWordWrap(true);
+    aboutLayout->addWidget(credits, 3, 0, 1, 2);
+    aboutLayout->setColumnStretch(1, 1);
+    aboutLayout->setRowStretch(4, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(usage, 113);
+    layout->addWidget(about, 135);
+}
