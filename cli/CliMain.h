@@ -1,0 +1,26 @@
+#pragma once
+
+#include "CliOptions.h"
+#include "ConversionRun.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace larchway::cli {
+
+struct Terminal
+{
+    bool inputIsTerminal = false;
+    bool errorIsTerminal = false;
+};
+
+/// The whole program without its process: arguments after the program name in, exit
+/// status out.
+int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+            std::ostream& err, Terminal terminal);
+
+/// The exit status for how a run ended.
+int ExitStatusFor(const RunOutcome& outcome, bool dryRun);
+
+} // namespace larchway::cli

@@ -1,0 +1,76 @@
+#include "CliPage.h"
+
+namespace larchway::cli {
+
+const char* MilestoneText(int position)
+{
+    switch (position) {
+    case 0:
+        return "连接源数据库…";
+    case 10:
+        return "读取分类…";
+    case 20:
+        return "读取标签…";
+    case 30:
+        return "读取文章、评论数和评论…";
+    case 50:
+        return "连接目标数据库，写入分类…";
+    case 60:
+        return "写入文章和页面…";
+    case 80:
+        return "写入标签…";
+    case 90:
+        return "写入评论…";
+    case 100:
+        return "完成";
+    default:
+        return "";
+    }
+}
+
+CliPage::CliPage(const CliOptions& options, std::ostream& err, bool errIsTerminal)
+    : options_(options), err_(err), errIsTerminal_(errIsTerminal)
+{
+}
+
+void CliPage::ProgressSink(int position)
+{
+    if (options_.quiet)
+        return;
+    const int percent = position < 0 ? 0 : position > 100 ? 100 : position;
+    char number[8];
+    std::snprintf(number, sizeof number, "%3d%%", percent);
+    if (errIsTerminal_) {
+        constexpr int kWidth = 30;
+        const int filled = percent * kWidth / 100;
+        // One line that redraws itself: back to its start, then clear what was left.
+        err_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
+             << number << "  " << MilestoneText(position) << "\033[K" << std::flush;
+        progressLineOpen_ = true;
+        if (position >= 100)
+            EndProgressLine();
+    } else {
+        err_ << "进度 " << number << "  " << MilestoneText(position) << '\n' << std::flush;
+    }
+}
+
+void CliPage::EndProgressLine()
+{
+    if (progressLineOpen_) {
+        err_ << '\n';
+        progressLineOpen_ = false;
+    }
+}
+
+MessageAnswer CliPage::MessageBox(const std::string& text, const std::string&,
+                                  MessageButtons buttons)
+{
+    // The closing question belongs to the desktop; here the last lines name the log instead.
+    if (buttons == MessageButtons::YesNo)
+        return MessageAnswer::No;
+    EndProgressLine();
+    err_ << text << '\n' << std::flush;
+    return MessageAnswer::Ok;
+}
+
+} // namespace larchway::cli

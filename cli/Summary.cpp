@@ -1,0 +1,124 @@
+#include "Summary.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace larchway::cli {
+
+namespace {
+
+const char* const kTableNames[kTargetTableCount] = {"metas", "contents", "relationships",
+                                                    "comments"};
+
+std::string Seconds(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3fs", seconds);
+    return text;
+}
+
+class Table
+{
+public:
+    explicit Table(std::vector<std::string> header) { rows_.push_back(std::move(header)); }
+    void Add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+    void Rule() { rows_.emplace_back(); }
+
+    std::string Render() const
+    {
+        std::vector<std::size_t> widths(rows_.front().size(), 0);
+        for (const auto& row : rows_)
+            for (std::size_t i = 0; i < row.size(); ++i)
+                widths[i] = std::max(widths[i], DisplayWidth(row[i]));
+        std::size_t total = 0;
+        for (std::size_t width : widths)
+            total += width + 2;
+        std::string out;
+        for (const auto& row : rows_) {
+            if (row.empty()) {
+                out += std::string(total - 2, '-') + "\n";
+                continue;
+            }
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const std::string padding(widths[i] - DisplayWidth(row[i]), ' ');
+                // Names to the left, numbers to the right.
+                out += i == 0 ? row[i] + padding : padding + row[i];
+                if (i + 1 < row.size())
+                    out += "  ";
+            }
+            out += "\n";
+        }
+        return out;
+    }
+
+private:
+    std::vector<std::vector<std::string>> rows_;
+};
+
+} // namespace
+
+std::size_t DisplayWidth(const std::string& utf8)
+{
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        unsigned codePoint = lead;
+        if (length > 1 && i + length <= utf8.size()) {
+            codePoint = lead & (0xFF >> (length + 1));
+            for (std::size_t k = 1; k < length; ++k)
+                codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        const bool wide = (codePoint >= 0x1100 && codePoint <= 0x115F) ||
+                          (codePoint >= 0x2E80 && codePoint <= 0xA4CF) ||
+                          (codePoint >= 0xAC00 && codePoint <= 0xD7A3) ||
+                          (codePoint >= 0xF900 && codePoint <= 0xFAFF) ||
+                          (codePoint >= 0xFE30 && codePoint <= 0xFE4F) ||
+                          (codePoint >= 0xFF00 && codePoint <= 0xFF60) ||
+                          (codePoint >= 0xFFE0 && codePoint <= 0xFFE6) ||
+                          (codePoint >= 0x1F300 && codePoint <= 0x1FAFF) ||
+                          (codePoint >= 0x20000 && codePoint <= 0x3FFFD);
+        width += wide ? 2 : 1;
+        i += length;
+    }
+    return width;
+}
+
+std::string FormatSummary(const RunOutcome& outcome, const std::string& targetPrefix)
+{
+    Table table({"目标表", "源数据行", "已写入", "写入失败", "已跳过", "用时"});
+    TableReport total;
+    for (std::size_t i = 0; i < kTargetTableCount; ++i) {
+        const TableReport& t = outcome.report.tables[i];
+        table.Add({targetPrefix + kTableNames[i], std::to_string(t.read), std::to_string(t.written),
+                   std::to_string(t.failed), std::to_string(t.skipped), Seconds(t.seconds)});
+        total.read += t.read;
+        total.written += t.written;
+        total.failed += t.failed;
+        total.skipped += t.skipped;
+    }
+    table.Rule();
+    table.Add({"读取源数据", "", "", "", "", Seconds(outcome.readSeconds)});
+    table.Add({"写入目标数据", "", "", "", "", Seconds(outcome.writeSeconds)});
+    table.Add({"合计", std::to_string(total.read), std::to_string(total.written),
+               std::to_string(total.failed), std::to_string(total.skipped),
+               Seconds(outcome.readSeconds + outcome.writeSeconds)});
+    return table.Render();
+}
+
+std::string FormatPlan(const TargetPlan& plan, const std::string& targetPrefix)
+{
+    Table table({"目标表", "将写入的行"});
+    for (std::size_t i = 0; i < kTargetTableCount; ++i)
+        table.Add({targetPrefix + kTableNames[i], std::to_string(plan.rows[i])});
+    std::string out = "试运行：没有向任何数据库写入。\n" + table.Render();
+    out += "第一个标签的 mid：" + std::to_string(plan.firstTagMid) + "（假定所有分类都写入成功）\n";
+    if (plan.commentsWithoutPost > 0)
+        out += "将跳过的评论（其文章不在源数据中）：" + std::to_string(plan.commentsWithoutPost) +
+               "\n";
+    for (const std::string& missing : plan.missingTables)
+        out += "目标数据库缺少表：" + missing + "\n";
+    return out;
+}
+
+} // namespace larchway::cli

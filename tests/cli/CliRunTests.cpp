@@ -1,0 +1,232 @@
+// The command line driving whole runs in-process against the private MariaDB.
+#include "CliMain.h"
+#include "RunFixture.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace larchway::test {
+namespace {
+
+const char kBlog[] = R"SQL(
+INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', ''), (4, 'b', '', '');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
+  (1, 'one', 1, '', '', 'one', 1), (2, 'two', 1, '', '', 'one', 4), (3, 'three', 1, '', '', 'three', -1);
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 't', ',1,3,');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
+  (1, 1, 0, 1, 'p', 'c'), (2, 2, 0, 1, 'p', 'c'), (3, 3, 0, 1, 'p', 'c')
+)SQL";
+
+class CliRun : public RunFixture
+{
+protected:
+    struct Result
+    {
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+
+    std::vector<std::string> Flags(const std::vector<std::string>& extra = {})
+    {
+        const ConnectionSettings& s = page_.source;
+        const ConnectionSettings& t = page_.target;
+        ::setenv("LARCHWAY_SOURCE_PASSWORD", s.password.c_str(), 1);
+        ::setenv("LARCHWAY_TARGET_PASSWORD", t.password.c_str(), 1);
+        std::vector<std::string> flags = {
+            "--source-host", s.host,   "--source-port",     std::to_string(s.port),
+            "--source-user", s.user,   "--source-database", s.database,
+            "--target-host", t.host,   "--target-port",     std::to_string(t.port),
+            "--target-user", t.user,   "--target-database", t.database,
+            "--log",         LogPath()};
+        flags.insert(flags.end(), extra.begin(), extra.end());
+        return flags;
+    }
+
+    Result Cli(const std::vector<std::string>& arguments, cli::Terminal terminal = {},
+               const std::string& input = "")
+    {
+        std::istringstream in(input);
+        std::ostringstream out, err;
+        Result result;
+        result.status = cli::CliMain(arguments, in, out, err, terminal);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+
+    /// The whitespace-separated fields of the output line that starts with \a name.
+    static std::vector<std::string> Row(const std::string& text, const std::string& name)
+    {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(name + " ", 0) != 0)
+                continue;
+            std::istringstream words(line);
+            std::vector<std::string> fields;
+            for (std::string word; words >> word;)
+                fields.push_back(word);
+            return fields;
+        }
+        return {};
+    }
+
+    static std::string LastLine(const std::string& text)
+    {
+        const std::size_t end = text.find_last_not_of('\n');
+        const std::size_t start = text.rfind('\n', end);
+        return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
+    }
+
+    void TearDown() override
+    {
+        ::unsetenv("LARCHWAY_SOURCE_PASSWORD");
+        ::unsetenv("LARCHWAY_TARGET_PASSWORD");
+        RunFixture::TearDown();
+    }
+};
+
+TEST_F(CliRun, RowsTheTargetRejectsGiveStatusOneAndTheSummaryCountsThem)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kBlog);
+
+    const Result result = Cli(Flags());
+
+    EXPECT_EQ(result.status, cli::kExitRowsNotWritten) << result.err;
+    using Fields = std::vector<std::string>;
+    const Fields contents = Row(result.out, "typecho_contents");
+    ASSERT_EQ(contents.size(), 6u) << result.out;
+    EXPECT_EQ(Fields(contents.begin(), contents.begin() + 5),
+              (Fields{"typecho_contents", "3", "2", "1", "0"}));
+    const Fields comments = Row(result.out, "typecho_comments");
+    ASSERT_EQ(comments.size(), 6u) << result.out;
+    EXPECT_EQ(Fields(comments.begin(), comments.begin() + 5),
+              (Fields{"typecho_comments", "3", "2", "0", "1"}));
+    const Fields total = Row(result.out, "合计");
+    ASSERT_EQ(total.size(), 6u) << result.out;
+    EXPECT_EQ(Fields(total.begin(), total.begin() + 5), (Fields{"合计", "13", "11", "1", "1"}));
+    EXPECT_NE(result.err.find("进度   0%"), std::string::npos);
+    EXPECT_NE(result.err.find("进度 100%  完成"), std::string::npos);
+    EXPECT_NE(result.err.find("转换完成。\n有2条记录未能写入目标数据库"), std::string::npos);
+    EXPECT_EQ(LastLine(result.err), "日志文件：" + LogPath() + "（2 行）");
+    EXPECT_EQ(LogText(), "插入表typecho_contents出错，错误Duplicate entry 'one' for key 'slug'\n"
+                         "跳过评论2：文章2不在表typecho_contents中\n");
+}
+
+TEST_F(CliRun, CleanRunExitsWithZeroAndQuietLeavesOutProgress)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute("INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES "
+                     "(1, 'x', 1, '', '', 'x')");
+
+    const Result result = Cli(Flags({"--quiet", "--batch"}));
+
+    EXPECT_EQ(result.status, cli::kExitCompleted) << result.err;
+    EXPECT_EQ(result.err, "转换完成。\n日志文件：" + LogPath() + "（0 行）\n");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "1");
+}
+
+TEST_F(CliRun, EarlyEndingsExitWithThree)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kBlog);
+    const Rows before = TargetState();
+
+    Result refused = Cli(Flags({"--source-port", "1"}));
+    EXPECT_EQ(refused.status, cli::kExitEndedEarly);
+    EXPECT_NE(refused.err.find("Can't connect"), std::string::npos) << refused.err;
+    EXPECT_EQ(LastLine(refused.err), "日志文件：" + LogPath() + "（0 行）");
+
+    Result prefix = Cli(Flags({"--target-prefix", "typecho_;"}));
+    EXPECT_EQ(prefix.status, cli::kExitEndedEarly);
+    EXPECT_NE(prefix.err.find("Typecho的表前缀“typecho_;”无效"), std::string::npos) << prefix.err;
+    EXPECT_EQ(prefix.out, "");
+
+    Result noLog = Cli(Flags({"--log", "/nonexistent-folder-of-larchway/log.txt"}));
+    EXPECT_EQ(noLog.status, cli::kExitEndedEarly);
+    EXPECT_NE(
+        noLog.err.find(
+            "无法创建日志文件/nonexistent-folder-of-larchway/log.txt：No such file or directory"),
+        std::string::npos)
+        << noLog.err;
+
+    EXPECT_EQ(TargetState(), before);
+}
+
+TEST_F(CliRun, DryRunWritesNothingAndTellsWhatItWouldWrite)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kBlog);
+    const Rows sourceBefore =
+        source_->Query("CHECKSUM TABLE emlog_blog, emlog_comment, emlog_sort, emlog_tag");
+    const Rows targetBefore = TargetState();
+
+    const Result result = Cli(Flags({"--dry-run"}), cli::Terminal{true, false});
+
+    EXPECT_EQ(result.status, cli::kExitCompleted) << result.err;
+    EXPECT_EQ(result.err.find("继续吗"), std::string::npos);
+    using Fields = std::vector<std::string>;
+    EXPECT_EQ(Row(result.out, "typecho_metas"), (Fields{"typecho_metas", "3"})) << result.out;
+    EXPECT_EQ(Row(result.out, "typecho_contents"), (Fields{"typecho_contents", "3"}));
+    EXPECT_EQ(Row(result.out, "typecho_relationships"), (Fields{"typecho_relationships", "4"}));
+    EXPECT_EQ(Row(result.out, "typecho_comments"), (Fields{"typecho_comments", "3"}));
+    EXPECT_NE(result.out.find("第一个标签的 mid：5"), std::string::npos);
+    EXPECT_EQ(TargetState(), targetBefore);
+    EXPECT_EQ(source_->Query("CHECKSUM TABLE emlog_blog, emlog_comment, emlog_sort, emlog_tag"),
+              sourceBefore);
+
+    // Missing target tables are named and end the dry run with status 3.
+    target_->Execute("DROP TABLE typecho_relationships");
+    const Result missing = Cli(Flags({"--dry-run"}));
+    EXPECT_EQ(missing.status, cli::kExitEndedEarly);
+    EXPECT_NE(missing.out.find("目标数据库缺少表：typecho_relationships"), std::string::npos);
+}
+
+TEST_F(CliRun, TerminalInputIsAskedBeforeTheRunAndCanDecline)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kBlog);
+    const Rows before = TargetState();
+
+    const Result declined = Cli(Flags(), cli::Terminal{true, false}, "n\n");
+    EXPECT_EQ(declined.status, cli::kExitEndedEarly);
+    EXPECT_NE(declined.err.find("将清空目标数据库 " + target_->Name() +
+                                " 中的表 typecho_metas、typecho_contents、typecho_relationships 和 "
+                                "typecho_comments"),
+              std::string::npos)
+        << declined.err;
+    EXPECT_EQ(TargetState(), before);
+    EXPECT_FALSE(FileExists(LogPath()));
+
+    const Result accepted = Cli(Flags(), cli::Terminal{true, false}, "y\n");
+    EXPECT_EQ(accepted.status, cli::kExitRowsNotWritten) << accepted.err;
+
+    const Result withoutTerminal = Cli(Flags());
+    EXPECT_EQ(withoutTerminal.err.find("继续吗"), std::string::npos);
+}
+
+TEST_F(CliRun, TerminalProgressRedrawsOneLine)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+
+    const Result result = Cli(Flags({"--yes"}), cli::Terminal{true, true});
+
+    EXPECT_EQ(result.status, cli::kExitCompleted);
+    EXPECT_NE(
+        result.err.find("\r[###############...............]  50%  连接目标数据库，写入分类…\033[K"),
+        std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("\r[##############################] 100%  完成\033[K\n"),
+              std::string::npos);
+    EXPECT_EQ(result.err.find("进度"), std::string::npos);
+}
+
+} // namespace
+} // namespace larchway::test
