@@ -58,6 +58,21 @@ std::string MissingTablesMessage(const TargetPlan& plan)
     return "目标数据库缺少表：" + names;
 }
 
+/// Ends the run the way a refused connection does: the message, then the log closed, and
+/// no closing question.
+bool EndEarly(ConversionPage& page, RunOutcome& outcome, RunEnding ending, const std::string& text)
+{
+    outcome.ending = ending;
+    ShowMessage(page, text);
+    page.Log().Close();
+    return false;
+}
+
+std::string BadPrefixMessage(const char* side, const std::string& prefix)
+{
+    return FormatText(message::kBadPrefix, {side, prefix});
+}
+
 /// The part of the run in which the client library may raise. Returns true when the run
 /// goes on to the closing question.
 bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& outcome)
@@ -67,20 +82,12 @@ bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& 
     const auto progress = [&page](int position) { page.ProgressSink(position); };
 
     const ConnectionSettings source = page.ReadSourceSettings();
-    if (!IsValidTablePrefix(source.tablePrefix)) {
-        log.Close();
-        outcome.ending = RunEnding::PrefixRejected;
-        ShowMessage(page,
-                    FormatText(message::kBadPrefix, {message::kSourceSide, source.tablePrefix}));
-        return false;
-    }
+    if (!IsValidTablePrefix(source.tablePrefix))
+        return EndEarly(page, outcome, RunEnding::PrefixRejected,
+                        BadPrefixMessage(message::kSourceSide, source.tablePrefix));
     page.ProgressSink(10);
-    if (!Connect(connection, source)) {
-        outcome.ending = RunEnding::SourceRefused;
-        ShowMessage(page, connection.error());
-        log.Close();
-        return false;
-    }
+    if (!Connect(connection, source))
+        return EndEarly(page, outcome, RunEnding::SourceRefused, connection.error());
 
     const auto readStart = Clock::now();
     const SourceSnapshot snapshot =
@@ -92,19 +99,11 @@ bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& 
     page.ProgressSink(50);
 
     const ConnectionSettings target = page.ReadTargetSettings();
-    if (!IsValidTablePrefix(target.tablePrefix)) {
-        log.Close();
-        outcome.ending = RunEnding::PrefixRejected;
-        ShowMessage(page,
-                    FormatText(message::kBadPrefix, {message::kTargetSide, target.tablePrefix}));
-        return false;
-    }
-    if (!Connect(connection, target)) {
-        outcome.ending = RunEnding::TargetRefused;
-        ShowMessage(page, connection.error());
-        log.Close();
-        return false;
-    }
+    if (!IsValidTablePrefix(target.tablePrefix))
+        return EndEarly(page, outcome, RunEnding::PrefixRejected,
+                        BadPrefixMessage(message::kTargetSide, target.tablePrefix));
+    if (!Connect(connection, target))
+        return EndEarly(page, outcome, RunEnding::TargetRefused, connection.error());
     outcome.reachedTarget = true;
 
     if (options.dryRun) {

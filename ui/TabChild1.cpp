@@ -103,24 +103,21 @@ QWidget* CTabChild1::BuildColumn(Column& column, const char* title, const char* 
     return group;
 }
 
+void CTabChild1::SetDefaults(Column& column, const char* database, const char* tablePrefix)
+{
+    column.host->setText(QStringLiteral("127.0.0.1"));
+    column.port->setText(QStringLiteral("3306"));
+    column.user->setText(QStringLiteral("root"));
+    column.password->clear();
+    column.database->setText(QString::fromUtf8(database));
+    column.tablePrefix->setText(QString::fromUtf8(tablePrefix));
+    column.charset->setCurrentIndex(0);
+}
+
 void CTabChild1::OnInitDialog()
 {
-    m_source.host->setText(QStringLiteral("127.0.0.1"));
-    m_source.port->setText(QStringLiteral("3306"));
-    m_source.user->setText(QStringLiteral("root"));
-    m_source.password->clear();
-    m_source.database->setText(QStringLiteral("emlog"));
-    m_source.tablePrefix->setText(QStringLiteral("emlog_"));
-    m_source.charset->setCurrentIndex(0);
-
-    m_target.host->setText(QStringLiteral("127.0.0.1"));
-    m_target.port->setText(QStringLiteral("3306"));
-    m_target.user->setText(QStringLiteral("root"));
-    m_target.password->clear();
-    m_target.database->setText(QStringLiteral("typecho"));
-    m_target.tablePrefix->setText(QStringLiteral("typecho_"));
-    m_target.charset->setCurrentIndex(0);
-
+    SetDefaults(m_source, "emlog", "emlog_");
+    SetDefaults(m_target, "typecho", "typecho_");
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
 }
