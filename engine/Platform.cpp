@@ -1,7 +1,5 @@
 #include "Platform.h"
 
-#include "ConversionPage.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -99,8 +97,3 @@ void OpenWithDesktop(const std::string& path)
 }
 
 } // namespace larchway::platform
-
-void larchway::ConversionPage::OpenWithDesktop(const std::string& path)
-{
-    platform::OpenWithDesktop(path);
-}

@@ -177,7 +177,11 @@ INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 'twice', ',3,3,'), (2, 'nex
     EXPECT_EQ(outcome.report[TargetTable::Relationships].failed, 1u);
 }
 
-TEST_F(RunFailure, LostTargetConnectionFailsTheRestRowByRowIntoTheLog)
+class LostConnection : public RunFixture, public ::testing::WithParamInterface<WriteMode>
+{
+};
+
+TEST_P(LostConnection, FailsTheRestOfTheWritePhaseRowByRowIntoTheLog)
 {
     CreateSource(SourceGeneration::Classic);
     CreateTarget();
@@ -192,7 +196,7 @@ TEST_F(RunFailure, LostTargetConnectionFailsTheRestRowByRowIntoTheLog)
         target_->Execute("KILL CONNECTION " + sessions[0][0]);
     };
 
-    const RunOutcome outcome = Run();
+    const RunOutcome outcome = Run(GetParam());
 
     EXPECT_EQ(outcome.ending, RunEnding::Completed);
     EXPECT_EQ(page_.positions, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
@@ -214,6 +218,13 @@ TEST_F(RunFailure, LostTargetConnectionFailsTheRestRowByRowIntoTheLog)
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, LostConnection,
+                         ::testing::Values(WriteMode::RowByRow, WriteMode::Batched),
+                         [](const auto& info) {
+                             return std::string(info.param == WriteMode::Batched ? "Batched"
+                                                                                 : "RowByRow");
+                         });
 
 TEST_F(RunFailure, LibraryExceptionIsShownAfterTheConnectionIsGoneThenTheQuestion)
 {

@@ -267,6 +267,34 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
               (Rows{{"1", "3"}, {"2", "0"}, {"3", "1"}}));
 }
 
+TEST_F(WholeRun, EachSideConnectsWithItsOwnCharacterSet)
+{
+    CreateSource(SourceGeneration::Current);
+    CreateTarget("InnoDB", "utf8mb4");
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES (1, 'fire 🔥', 1, '', '', 'a')
+)SQL");
+
+    // A three-byte source connection cannot carry the emoji: it arrives as '?'.
+    page_.source.charset = "utf8mb3";
+    Run();
+    EXPECT_EQ(target_->Scalar("SELECT title FROM typecho_contents"), "fire ?");
+
+    // The complete source connection reads it; a three-byte target connection cannot write it.
+    page_.ClearRecords();
+    page_.source.charset = "utf8";
+    page_.target.charset = "utf8mb3";
+    Run();
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "0");
+    EXPECT_EQ(LogText().rfind("插入表typecho_contents出错，错误Incorrect string value", 0), 0u)
+        << LogText();
+
+    page_.ClearRecords();
+    page_.target.charset = "UTF8";
+    Run();
+    EXPECT_EQ(target_->Scalar("SELECT title FROM typecho_contents"), "fire 🔥");
+}
+
 TEST_F(WholeRun, ASecondRunStartsAFreshLog)
 {
     CreateSource(SourceGeneration::Classic);

@@ -41,6 +41,7 @@ private slots:
     void aboutMnemonicOpensTheBox();
     void enterNeverClosesTheWindow();
     void escapeClosesTheWindow();
+    void initInstanceRunsTheWindowUntilItIsClosed();
 
 private:
     CLarchwayDlg* m_dialog = nullptr;

@@ -1,4 +1,5 @@
 #include "AboutDlg.h"
+#include "LarchwayApp.h"
 #include "LarchwayDlg.h"
 #include "UiTests.h"
 
@@ -194,4 +195,29 @@ void WindowTests::escapeClosesTheWindow()
     QTest::keyClick(m_dialog, Qt::Key_Escape);
     QTRY_VERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+}
+
+void WindowTests::initInstanceRunsTheWindowUntilItIsClosed()
+{
+    // Close the program's own main window as soon as it is up, as the operator would.
+    bool closed = false;
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [this, poll, &closed] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* main = qobject_cast<CLarchwayDlg*>(window);
+            if (main && main != m_dialog && main->isVisible()) {
+                main->reject();
+                closed = true;
+                poll->stop();
+                poll->deleteLater();
+                return;
+            }
+        }
+    });
+    poll->start();
+    auto* app = qobject_cast<CLarchwayApp*>(QCoreApplication::instance());
+    QVERIFY(app);
+    QCOMPARE(app->InitInstance(), false);
+    QVERIFY(closed);
 }
