@@ -74,6 +74,13 @@ std::string UserStateFolder(std::string* reason)
 
 void OpenWithDesktop(const std::string& path)
 {
+    // Everything the child needs is made before fork: in a program with threads, the child
+    // may only call async-signal-safe functions, so no allocation after it.
+    char program[] = "xdg-open";
+    std::vector<char> argument(path.begin(), path.end());
+    argument.push_back('\0');
+    char* argv[] = {program, argument.data(), nullptr};
+
     // Fork twice so that the viewer is adopted by init: the caller neither waits for it nor
     // leaves a zombie behind. The path goes into the argument vector, never through a shell.
     const pid_t child = ::fork();
@@ -82,10 +89,6 @@ void OpenWithDesktop(const std::string& path)
     if (child == 0) {
         if (::fork() == 0) {
             ::setsid();
-            char program[] = "xdg-open";
-            std::vector<char> argument(path.begin(), path.end());
-            argument.push_back('\0');
-            char* argv[] = {program, argument.data(), nullptr};
             ::execvp(program, argv);
             ::_exit(127);
         }

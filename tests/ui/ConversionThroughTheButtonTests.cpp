@@ -194,3 +194,33 @@ void ConversionThroughTheButtonTests::noSecondRunStartsInsideARun()
     QCOMPARE(recorder.painted, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
     QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
 }
+
+void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheyStand()
+{
+    Blog blog;
+    TestDatabase secondTarget("ui_dst2");
+    secondTarget.LoadFixture("target.sql",
+                             {{"prefix", "blog_"}, {"engine", "MyISAM"}, {"charset", "utf8"}});
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    auto* button = Find<QPushButton>(m_dialog, "convertButton");
+    PaintRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    // The next run takes the fields as they are now, and starts again from 0.
+    Find<QLineEdit>(m_dialog, "targetDatabase")
+        ->setText(QString::fromStdString(secondTarget.Name()));
+    Find<QLineEdit>(m_dialog, "targetPrefix")->setText(QStringLiteral("blog_"));
+    recorder.painted.clear();
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QCOMPARE(recorder.painted, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(4));
+    QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents"), std::string("1"));
+    QCOMPARE(secondTarget.Scalar("SELECT group_concat(title) FROM blog_contents"),
+             std::string("你好 Qt"));
+    QCOMPARE(Find<QLineEdit>(m_dialog, "sourceDatabase")->text(),
+             QString::fromStdString(blog.source.Name()));
+}

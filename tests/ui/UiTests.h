@@ -57,6 +57,7 @@ private slots:
     void yesOpensTheLog();
     void closingDuringARunWaitsForItsEnd();
     void noSecondRunStartsInsideARun();
+    void twoPressesMakeTwoRunsWithTheFieldsAsTheyStand();
 
 private:
     CLarchwayDlg* m_dialog = nullptr;
