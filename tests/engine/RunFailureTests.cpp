@@ -254,6 +254,47 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUE
               "0");
 }
 
+TEST_F(RunFailure, FailedTagInsertStillWritesItsLinksAndUsesUpItsId)
+{
+    CreateSource(SourceGeneration::Current);
+    CreateTarget();
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES (1, 'a', 1, '', '', 'a'), (2, 'b', 1, '', '', 'b');
+INSERT INTO emlog_tag (tid, tagname, description, title, kw, gid) VALUES
+  (1, 'first', '', '', '', ',1,'), (2, 'fire 🔥', '', '', '', ',1,2,'), (3, 'third', '', '', '', ',2,')
+)SQL");
+    // A three-byte target connection cannot write the emoji tag name.
+    page_.target.charset = "utf8mb3";
+
+    Run();
+
+    EXPECT_EQ(target_->Query("SELECT mid, name FROM typecho_metas ORDER BY mid"),
+              (Rows{{"1", "first"}, {"3", "third"}}));
+    EXPECT_EQ(Relationships(), (Rows{{"1", "1"}, {"1", "2"}, {"2", "2"}, {"2", "3"}}));
+    EXPECT_EQ(LogText().rfind("插入表typecho_metas出错，错误Incorrect string value", 0), 0u)
+        << LogText();
+}
+
+TEST_F(RunFailure, MissingCategoryTableStillReadsEverythingElse)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    source_->Execute("DROP TABLE emlog_sort");
+
+    const RunOutcome outcome = Run();
+
+    EXPECT_EQ(outcome.ending, RunEnding::Completed);
+    EXPECT_EQ(target_->Query("SELECT mid, type FROM typecho_metas"), (Rows{{"1", "tag"}}));
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "2");
+    // The posts still link to their category id, and the tag takes id 1.
+    EXPECT_EQ(Relationships(), (Rows{{"1", "1"}, {"2", "1"}}));
+    EXPECT_EQ(LogText(),
+              "插入表typecho_relationships出错，错误Duplicate entry '1-1' for key 'PRIMARY'\n"
+              "插入表typecho_relationships出错，错误Duplicate entry '2-1' for key 'PRIMARY'\n");
+}
+
 TEST_F(RunFailure, LogThatCannotBeCreatedEndsTheRunBeforeAnyConnection)
 {
     CreateSource(SourceGeneration::Classic);
