@@ -39,23 +39,24 @@ public:
     {
         events_.clear();
         events_.resize(pending_.size());
-        // Each table is sent on its own, in its rows' order; the outcomes are then reported
-        // in submission order, so the log reads as if the rows had gone one by one.
-        std::vector<TargetTable> tables;
+        // Each statement's rows are sent on their own, in their order; the outcomes are then
+        // reported in submission order, so the log reads as if the rows had gone one by one.
+        std::vector<const sql::InsertTemplate*> statements;
         for (const InsertRequest& request : pending_) {
-            if (std::find(tables.begin(), tables.end(), request.table) == tables.end())
-                tables.push_back(request.table);
+            if (request.skipLine.empty() && std::find(statements.begin(), statements.end(),
+                                                      request.statement) == statements.end())
+                statements.push_back(request.statement);
         }
-        for (const TargetTable table : tables) {
+        for (const sql::InsertTemplate* statement : statements) {
             std::vector<std::size_t> rows;
             for (std::size_t i = 0; i < pending_.size(); ++i) {
-                if (pending_[i].table == table && pending_[i].skipLine.empty())
+                if (pending_[i].statement == statement && pending_[i].skipLine.empty())
                     rows.push_back(i);
             }
             const auto start = std::chrono::steady_clock::now();
             WriteTable(rows);
             outcomes_.AddTime(
-                table,
+                pending_[rows.front()].table,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         for (std::size_t i = 0; i < pending_.size(); ++i) {
@@ -128,6 +129,7 @@ private:
         return "";
     }
 
+    /// Writes rows that all use one statement, and so go to one table.
     void WriteTable(const std::vector<std::size_t>& rows)
     {
         if (rows.empty())
