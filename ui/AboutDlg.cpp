@@ -1,6 +1,7 @@
 #include "AboutDlg.h"
 
 #include "UiTexts.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -23,7 +24,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     auto* name = new QLabel(QString::fromUtf8(text::kAboutNameLine), this);
     name->setObjectName(QStringLiteral("aboutName"));
     name->setTextFormat(Qt::PlainText);
-    auto* rights = new QLabel(QString::fromUtf8(text::kAboutRights), this);
+    auto* rights = new QLabel(QString::fromUtf8(LARCHWAY_LEGAL_COPYRIGHT), this);
     rights->setObjectName(QStringLiteral("aboutRights"));
 
     auto* ok = new QPushButton(QString::fromUtf8(text::kOk), this);

@@ -47,7 +47,6 @@ inline constexpr char kCredits[] =
 
 inline constexpr char kAboutCaption[] = "关于 Larchway";
 inline constexpr char kAboutNameLine[] = "Larchway，1.0 版";
-inline constexpr char kAboutRights[] = "Copyright (C) 2026 Larchway 开发组";
 inline constexpr char kOk[] = "确定";
 
 } // namespace larchway::ui::text
