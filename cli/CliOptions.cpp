@@ -103,7 +103,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
         const std::size_t equals = flag.find('=');
         if (flag.rfind("--", 0) == 0 && equals != std::string::npos) {
             value = flag.substr(equals + 1);
-            flag = flag.substr(0, equals);
+            flag.resize(equals);
             hasValue = true;
         }
         if (const auto sw = switches.find(flag); sw != switches.end()) {
