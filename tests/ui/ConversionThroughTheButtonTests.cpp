@@ -84,9 +84,8 @@ void ConversionThroughTheButtonTests::init()
     if (!TestServer::Available())
         QSKIP("no test server: run through scripts/with-private-mariadb");
     DesktopServices::ClearShown();
-    m_dialog = new CLarchwayDlg;
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    m_dialog = OpenMainWindow();
+    QVERIFY(m_dialog);
 }
 
 void ConversionThroughTheButtonTests::cleanup()

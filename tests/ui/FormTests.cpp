@@ -9,9 +9,8 @@
 
 void FormTests::init()
 {
-    m_dialog = new CLarchwayDlg;
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    m_dialog = OpenMainWindow();
+    QVERIFY(m_dialog);
 }
 
 void FormTests::cleanup()

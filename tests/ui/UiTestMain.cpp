@@ -1,7 +1,19 @@
 #include "LarchwayApp.h"
+#include "LarchwayDlg.h"
 #include "UiTests.h"
 
 #include <QTest>
+
+CLarchwayDlg* OpenMainWindow()
+{
+    auto* dialog = new CLarchwayDlg;
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog)) {
+        delete dialog;
+        return nullptr;
+    }
+    return dialog;
+}
 
 int main(int argc, char** argv)
 {

@@ -11,6 +11,9 @@ template <typename Widget> Widget* Find(QObject* root, const char* name)
     return root->findChild<Widget*>(QString::fromUtf8(name));
 }
 
+/// A new main window, shown and exposed on the test platform; null when it could not be.
+CLarchwayDlg* OpenMainWindow();
+
 class FormTests : public QObject
 {
     Q_OBJECT

@@ -59,9 +59,8 @@ void InspectAndCloseAboutBox(AboutSeen& seen)
 
 void WindowTests::init()
 {
-    m_dialog = new CLarchwayDlg;
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    m_dialog = OpenMainWindow();
+    QVERIFY(m_dialog);
 }
 
 void WindowTests::cleanup()
