@@ -1,7 +1,6 @@
 #include "CliMain.h"
 
 #include "CliPage.h"
-#include "LogLocation.h"
 #include "Summary.h"
 
 #include <istream>
@@ -58,7 +57,7 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     }
 
     RunOptions runOptions;
-    runOptions.logPath = options.logPath.empty() ? DefaultLogPath() : options.logPath;
+    runOptions.logPath = options.logPath; // empty: the run picks the default place
     runOptions.writeMode = options.writeMode;
     runOptions.dryRun = options.dryRun;
 

@@ -7,9 +7,6 @@ namespace larchway::cli {
 
 namespace {
 
-const char* const kTableNames[kTargetTableCount] = {"metas", "contents", "relationships",
-                                                    "comments"};
-
 std::string Seconds(double seconds)
 {
     char text[32];
@@ -90,8 +87,9 @@ std::string FormatSummary(const RunOutcome& outcome, const std::string& targetPr
     TableReport total;
     for (std::size_t i = 0; i < kTargetTableCount; ++i) {
         const TableReport& t = outcome.report.tables[i];
-        table.Add({targetPrefix + kTableNames[i], std::to_string(t.read), std::to_string(t.written),
-                   std::to_string(t.failed), std::to_string(t.skipped), Seconds(t.seconds)});
+        table.Add({targetPrefix + TargetTableName(kTargetTables[i]), std::to_string(t.read),
+                   std::to_string(t.written), std::to_string(t.failed), std::to_string(t.skipped),
+                   Seconds(t.seconds)});
         total.read += t.read;
         total.written += t.written;
         total.failed += t.failed;
@@ -110,7 +108,7 @@ std::string FormatPlan(const TargetPlan& plan, const std::string& targetPrefix)
 {
     Table table({"目标表", "将写入的行"});
     for (std::size_t i = 0; i < kTargetTableCount; ++i)
-        table.Add({targetPrefix + kTableNames[i], std::to_string(plan.rows[i])});
+        table.Add({targetPrefix + TargetTableName(kTargetTables[i]), std::to_string(plan.rows[i])});
     std::string out = "试运行：没有向任何数据库写入。\n" + table.Render();
     out += "第一个标签的 mid：" + std::to_string(plan.firstTagMid) + "（假定所有分类都写入成功）\n";
     if (plan.commentsWithoutPost > 0)

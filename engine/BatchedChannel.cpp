@@ -97,7 +97,7 @@ private:
                   "information_schema.ENGINES e on e.ENGINE = t.ENGINE where t.TABLE_SCHEMA = "
                   "database() and t.TABLE_NAME = %0q";
         query_.parse();
-        const std::string name = PrefixOf(request) + TableName(request);
+        const std::string name = PrefixOf(request) + TargetTableName(request.table);
         mysqlpp::SQLQueryParms parameters;
         parameters << name;
         const mysqlpp::StoreQueryResult answer = query_.store(parameters);
@@ -112,21 +112,6 @@ private:
         const mysqlpp::SQLTypeAdapter& prefix =
             request.values[mysqlpp::SQLQueryParms::size_type(0)];
         return std::string(prefix.data(), prefix.length());
-    }
-
-    static const char* TableName(const InsertRequest& request)
-    {
-        switch (request.table) {
-        case TargetTable::Metas:
-            return "metas";
-        case TargetTable::Contents:
-            return "contents";
-        case TargetTable::Relationships:
-            return "relationships";
-        case TargetTable::Comments:
-            return "comments";
-        }
-        return "";
     }
 
     /// Writes rows that all use one statement, and so go to one table.

@@ -47,8 +47,7 @@ void ReadCommentCountsPerPost(mysqlpp::Query& query, const std::string& prefix,
         parameters << prefix.c_str() << gid;
         const mysqlpp::StoreQueryResult count = query.store(parameters);
         if (count.num_rows() > 0)
-            snapshot.commentCounts.emplace(std::string(gid.data(), gid.length()),
-                                           count[0][0].c_str());
+            snapshot.commentCounts.emplace(ValueText(gid), count[0][0].c_str());
     }
 }
 
@@ -59,10 +58,10 @@ void ReadCommentCountsGrouped(mysqlpp::Query& query, const std::string& prefix,
         StoreText(query, FormatText(sql::kCountAllComments, {prefix}));
     std::map<std::string, std::string> byPost;
     for (const mysqlpp::Row& row : counts)
-        byPost.emplace(std::string(row[0].data(), row[0].length()), row[1].c_str());
+        byPost.emplace(ValueText(row[0]), row[1].c_str());
     // The same entries the per-post statements give: every post gets its count, 0 included.
     for (const PostRow& post : snapshot.postRows) {
-        std::string gid(post[column::kGid].data(), post[column::kGid].length());
+        std::string gid = ValueText(post[column::kGid]);
         const auto found = byPost.find(gid);
         std::string count = found == byPost.end() ? "0" : found->second;
         snapshot.commentCounts.emplace(std::move(gid), std::move(count));

@@ -40,6 +40,12 @@ struct SourceSnapshot
     mysqlpp::StoreQueryResult commentRows;
 };
 
+/// A value's bytes as plain text, for keys and log lines.
+inline std::string ValueText(const mysqlpp::String& value)
+{
+    return std::string(value.data(), value.length());
+}
+
 /// Column positions of the rows above, by role.
 namespace column {
 enum Category : unsigned
@@ -77,5 +83,11 @@ enum Comment : unsigned
     kIp = 8,
 };
 } // namespace column
+
+/// The source marks a post without category with the category id -1.
+inline bool HasCategory(const PostRow& post)
+{
+    return post[column::kSortId].compare("-1") != 0;
+}
 
 } // namespace larchway

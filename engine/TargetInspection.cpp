@@ -15,8 +15,8 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
     query << "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() "
              "and TABLE_NAME = %0q";
     query.parse();
-    for (const char* table : {"metas", "contents", "relationships", "comments"}) {
-        const std::string name = tablePrefix + table;
+    for (const TargetTable table : kTargetTables) {
+        const std::string name = tablePrefix + TargetTableName(table);
         mysqlpp::SQLQueryParms parameters;
         parameters << name;
         const mysqlpp::StoreQueryResult found = query.store(parameters);
@@ -32,8 +32,8 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
     std::unordered_set<std::string> posts;
     std::size_t links = 0;
     for (const PostRow& post : snapshot.postRows) {
-        posts.emplace(post[column::kGid].data(), post[column::kGid].length());
-        if (post[column::kSortId].compare("-1") != 0)
+        posts.insert(ValueText(post[column::kGid]));
+        if (HasCategory(post))
             ++links;
     }
     for (const TagRecord& tag : snapshot.tagRecords)
@@ -41,8 +41,7 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
     rows[static_cast<std::size_t>(TargetTable::Relationships)] = links;
 
     for (const CommentRow& comment : snapshot.commentRows) {
-        const mysqlpp::String& postId = comment[column::kCommentPostId];
-        if (posts.count(std::string(postId.data(), postId.length())))
+        if (posts.count(ValueText(comment[column::kCommentPostId])))
             ++rows[static_cast<std::size_t>(TargetTable::Comments)];
         else
             ++plan.commentsWithoutPost;

@@ -34,11 +34,6 @@ long long LeadingInteger(const char* text)
 
 namespace {
 
-std::string Text(const mysqlpp::String& value)
-{
-    return std::string(value.data(), value.length());
-}
-
 /// The write phase's bookkeeping: log lines, the report and the posts that made it.
 class WriteState final : public InsertOutcomes
 {
@@ -109,8 +104,7 @@ public:
         Execute(FormatText(sql::kDeleteComments, {prefix_}));
         for (const PostRow& post : snapshot_.postRows) {
             Submit(ContentInsert(post));
-            // -1 is the source's "no category".
-            if (post[column::kSortId].compare("-1") != 0)
+            if (HasCategory(post))
                 Submit(RelationshipInsert(post[column::kGid], post[column::kSortId]));
         }
         channel_->Flush();
@@ -193,7 +187,7 @@ private:
         const mysqlpp::String& gid = post[column::kGid];
         const mysqlpp::String& alias = post[column::kPostAlias];
         const mysqlpp::String& password = post[column::kPassword];
-        request.postId = Text(gid);
+        request.postId = ValueText(gid);
 
         std::string type = post[column::kType].compare("blog") == 0 ? "post" : "page";
         // Drafts, posts awaiting review and protected posts keep their privacy.
@@ -236,12 +230,12 @@ private:
     {
         InsertRequest request =
             Request(sql::kInsertComment, TargetTable::Comments, sql::kLogCommentsFailed);
-        const std::string postId = Text(comment[column::kCommentPostId]);
+        const std::string postId = ValueText(comment[column::kCommentPostId]);
         // A comment whose post is not in the target breaks the target blog's recent-comments
         // list on every page, and could never be shown anyway.
         if (!state_.PostWasWritten(postId)) {
-            request.skipLine = FormatText(sql::kLogCommentSkipped,
-                                          {Text(comment[column::kCommentId]), postId, prefix_});
+            request.skipLine = FormatText(
+                sql::kLogCommentSkipped, {ValueText(comment[column::kCommentId]), postId, prefix_});
             return request;
         }
         request.values << comment[column::kCommentId] << comment[column::kCommentPostId]

@@ -14,6 +14,17 @@ enum class TargetTable
 };
 inline constexpr std::size_t kTargetTableCount = 4;
 
+/// The table's name without the target prefix, e.g. "metas".
+constexpr const char* TargetTableName(TargetTable table)
+{
+    constexpr const char* names[kTargetTableCount] = {"metas", "contents", "relationships",
+                                                      "comments"};
+    return names[static_cast<std::size_t>(table)];
+}
+
+inline constexpr TargetTable kTargetTables[kTargetTableCount] = {
+    TargetTable::Metas, TargetTable::Contents, TargetTable::Relationships, TargetTable::Comments};
+
 /// What happened to one target table's rows during a write phase.
 struct TableReport
 {
