@@ -2,6 +2,7 @@
 
 #include "ConnectionSettings.h"
 #include "TargetWriter.h"
+#include "UrlRewrite.h"
 
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct CliOptions
     bool help = false;
     bool version = false;
     WriteMode writeMode = WriteMode::RowByRow;
+    std::vector<UrlRewriteRule> urlRewrites; ///< --rewrite-url, in the order given
 };
 
 struct ParseResult
@@ -41,7 +43,8 @@ struct ParseResult
 /// the passwords from LARCHWAY_SOURCE_PASSWORD and LARCHWAY_TARGET_PASSWORD.
 CliOptions DefaultOptions();
 
-/// Reads the arguments after the program name. A flag given twice keeps its last value.
+/// Reads the arguments after the program name. A flag given twice keeps its last value,
+/// except --rewrite-url, which adds a rule each time.
 /// Values may follow as the next argument or after '='.
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 

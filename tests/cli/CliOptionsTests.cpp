@@ -157,6 +157,7 @@ TEST(FormatSummary, ShowsEachTableAndTheTotals)
     outcome.report[TargetTable::Contents] = {3, 3, 0, 0, 0.25};
     outcome.report[TargetTable::Relationships] = {7, 6, 1, 0, 0.125};
     outcome.report[TargetTable::Comments] = {9, 6, 0, 3, 1.0};
+    outcome.report[TargetTable::Users] = {2, 1, 0, 1, 0.0};
     outcome.readSeconds = 2;
     outcome.writeSeconds = 2;
     const std::string summary = FormatSummary(outcome, "typecho_");
@@ -164,13 +165,15 @@ TEST(FormatSummary, ShowsEachTableAndTheTotals)
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);)
         rows.push_back(line);
-    ASSERT_EQ(rows.size(), 9u) << summary;
+    ASSERT_EQ(rows.size(), 11u) << summary;
     EXPECT_EQ(rows[0].rfind("目标表", 0), 0u);
     EXPECT_EQ(rows[1], "typecho_metas                 5       4         1       0  0.500s");
     EXPECT_EQ(rows[4], "typecho_comments              9       6         0       3  1.000s");
-    EXPECT_EQ(rows[8], "合计                         24      19         2       3  4.000s");
+    EXPECT_EQ(rows[5], "typecho_users                 2       1         0       1  0.000s");
+    EXPECT_EQ(rows[6], "typecho_options               0       0         0       0  0.000s");
+    EXPECT_EQ(rows[10], "合计                         26      20         2       4  4.000s");
     // Every data row is as wide as the header on screen.
-    for (std::size_t i : {1u, 2u, 3u, 4u, 8u})
+    for (std::size_t i : {1u, 2u, 3u, 4u, 5u, 6u, 10u})
         EXPECT_EQ(DisplayWidth(rows[i]), DisplayWidth(rows[0])) << rows[i];
 }
 
