@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace larchway {
@@ -11,6 +11,7 @@ namespace larchway {
 namespace {
 
 constexpr std::int64_t kDay = 86400;
+constexpr std::uintmax_t kLargestZoneFile = 1024 * 1024;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
 std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day)
@@ -322,11 +323,16 @@ std::optional<long> ZoneOffsetAt(const std::string& name, std::int64_t when,
 {
     if (!IsZoneName(name))
         return std::nullopt;
-    std::ifstream file(directory + "/" + name, std::ios::binary);
-    if (!file)
+    // A folder such as "Asia" is no zone, and reading one would raise; zone files are small.
+    const std::string path = directory + "/" + name;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || !std::filesystem::is_regular_file(path, error) || size > kLargestZoneFile)
         return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        return std::nullopt;
     return TzifOffsetAt(bytes, when);
 }
 

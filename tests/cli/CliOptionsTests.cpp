@@ -88,6 +88,22 @@ TEST(ParseCommandLine, ReadsEveryFlagAndTheLastOneCounts)
     EXPECT_EQ(o.writeMode, WriteMode::Batched);
 }
 
+TEST(ParseCommandLine, EveryRewriteUrlAddsARuleInOrder)
+{
+    const ParseResult parsed =
+        ParseCommandLine({"--rewrite-url", "http://old/=https://new/", "--rewrite-url=/a/=/b/?x=1",
+                          "--rewrite-url", "gone="});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const auto& rules = parsed.options.urlRewrites;
+    ASSERT_EQ(rules.size(), 3u);
+    EXPECT_EQ(rules[0].from, "http://old/");
+    EXPECT_EQ(rules[0].to, "https://new/");
+    EXPECT_EQ(rules[1].from, "/a/");
+    EXPECT_EQ(rules[1].to, "/b/?x=1");
+    EXPECT_EQ(rules[2].from, "gone");
+    EXPECT_EQ(rules[2].to, "");
+}
+
 TEST(ParseCommandLine, WrongCommandLinesSayWhatIsWrong)
 {
     struct Case
@@ -103,6 +119,9 @@ TEST(ParseCommandLine, WrongCommandLinesSayWhatIsWrong)
         {{"extra"}, "未知的选项：extra"},
         {{"--log"}, "选项 --log 缺少值"},
         {{"--yes=1"}, "选项 --yes 不接受值"},
+        {{"--rewrite-url", "no-equals"},
+         "选项 --rewrite-url 的值“no-equals”不是“旧网址=新网址”的形式"},
+        {{"--rewrite-url==new"}, "选项 --rewrite-url 的值“=new”不是“旧网址=新网址”的形式"},
     };
     for (const Case& c : cases) {
         const ParseResult parsed = ParseCommandLine(c.arguments);
@@ -121,9 +140,9 @@ TEST(CliMain, UsageErrorsExitWithTwoAndHelpDocumentsPasswordsAndStatuses)
 
     std::ostringstream helpOut, helpErr;
     EXPECT_EQ(CliMain({"--help"}, in, helpOut, helpErr, {}), kExitCompleted);
-    for (const char* part :
-         {"LARCHWAY_SOURCE_PASSWORD", "LARCHWAY_TARGET_PASSWORD", "--dry-run", "--batch", "回滚",
-          "草稿", "0  转换完成", "1  转换完成", "2  命令行有误", "3  转换提前结束"})
+    for (const char* part : {"LARCHWAY_SOURCE_PASSWORD", "LARCHWAY_TARGET_PASSWORD", "--dry-run",
+                             "--batch", "回滚", "--rewrite-url OLD=NEW", "草稿", "0  转换完成",
+                             "1  转换完成", "2  命令行有误", "3  转换提前结束"})
         EXPECT_NE(helpOut.str().find(part), std::string::npos) << part;
 
     std::ostringstream versionOut;
