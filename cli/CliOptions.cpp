@@ -144,8 +144,9 @@ std::string HelpText()
 把 Emlog 博客的 MySQL/MariaDB 数据库转换到刚安装好的 Typecho 博客数据库：
 读取源库的分类、标签、文章、评论数和评论，清空目标库的 metas、contents、
 relationships 和 comments 表后写入转换后的数据。写入失败的每一行在日志中占一行。
-源库的作者账户（uid 1 除外）加入 users 表（不清空），站点名称、描述、关键词、
-时区和每页文章数写入 options 表，附件写入 contents 表，仍指向 content/uploadfile。
+源库的作者账户（uid 1 除外）加入 users 表（不清空），站点名称、描述、
+关键词、时区和每页文章数写入 options 表，附件写入 contents 表，
+附件路径仍指向 content/uploadfile。
 
 源数据库（Emlog）：
   --source-host H        服务器地址（默认 127.0.0.1）
@@ -176,8 +177,9 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
                  写入相同；非事务型表（如 MyISAM）仍逐行写入。只有在写某张表的中途
                  断开连接时，该表尚未提交的行会被回滚（日志中会逐行列出）
   --rewrite-url OLD=NEW
-                 把文章正文中的每一处 OLD 换成 NEW，以 OLD 开头的附件路径同样替换；
-                 可多次给出，按顺序执行，在第一个 = 处分开；日志记录替换次数
+                 把文章正文中的每一处 OLD 换成 NEW，以 OLD 开头的附件
+                 路径同样替换；可多次给出，按顺序执行，在第一个 = 处
+                 分开；日志记录替换次数
   --yes          不询问，直接开始（标准输入是终端时默认会先确认）
   --quiet        不显示进度
   --help         显示本帮助
