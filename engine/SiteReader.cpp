@@ -49,10 +49,15 @@ public:
         return first != columns_.end() && first->first == table;
     }
 
+    bool HasColumn(const std::string& table, const char* column) const
+    {
+        return columns_.count({table, column}) != 0;
+    }
+
     /// The column's name where the table has it, else a constant that stands in for it.
     std::string ColumnOr(const std::string& table, const char* column, const char* fallback) const
     {
-        return columns_.count({table, column}) ? std::string("`") + column + "`" : fallback;
+        return HasColumn(table, column) ? std::string("`") + column + "`" : fallback;
     }
 
     /// Runs a select on \a table; an unreadable table logs its line and gives no rows.
@@ -147,7 +152,7 @@ void ReadAuthorship(SiteSource& source, SiteSnapshot& site)
             site.postAuthors.emplace(ValueText(row[0]), ValueText(row[1]));
     }
     // Only the current generation records which account wrote a comment.
-    if (source.ColumnOr("comment", "uid", "").empty())
+    if (!source.HasColumn("comment", "uid"))
         return;
     for (const mysqlpp::Row& row :
          source.Select("comment", FormatText(sql::kSelectCommentUsers, {source.Prefix()}), site))
