@@ -324,5 +324,62 @@ TEST_F(RedirectServers, FailuresEndWithTheirOwnStatus)
     EXPECT_FALSE(FileExists(folder_ + "/r.conf"));
 }
 
+/// Names that a config reader or a regular expression would take as syntax, as old paths
+/// (decoded) and as slugs, loaded into both servers.
+TEST(RedirectRulesOnServers, HostileNamesStayText)
+{
+    const std::vector<std::string> names = {
+        "semi;colon",  "brace{1}",  "quote\"d",   "back\\slash", "dollar$1",
+        "percent%41",  "hash#tag",  "space d",    "it's",        "(paren)|alt*",
+        "caret^dot.+", "中文 标签", "tab\\ttext", "include x",   "~tilde",
+        "question?x",  "amp&lt;",   "`tick`",     "end$",        "%{QUERY_STRING}",
+    };
+    RedirectMap map;
+    std::vector<Case> cases;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string address = "/index.php/tag/" + PercentEncode(names[i]) + "/";
+        map.rules.push_back(
+            RedirectRule{"/tag/" + names[i], "", address, RedirectKind::List, names[i]});
+        map.rules.push_back(RedirectRule{"/", "tag=" + PercentEncode(names[i]), address,
+                                         RedirectKind::List, names[i]});
+        cases.push_back({"/tag/" + PercentEncode(names[i]), address});
+        cases.push_back({"/tag/" + PercentEncode(names[i]) + "/page/7", address + "7/"});
+        cases.push_back({"/?tag=" + PercentEncode(names[i]), address});
+    }
+    // A prefix of a name must not match the whole name, nor the name a longer one.
+    cases.push_back({"/tag/semi", ""});
+    cases.push_back({"/tag/semi%3Bcolonx", ""});
+    // Long keys need larger hash buckets than nginx's defaults.
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = std::string(140, 'k') + std::to_string(i);
+        map.rules.push_back(RedirectRule{"/tag/" + name, "", "/index.php/tag/" + name + "/",
+                                         RedirectKind::List, name});
+    }
+    cases.push_back({"/tag/" + std::string(140, 'k') + "2999",
+                     "/index.php/tag/" + std::string(140, 'k') + "2999/"});
+
+    const std::string folder = MakeTemporaryFolder("larchway-hostile");
+    for (const ServerKind kind : {ServerKind::Nginx, ServerKind::Apache}) {
+        if (!WebServer::Installed(kind)) {
+            ADD_FAILURE() << "the web server is not installed: run scripts/install-deps";
+            continue;
+        }
+        const RulesText rules = kind == ServerKind::Nginx ? NginxRules(map) : ApacheRules(map);
+        EXPECT_TRUE(rules.leftOut.empty()) << rules.leftOut.front();
+        const std::string file = folder + "/rules.conf";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << rules.text;
+        WebServer server(kind, file);
+        std::string output;
+        ASSERT_TRUE(server.CheckSyntax(&output)) << output;
+        ASSERT_TRUE(server.Start(&output)) << output;
+        for (const Case& c : cases) {
+            const HttpAnswer answer = server.Get(c.request);
+            EXPECT_EQ(answer.status, c.location.empty() ? 404 : 301) << c.request;
+            EXPECT_EQ(answer.location, c.location) << c.request;
+        }
+    }
+    RemoveFolder(folder);
+}
+
 } // namespace
 } // namespace larchway::test
