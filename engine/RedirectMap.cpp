@@ -60,18 +60,18 @@ std::string EscapedName(const std::string& name)
     return out;
 }
 
-struct Query
+struct Stored
 {
     mysqlpp::StoreQueryResult rows;
     bool ok = false;
     std::string error;
 };
 
-Query Store(mysqlpp::Connection& connection, const char* statement, const std::string& prefix)
+Stored Store(mysqlpp::Connection& connection, const char* statement, const std::string& prefix)
 {
     mysqlpp::Query query = connection.query();
     query << FormatText(statement, {prefix});
-    Query result;
+    Stored result;
     result.rows = query.store();
     result.ok = query.errnum() == 0;
     result.error = query.error();
@@ -89,12 +89,12 @@ bool Connect(mysqlpp::Connection& connection, const ConnectionSettings& settings
 
 struct SourceTables
 {
-    Query posts, sorts, tags, users;
+    Stored posts, sorts, tags, users;
 };
 
 struct TargetTables
 {
-    Query contents, metas, users, commentPaging;
+    Stored contents, metas, users, commentPaging;
 };
 
 /// Collects the rules; the first rule for an old address wins, as the old blog's own

@@ -52,7 +52,8 @@ struct RulesText
 };
 
 /// The rules a file can carry: printable old addresses and plain new ones. The map's
-/// left-out lines and one for each rule that is not carried go to \a text.leftOut.
+/// left-out lines and one for each rule that is not carried go to \a text.leftOut, with
+/// control characters shown as \xHH so that the lines are safe on a terminal.
 std::vector<const RedirectRule*> CarriableRules(const RedirectMap& map, RulesText& text);
 
 /// nginx: map blocks for the http block that set $larchway_redirect to the new address,

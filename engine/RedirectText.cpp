@@ -138,7 +138,8 @@ std::string Shown(std::string_view text)
 
 std::vector<const RedirectRule*> CarriableRules(const RedirectMap& map, RulesText& text)
 {
-    text.leftOut = map.leftOut;
+    for (const std::string& line : map.leftOut)
+        text.leftOut.push_back(Shown(line));
     std::vector<const RedirectRule*> carried;
     for (const RedirectRule& rule : map.rules) {
         const std::string old =

@@ -60,7 +60,7 @@ std::vector<std::string> Lines(const std::string& text)
 TEST(RedirectRules, WhatCannotBeCarriedIsLeftOutByName)
 {
     RedirectMap map;
-    map.leftOut.push_back("from the map");
+    map.leftOut.push_back("from the map\x1B[2J");
     map.rules = {
         Rule("/tag/ok", "", "/index.php/tag/ok/"),
         Rule("/tag/line\nbreak", "", "/index.php/tag/x/"),
@@ -73,7 +73,8 @@ TEST(RedirectRules, WhatCannotBeCarriedIsLeftOutByName)
     for (const RulesText& rules : {NginxRules(map), ApacheRules(map)}) {
         EXPECT_EQ(rules.written, 1u);
         ASSERT_EQ(rules.leftOut.size(), 7u);
-        EXPECT_EQ(rules.leftOut[0], "from the map");
+        // A terminal's escape sequence in a name is shown, not obeyed.
+        EXPECT_EQ(rules.leftOut[0], "from the map\\x1B[2J");
         EXPECT_THAT(rules.leftOut[1], HasSubstr("/tag/line\\x0Abreak"));
         EXPECT_THAT(rules.leftOut[2], HasSubstr("/tag/bell\\x07"));
         EXPECT_THAT(rules.leftOut[3], HasSubstr("/index.php/tag/\"x\"/"));
