@@ -1,6 +1,7 @@
 #include "CliMain.h"
 
 #include "CliPage.h"
+#include "RedirectCommand.h"
 #include "Summary.h"
 
 #include <istream>
@@ -57,6 +58,9 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         return kExitCompleted;
     }
 
+    if (options.redirectsOnly)
+        return WriteRedirects(options, err);
+
     RunOptions runOptions;
     runOptions.logPath = options.logPath; // empty: the run picks the default place
     runOptions.writeMode = options.writeMode;
@@ -77,7 +81,13 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         out << FormatSummary(outcome, options.target.tablePrefix);
     if (outcome.ending != RunEnding::LogNotCreated)
         err << LogLine(outcome.logPath, outcome.logLines) << '\n';
-    return ExitStatusFor(outcome, options.dryRun);
+    const int status = ExitStatusFor(outcome, options.dryRun);
+    // The rules need the ids and slugs the run wrote, so only a completed run gets them.
+    if (!options.redirectsFormat.empty() && outcome.ending == RunEnding::Completed) {
+        const int redirects = WriteRedirects(options, err);
+        return status == kExitCompleted ? redirects : status;
+    }
+    return status;
 }
 
 } // namespace larchway::cli

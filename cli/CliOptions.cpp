@@ -30,6 +30,22 @@ bool ParsePort(const std::string& text, std::int32_t& port)
     return true;
 }
 
+/// What is wrong with the redirect flags together, or empty.
+std::string RedirectsProblem(const CliOptions& o)
+{
+    const std::string& format = o.redirectsFormat;
+    if (!format.empty() && format != kRedirectsNginx && format != kRedirectsApache)
+        return "选项 --redirects 的值“" + format + "”不是 nginx 或 apache";
+    if (format.empty() && (!o.redirectsFile.empty() || o.redirectsOnly || o.targetUrlRewrite))
+        return "--redirects-file、--redirects-only 和 --target-url-rewrite 需要与 --redirects "
+               "一起使用";
+    if (!format.empty() && o.redirectsFile.empty())
+        return "选项 --redirects 需要 --redirects-file 指定规则文件";
+    if (!format.empty() && o.dryRun)
+        return "--dry-run 不写任何东西，不能与 --redirects 一起使用";
+    return {};
+}
+
 } // namespace
 
 CliOptions DefaultOptions()
@@ -88,6 +104,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
              o.urlRewrites.push_back(std::move(rule));
              return true;
          }},
+        {"--redirects", text(o.redirectsFormat)},
+        {"--redirects-file", text(o.redirectsFile)},
     };
     const std::map<std::string, std::function<void()>> switches = {
         {"--dry-run", [&o] { o.dryRun = true; }},
@@ -97,6 +115,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
         {"-h", [&o] { o.help = true; }},
         {"--version", [&o] { o.version = true; }},
         {"--batch", [&o] { o.writeMode = WriteMode::Batched; }},
+        {"--redirects-only", [&o] { o.redirectsOnly = true; }},
+        {"--target-url-rewrite", [&o] { o.targetUrlRewrite = true; }},
     };
 
     auto fail = [&result](std::string message) {
@@ -134,6 +154,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
             return fail("选项 --rewrite-url 的值“" + value + "”不是“旧网址=新网址”的形式");
         return fail("选项 " + flag + " 的值“" + value + "”不是 0 到 65535 之间的端口号");
     }
+    if (const std::string redirects = RedirectsProblem(o); !redirects.empty())
+        return fail(redirects);
     return result;
 }
 
@@ -180,6 +202,11 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
                  把文章正文中的每一处 OLD 换成 NEW，以 OLD 开头的附件
                  路径同样替换；可多次给出，按顺序执行，在第一个 = 处
                  分开；日志记录替换次数
+  --redirects FORMAT     转换完成后为旧 Emlog 地址写出永久重定向（301）规则，
+                         FORMAT 为 nginx 或 apache
+  --redirects-file FILE  规则文件的路径（与 --redirects 一起使用）
+  --redirects-only       不转换，只按源库和已转换的目标库写出规则文件
+  --target-url-rewrite   新地址不带 /index.php（Typecho 已开启地址重写）
   --yes          不询问，直接开始（标准输入是终端时默认会先确认）
   --quiet        不显示进度
   --help         显示本帮助
@@ -192,6 +219,7 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   1  转换完成，但有行未能写入（见日志）
   2  命令行有误（未知选项、端口不是 0 到 65535 的数字等）
   3  转换提前结束（连接被拒绝、表前缀无效、无法创建日志、客户端库异常或取消了确认）
+  4  转换完成（或使用了 --redirects-only），但没能写出重定向规则文件
 )";
 }
 

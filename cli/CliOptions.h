@@ -12,10 +12,11 @@ namespace larchway::cli {
 /// Exit statuses, as --help and the README document them.
 enum ExitStatus : int
 {
-    kExitCompleted = 0,      ///< the run completed and every row was written
-    kExitRowsNotWritten = 1, ///< the run completed, some rows are in the log instead
-    kExitUsage = 2,          ///< the command line is wrong
-    kExitEndedEarly = 3,     ///< refused, rejected prefix, no log, library error, declined
+    kExitCompleted = 0,       ///< the run completed and every row was written
+    kExitRowsNotWritten = 1,  ///< the run completed, some rows are in the log instead
+    kExitUsage = 2,           ///< the command line is wrong
+    kExitEndedEarly = 3,      ///< refused, rejected prefix, no log, library error, declined
+    kExitRedirectsFailed = 4, ///< the redirect rules could not be read or written
 };
 
 struct CliOptions
@@ -30,7 +31,14 @@ struct CliOptions
     bool version = false;
     WriteMode writeMode = WriteMode::RowByRow;
     std::vector<UrlRewriteRule> urlRewrites; ///< --rewrite-url, in the order given
+    std::string redirectsFormat; ///< kRedirectsNginx, kRedirectsApache or empty: no rules
+    std::string redirectsFile;
+    bool redirectsOnly = false; ///< write the rules for an earlier run, and nothing else
+    bool targetUrlRewrite = false;
 };
+
+inline constexpr char kRedirectsNginx[] = "nginx";
+inline constexpr char kRedirectsApache[] = "apache";
 
 struct ParseResult
 {

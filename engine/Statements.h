@@ -29,6 +29,20 @@ inline constexpr char kDeleteRelationships[] = "delete from %srelationships";
 inline constexpr char kDeleteComments[] = "delete from %scomments";
 inline constexpr char kSelectMaxMid[] = "select MAX( mid ) FROM `%smetas`";
 
+// Redirect rules: the old addresses from the source, the new ones from the target as the
+// run wrote it. Users and options are read when their tables exist.
+inline constexpr char kSelectRedirectPosts[] = "SELECT `gid`, `alias`, `sortid` FROM `%sblog`";
+inline constexpr char kSelectRedirectSorts[] =
+    "SELECT `sid`, `sortname`, `alias`, `pid` FROM `%ssort`";
+inline constexpr char kSelectRedirectTags[] = "SELECT `tagname` FROM `%stag` ORDER BY `tid`";
+inline constexpr char kSelectRedirectUsers[] = "SELECT `uid`, `username` FROM `%suser`";
+inline constexpr char kSelectRedirectContents[] = "SELECT `cid`, `slug`, `type` FROM `%scontents`";
+inline constexpr char kSelectRedirectMetas[] =
+    "SELECT `mid`, `name`, `slug`, `type` FROM `%smetas` ORDER BY `mid`";
+inline constexpr char kSelectRedirectTargetUsers[] = "SELECT `uid`, `name` FROM `%susers`";
+inline constexpr char kSelectCommentPaging[] =
+    "SELECT `value` FROM `%soptions` WHERE `name` = 'commentsPageBreak' AND `user` = 0";
+
 /// An insert template in two pieces, so that the batched writer can repeat the row part:
 /// the single-row statement is head followed by row.
 struct InsertTemplate

@@ -130,6 +130,38 @@ TEST(ParseCommandLine, WrongCommandLinesSayWhatIsWrong)
     }
 }
 
+TEST(ParseCommandLine, RedirectFlagsGoTogether)
+{
+    const ParseResult parsed = ParseCommandLine({"--redirects=apache", "--redirects-file", "r.conf",
+                                                 "--redirects-only", "--target-url-rewrite"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.redirectsFormat, "apache");
+    EXPECT_EQ(parsed.options.redirectsFile, "r.conf");
+    EXPECT_TRUE(parsed.options.redirectsOnly);
+    EXPECT_TRUE(parsed.options.targetUrlRewrite);
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"--redirects", "iis", "--redirects-file", "r"},
+         "选项 --redirects 的值“iis”不是 nginx 或 apache"},
+        {{"--redirects", "nginx"}, "选项 --redirects 需要 --redirects-file 指定规则文件"},
+        {{"--redirects-only"},
+         "--redirects-file、--redirects-only 和 --target-url-rewrite 需要与 --redirects 一起使用"},
+        {{"--redirects-file", "r"},
+         "--redirects-file、--redirects-only 和 --target-url-rewrite 需要与 --redirects 一起使用"},
+        {{"--redirects", "nginx", "--redirects-file", "r", "--dry-run"},
+         "--dry-run 不写任何东西，不能与 --redirects 一起使用"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult wrong = ParseCommandLine(c.arguments);
+        EXPECT_FALSE(wrong.ok) << c.arguments[0];
+        EXPECT_EQ(wrong.error, c.error);
+    }
+}
+
 TEST(CliMain, UsageErrorsExitWithTwoAndHelpDocumentsPasswordsAndStatuses)
 {
     std::istringstream in;
