@@ -67,12 +67,14 @@ const char* PasswordArgument(const ConnectionSettings& settings)
     return settings.passwordGiven ? settings.password.c_str() : nullptr;
 }
 
-bool KeepsCharset(mysqlpp::Connection& connection, const ConnectionSettings& settings)
+bool KeepsSettings(mysqlpp::Connection& connection, const ConnectionSettings& settings)
 {
-    // The library reads the file after every option set before the connect, so the file's
-    // character set would win silently.
     if (settings.defaultsFile.empty())
         return true;
+    // The library names a socket connection "Localhost via UNIX socket".
+    if (!settings.socket.empty() && connection.ipc_info().find("socket") == std::string::npos)
+        throw std::runtime_error(
+            FormatText(message::kOptionFileHost, {settings.defaultsFile, settings.socket}));
     const std::string wanted = ConnectionCharset(settings.charset);
     const mysqlpp::StoreQueryResult result = connection.query(sql::kSelectClientCharset).store();
     const std::string actual = result && result.num_rows() > 0 ? std::string(result[0][0]) : "";

@@ -20,8 +20,10 @@ const char* ServerArgument(const ConnectionSettings& settings);
 const char* PasswordArgument(const ConnectionSettings& settings);
 
 /// After a connect that read an option file: throws std::runtime_error with a message for the
-/// operator when the file's default-character-set replaced the side's character set, because
-/// the rows would then be read or written in another encoding. Returns true otherwise.
-bool KeepsCharset(mysqlpp::Connection& connection, const ConnectionSettings& settings);
+/// operator when the file overrode what the side's settings asked for, because the library
+/// reads the file last: its default-character-set replaced the character set (the rows would
+/// be read or written in another encoding), or its host took a given socket's place. Returns
+/// true otherwise.
+bool KeepsSettings(mysqlpp::Connection& connection, const ConnectionSettings& settings);
 
 } // namespace larchway

@@ -38,7 +38,7 @@ bool Connect(mysqlpp::Connection& connection, const ConnectionSettings& settings
     return connection.connect(settings.database.c_str(), ServerArgument(settings),
                               settings.user.c_str(), PasswordArgument(settings),
                               static_cast<unsigned int>(settings.port)) &&
-           KeepsCharset(connection, settings);
+           KeepsSettings(connection, settings);
 }
 
 std::string CompletionMessage(const RunOutcome& outcome, const ConversionLog& log)

@@ -185,6 +185,16 @@ TEST_F(CliConnectionFlags, SocketConnectsWithoutTcp)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(Converted());
 
+    // An option file's host would take the socket's place unseen; the run ends instead.
+    const std::string file =
+        OptionFile("tcp.cnf", "host=127.0.0.1\nport=" + std::to_string(page_.source.port) + "\n");
+    const ProcessResult fileHost =
+        RunProcess(Flags({"--source-defaults-file", file, "--source-socket", socket}));
+    EXPECT_EQ(fileHost.status, 3) << fileHost.err;
+    EXPECT_NE(fileHost.err.find("选项文件" + file + "中的 host 使连接没有通过套接字" + socket),
+              std::string::npos)
+        << fileHost.err;
+
     const ProcessResult notSocket = RunProcess(Flags({"--source-socket", folder_}));
     EXPECT_EQ(notSocket.status, 2);
     EXPECT_NE(notSocket.err.find("选项 --source-socket 的“" + folder_ + "”不是 Unix 套接字"),
