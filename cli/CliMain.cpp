@@ -2,8 +2,14 @@
 
 #include "CliPage.h"
 #include "RedirectCommand.h"
+#include "ConnectionPaths.h"
+#include "PasswordPrompt.h"
 #include "Summary.h"
+#include "SummaryJson.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <istream>
 #include <ostream>
 
@@ -38,6 +44,54 @@ std::string LogLine(const std::string& path, std::size_t lines)
     return "日志文件：" + path + "（" + std::to_string(lines) + " 行）";
 }
 
+/// Reads the passwords that the command line asks for. Returns the exit status that ends the
+/// program, or -1 to go on.
+int AskPasswords(CliOptions& options, std::istream& in, std::ostream& err, Terminal terminal)
+{
+    struct Side
+    {
+        bool ask;
+        const char* flag;
+        const char* variable;
+        const char* prompt;
+        ConnectionSettings& settings;
+    } sides[] = {
+        {options.askSourcePassword, "--source-ask-password", "LARCHWAY_SOURCE_PASSWORD",
+         "源数据库（Emlog）的密码：", options.source},
+        {options.askTargetPassword, "--target-ask-password", "LARCHWAY_TARGET_PASSWORD",
+         "目标数据库（Typecho）的密码：", options.target},
+    };
+    for (Side& side : sides) {
+        if (!side.ask)
+            continue;
+        if (!terminal.inputIsTerminal) {
+            err << "larchway-cli：选项 " << side.flag
+                << " 要在终端上输入密码，但标准输入不是终端；请改用环境变量 " << side.variable
+                << " 或选项文件。\n";
+            return kExitUsage;
+        }
+        if (!ReadPassword(in, err, terminal.inputDescriptor, side.prompt, side.settings.password)) {
+            err << "没有读到密码，已取消，没有连接任何数据库。\n";
+            return kExitEndedEarly;
+        }
+        side.settings.passwordGiven = true;
+    }
+    return -1;
+}
+
+/// Writes the JSON summary when --summary-json asked for it; a failure is told, the exit
+/// status stays the run's.
+void WriteSummaryJson(std::ofstream& file, const CliOptions& options, const std::string& text,
+                      std::ostream& err)
+{
+    if (!file.is_open())
+        return;
+    file << text;
+    file.close();
+    if (file.fail())
+        err << "写入摘要文件" << options.summaryJsonPath << "出错。\n";
+}
+
 } // namespace
 
 int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
@@ -48,7 +102,7 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         err << "larchway-cli：" << parsed.error << "\n用 --help 查看用法。\n";
         return kExitUsage;
     }
-    const CliOptions& options = parsed.options;
+    CliOptions options = parsed.options;
     if (options.help) {
         out << HelpText();
         return kExitCompleted;
@@ -58,8 +112,24 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         return kExitCompleted;
     }
 
+    if (const std::string problem = UnusableConnectionPath(options); !problem.empty()) {
+        err << "larchway-cli：" << problem << "\n";
+        return kExitUsage;
+    }
+    if (const int status = AskPasswords(options, in, err, terminal); status >= 0)
+        return status;
     if (options.redirectsOnly)
         return WriteRedirects(options, err);
+    // Opened before anything connects, so that a path that cannot be written costs no run.
+    std::ofstream summaryFile;
+    if (!options.summaryJsonPath.empty()) {
+        summaryFile.open(options.summaryJsonPath, std::ios::out | std::ios::trunc);
+        if (!summaryFile) {
+            err << "无法创建摘要文件" << options.summaryJsonPath << "：" << std::strerror(errno)
+                << "\n";
+            return kExitEndedEarly;
+        }
+    }
 
     RunOptions runOptions;
     runOptions.logPath = options.logPath; // empty: the run picks the default place
@@ -70,6 +140,10 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     if (terminal.inputIsTerminal && !options.yes && !options.dryRun &&
         !Confirmed(options, in, err)) {
         err << "已取消，没有连接任何数据库。\n";
+        WriteSummaryJson(summaryFile, options,
+                         SummaryJson(RunOutcome(), "declined", kExitEndedEarly, options.dryRun,
+                                     options.target.tablePrefix),
+                         err);
         return kExitEndedEarly;
     }
 
@@ -81,12 +155,17 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         out << FormatSummary(outcome, options.target.tablePrefix);
     if (outcome.ending != RunEnding::LogNotCreated)
         err << LogLine(outcome.logPath, outcome.logLines) << '\n';
-    const int status = ExitStatusFor(outcome, options.dryRun);
+    int status = ExitStatusFor(outcome, options.dryRun);
     // The rules need the ids and slugs the run wrote, so only a completed run gets them.
     if (!options.redirectsFormat.empty() && outcome.ending == RunEnding::Completed) {
         const int redirects = WriteRedirects(options, err);
-        return status == kExitCompleted ? redirects : status;
+        if (status == kExitCompleted)
+            status = redirects;
     }
+    WriteSummaryJson(summaryFile, options,
+                     SummaryJson(outcome, EndingName(outcome.ending), status, options.dryRun,
+                                 options.target.tablePrefix),
+                     err);
     return status;
 }
 

@@ -13,6 +13,8 @@ struct Terminal
 {
     bool inputIsTerminal = false;
     bool errorIsTerminal = false;
+    /// The terminal whose echo a password prompt switches off; -1: none to switch.
+    int inputDescriptor = -1;
 };
 
 /// The whole program without its process: arguments after the program name in, exit

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace larchway::cli {
 
@@ -46,6 +47,23 @@ std::string RedirectsProblem(const CliOptions& o)
     return {};
 }
 
+/// With a defaults file, what the command line and the environment leave out comes from the
+/// file (and where the file is silent, from the client library, as for the mariadb program)
+/// rather than from the defaults above.
+void LeaveToDefaultsFile(ConnectionSettings& side, const std::string& flagStart,
+                         const char* passwordVariable, const std::set<std::string>& given)
+{
+    if (side.defaultsFile.empty())
+        return;
+    if (!given.count(flagStart + "host"))
+        side.host.clear();
+    if (!given.count(flagStart + "port"))
+        side.port = 0;
+    if (!given.count(flagStart + "user"))
+        side.user.clear();
+    side.passwordGiven = std::getenv(passwordVariable) != nullptr;
+}
+
 } // namespace
 
 CliOptions DefaultOptions()
@@ -66,7 +84,10 @@ CliOptions DefaultOptions()
     return options;
 }
 
-ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
+namespace {
+
+/// The parser itself; with \a flags it lists the flags of its tables instead of parsing.
+ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::string>* flags)
 {
     ParseResult result;
     result.options = DefaultOptions();
@@ -106,6 +127,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
          }},
         {"--redirects", text(o.redirectsFormat)},
         {"--redirects-file", text(o.redirectsFile)},
+        {"--source-defaults-file", text(o.source.defaultsFile)},
+        {"--target-defaults-file", text(o.target.defaultsFile)},
+        {"--source-socket", text(o.source.socket)},
+        {"--target-socket", text(o.target.socket)},
+        {"--source-ssl-ca", text(o.source.tlsCa)},
+        {"--target-ssl-ca", text(o.target.tlsCa)},
+        {"--summary-json", text(o.summaryJsonPath)},
     };
     const std::map<std::string, std::function<void()>> switches = {
         {"--dry-run", [&o] { o.dryRun = true; }},
@@ -117,13 +145,25 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
         {"--batch", [&o] { o.writeMode = WriteMode::Batched; }},
         {"--redirects-only", [&o] { o.redirectsOnly = true; }},
         {"--target-url-rewrite", [&o] { o.targetUrlRewrite = true; }},
+        {"--source-ask-password", [&o] { o.askSourcePassword = true; }},
+        {"--target-ask-password", [&o] { o.askTargetPassword = true; }},
+        {"--source-ssl", [&o] { o.source.tls = true; }},
+        {"--target-ssl", [&o] { o.target.tls = true; }},
     };
+    if (flags) {
+        for (const auto& entry : valued)
+            flags->push_back(entry.first);
+        for (const auto& entry : switches)
+            flags->push_back(entry.first);
+        return result;
+    }
 
     auto fail = [&result](std::string message) {
         result.ok = false;
         result.error = std::move(message);
         return result;
     };
+    std::set<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string flag = arguments[i];
         std::string value;
@@ -148,15 +188,32 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
                 return fail("选项 " + flag + " 缺少值");
             value = arguments[++i];
         }
-        if (setter->second(value))
-            continue;
-        if (flag == "--rewrite-url")
-            return fail("选项 --rewrite-url 的值“" + value + "”不是“旧网址=新网址”的形式");
-        return fail("选项 " + flag + " 的值“" + value + "”不是 0 到 65535 之间的端口号");
+        if (!setter->second(value)) {
+            if (flag == "--rewrite-url")
+                return fail("选项 --rewrite-url 的值“" + value + "”不是“旧网址=新网址”的形式");
+            return fail("选项 " + flag + " 的值“" + value + "”不是 0 到 65535 之间的端口号");
+        }
+        given.insert(flag);
     }
     if (const std::string redirects = RedirectsProblem(o); !redirects.empty())
         return fail(redirects);
+    LeaveToDefaultsFile(o.source, "--source-", "LARCHWAY_SOURCE_PASSWORD", given);
+    LeaveToDefaultsFile(o.target, "--target-", "LARCHWAY_TARGET_PASSWORD", given);
     return result;
+}
+
+} // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    return Parse(arguments, nullptr);
+}
+
+std::vector<std::string> AcceptedFlags()
+{
+    std::vector<std::string> flags;
+    Parse({}, &flags);
+    return flags;
 }
 
 std::string HelpText()
@@ -174,30 +231,56 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   --source-host H        服务器地址（默认 127.0.0.1）
   --source-port N        端口，0 到 65535（默认 3306）
   --source-user U        用户名（默认 root）
+  --source-socket PATH   通过这个 Unix 套接字连接，不用 TCP
   --source-database D    数据库名（默认 emlog）
   --source-prefix P      表前缀（默认 emlog_）
   --source-charset C     连接字符集（默认 UTF8，即完整的 utf8mb4）
+  --source-defaults-file FILE
+                         从 MariaDB 选项文件的 [client] 组读取地址、端口、
+                         用户名、密码、套接字和 TLS 设置；命令行上给出的值优先
+  --source-ask-password  在终端上输入密码（不回显）
+  --source-ssl           只用加密连接（TLS），用系统信任的 CA 检查服务器的证书
+                         和主机名
+  --source-ssl-ca FILE   同 --source-ssl，但用这个 CA 证书检查
 
 目标数据库（Typecho）：
   --target-host H        服务器地址（默认 127.0.0.1）
   --target-port N        端口，0 到 65535（默认 3306）
   --target-user U        用户名（默认 root）
+  --target-socket PATH   通过这个 Unix 套接字连接，不用 TCP
   --target-database D    数据库名（默认 typecho）
   --target-prefix P      表前缀（默认 typecho_）
   --target-charset C     连接字符集（默认 UTF8，即完整的 utf8mb4）
+  --target-defaults-file FILE
+                         同 --source-defaults-file，用于目标数据库
+  --target-ask-password  在终端上输入密码（不回显）
+  --target-ssl           只用加密连接（TLS），用系统信任的 CA 检查服务器的证书
+                         和主机名
+  --target-ssl-ca FILE   同 --target-ssl，但用这个 CA 证书检查
 
 密码不在命令行上给出（其他用户能看到命令行），而是从环境变量读取：
   LARCHWAY_SOURCE_PASSWORD   源数据库的密码（未设置时为空）
   LARCHWAY_TARGET_PASSWORD   目标数据库的密码（未设置时为空）
+或用 --source-ask-password、--target-ask-password 在终端上输入（标准输入不是
+终端时拒绝运行），或来自选项文件。
+
+没有 --source-defaults-file、--target-defaults-file 时不读取任何选项文件（也不读
+~/.my.cnf）。给出时，命令行和环境变量没有给出的地址、端口、用户名和密码取自该
+文件；文件中也没有的取客户端库的默认值（本机默认套接字、3306、登录用户名），
+与 mariadb --defaults-file 相同。文件中的 default-character-set 必须与连接字符集
+相同，否则转换提前结束。
 
 其他选项：
   --log FILE     日志文件（默认为程序所在目录的 log.txt；该目录不可写时为
                  $XDG_STATE_HOME/larchway/log.txt）
+  --summary-json FILE
+                 把摘要（每张表的行数和用时、日志路径、结束方式和退出状态）以
+                 JSON 写入 FILE
   --dry-run      连接两边、读取源库、检查目标表是否存在并列出将写入的行数，
                  不向任何数据库写入
-  --batch        批量写入：多行插入，事务型表（InnoDB）每张表一个事务，结果与逐行
-                 写入相同；非事务型表（如 MyISAM）仍逐行写入。只有在写某张表的中途
-                 断开连接时，该表尚未提交的行会被回滚（日志中会逐行列出）
+  --batch        批量写入：多行插入，事务型表（InnoDB）每张表一个事务，结果与
+                 逐行写入相同；非事务型表（如 MyISAM）仍逐行写入。只有在写某张表
+                 的中途断开连接时，该表尚未提交的行会被回滚（日志中会逐行列出）
   --rewrite-url OLD=NEW
                  把文章正文中的每一处 OLD 换成 NEW，以 OLD 开头的附件
                  路径同样替换；可多次给出，按顺序执行，在第一个 = 处
@@ -209,7 +292,7 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   --target-url-rewrite   新地址不带 /index.php（Typecho 已开启地址重写）
   --yes          不询问，直接开始（标准输入是终端时默认会先确认）
   --quiet        不显示进度
-  --help         显示本帮助
+  -h, --help     显示本帮助
   --version      显示版本
 
 草稿、待审核的文章和加密文章转换后仍分别是草稿、待审核和加密的。
@@ -217,8 +300,9 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
 退出状态：
   0  转换完成，所有行都已写入
   1  转换完成，但有行未能写入（见日志）
-  2  命令行有误（未知选项、端口不是 0 到 65535 的数字等）
-  3  转换提前结束（连接被拒绝、表前缀无效、无法创建日志、客户端库异常或取消了确认）
+  2  命令行有误（未知选项、端口不是 0 到 65535 的数字、选项文件无法读取等）
+  3  转换提前结束（连接被拒绝、表前缀无效、无法创建日志、客户端库异常或
+     取消了确认）
   4  转换完成（或使用了 --redirects-only），但没能写出重定向规则文件
 )";
 }

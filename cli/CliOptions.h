@@ -35,6 +35,9 @@ struct CliOptions
     std::string redirectsFile;
     bool redirectsOnly = false; ///< write the rules for an earlier run, and nothing else
     bool targetUrlRewrite = false;
+    bool askSourcePassword = false;
+    bool askTargetPassword = false;
+    std::string summaryJsonPath; ///< empty: no machine-readable summary
 };
 
 inline constexpr char kRedirectsNginx[] = "nginx";
@@ -53,8 +56,14 @@ CliOptions DefaultOptions();
 
 /// Reads the arguments after the program name. A flag given twice keeps its last value,
 /// except --rewrite-url, which adds a rule each time.
-/// Values may follow as the next argument or after '='.
+/// Values may follow as the next argument or after '='. A side with a defaults file leaves
+/// the host, port, user and password that the command line and the environment do not give
+/// to that file instead of the defaults above.
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
+
+/// Every flag that ParseCommandLine accepts, from its own tables, for --help, the manual
+/// page and the shell completion to be checked against.
+std::vector<std::string> AcceptedFlags();
 
 std::string HelpText();
 

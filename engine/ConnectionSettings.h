@@ -7,7 +7,8 @@ namespace larchway {
 
 /// One side's connection parameters, taken from the front end when the run needs that side.
 /// Texts are handed on as the front end gives them; only the table prefix is checked
-/// (see TablePrefix.h) before it goes into a statement.
+/// (see TablePrefix.h) before it goes into a statement. An empty host or user, port 0 and a
+/// password not given are left to the defaults file, then to the client library's defaults.
 struct ConnectionSettings
 {
     std::string host;
@@ -17,6 +18,15 @@ struct ConnectionSettings
     std::string database;
     std::string tablePrefix;
     std::string charset;
+    bool passwordGiven = true; ///< false: the defaults file's password, or none
+    std::string socket;        ///< a Unix socket to connect through instead of TCP
+    /// A MariaDB option file whose [client] group fills in what is not given here; empty: no
+    /// option file is read at all.
+    std::string defaultsFile;
+    /// Refuse a connection that is not encrypted or whose server certificate (host name
+    /// included) is not signed by tlsCa, or by an authority the system trusts when it is empty.
+    bool tls = false;
+    std::string tlsCa; ///< a certificate authority file; given alone, it means tls as well
 };
 
 } // namespace larchway

@@ -1,5 +1,6 @@
 #include "ConversionRun.h"
 
+#include "ClientOptions.h"
 #include "ConnectionCharset.h"
 #include "ConversionLog.h"
 #include "ConversionPage.h"
@@ -33,9 +34,11 @@ bool Connect(mysqlpp::Connection& connection, const ConnectionSettings& settings
 {
     // The connection owns and frees the option; the next connect uses it.
     connection.set_option(new mysqlpp::SetCharsetNameOption(ConnectionCharset(settings.charset)));
-    return connection.connect(settings.database.c_str(), settings.host.c_str(),
-                              settings.user.c_str(), settings.password.c_str(),
-                              static_cast<unsigned int>(settings.port));
+    ApplyClientOptions(connection, settings);
+    return connection.connect(settings.database.c_str(), ServerArgument(settings),
+                              settings.user.c_str(), PasswordArgument(settings),
+                              static_cast<unsigned int>(settings.port)) &&
+           KeepsSettings(connection, settings);
 }
 
 std::string CompletionMessage(const RunOutcome& outcome, const ConversionLog& log)

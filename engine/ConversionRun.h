@@ -40,6 +40,7 @@ struct RunOutcome
     RunEnding ending = RunEnding::Completed;
     std::string logPath;
     std::size_t logLines = 0;
+    std::string backupPath; ///< the target's rows saved before the deletes; empty: none saved
     bool reachedTarget = false;
     double readSeconds = 0;
     double writeSeconds = 0;

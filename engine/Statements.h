@@ -7,6 +7,9 @@
 
 namespace larchway::sql {
 
+// Either side, after a connect that read an option file.
+inline constexpr char kSelectClientCharset[] = "SELECT @@character_set_client";
+
 // Source side.
 inline constexpr char kSelectCategories[] =
     "select sid, sortname, alias, ( select count( * ) from %sblog where sortid = sid ) AS count "

@@ -36,6 +36,7 @@ struct TableReport
     std::size_t failed = 0;  ///< inserts the server rejected (one log line each)
     std::size_t skipped = 0; ///< rows left out on purpose (one log line each)
     double seconds = 0;      ///< time spent on its statements
+    std::size_t renamed = 0; ///< rows written under another slug or name than the source's
 };
 
 struct WriteReport

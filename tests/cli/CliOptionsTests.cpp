@@ -130,35 +130,75 @@ TEST(ParseCommandLine, WrongCommandLinesSayWhatIsWrong)
     }
 }
 
-TEST(ParseCommandLine, RedirectFlagsGoTogether)
+TEST(ParseCommandLine, ConnectionFlagsAsMariadbUsersKnowThem)
 {
-    const ParseResult parsed = ParseCommandLine({"--redirects=apache", "--redirects-file", "r.conf",
-                                                 "--redirects-only", "--target-url-rewrite"});
+    ::unsetenv("LARCHWAY_SOURCE_PASSWORD");
+    ::setenv("LARCHWAY_TARGET_PASSWORD", "", 1);
+    const ParseResult parsed = ParseCommandLine(
+        {"--source-defaults-file", "/etc/emlog.cnf", "--source-user", "blog", "--source-ssl",
+         "--source-ask-password", "--target-defaults-file=/etc/typecho.cnf", "--target-socket",
+         "/run/mysqld/mysqld.sock", "--target-ssl-ca", "/etc/ca.pem", "--summary-json",
+         "out.json"});
     ASSERT_TRUE(parsed.ok) << parsed.error;
-    EXPECT_EQ(parsed.options.redirectsFormat, "apache");
-    EXPECT_EQ(parsed.options.redirectsFile, "r.conf");
-    EXPECT_TRUE(parsed.options.redirectsOnly);
-    EXPECT_TRUE(parsed.options.targetUrlRewrite);
+    const CliOptions& o = parsed.options;
+    // With a defaults file, what the command line does not give is left to the file...
+    EXPECT_EQ(o.source.defaultsFile, "/etc/emlog.cnf");
+    EXPECT_EQ(o.source.host, "");
+    EXPECT_EQ(o.source.port, 0);
+    EXPECT_EQ(o.source.user, "blog");
+    EXPECT_FALSE(o.source.passwordGiven);
+    EXPECT_TRUE(o.source.tls);
+    EXPECT_TRUE(o.askSourcePassword);
+    // ...but a password variable that is set, even to nothing, wins over the file.
+    EXPECT_EQ(o.target.defaultsFile, "/etc/typecho.cnf");
+    EXPECT_TRUE(o.target.passwordGiven);
+    EXPECT_EQ(o.target.password, "");
+    EXPECT_EQ(o.target.socket, "/run/mysqld/mysqld.sock");
+    EXPECT_EQ(o.target.tlsCa, "/etc/ca.pem");
+    EXPECT_FALSE(o.target.tls);
+    EXPECT_FALSE(o.askTargetPassword);
+    EXPECT_EQ(o.summaryJsonPath, "out.json");
+    // Database, prefix and character set are never the file's.
+    EXPECT_EQ(o.source.database, "emlog");
+    EXPECT_EQ(o.target.charset, "UTF8");
 
-    struct Case
+    // Without a file the defaults stand and the password is always given.
+    const ParseResult plain = ParseCommandLine({"--source-port", "3307"});
+    ASSERT_TRUE(plain.ok);
+    EXPECT_EQ(plain.options.source.host, "127.0.0.1");
+    EXPECT_EQ(plain.options.source.port, 3307);
+    EXPECT_EQ(plain.options.source.user, "root");
+    EXPECT_TRUE(plain.options.source.passwordGiven);
+    EXPECT_EQ(plain.options.source.defaultsFile, "");
+    ::unsetenv("LARCHWAY_TARGET_PASSWORD");
+}
+
+TEST(CliMain, UnusableConnectionPathsAndAPromptWithoutTerminalExitWithTwo)
+{
+    const struct
     {
         std::vector<std::string> arguments;
         std::string error;
     } cases[] = {
-        {{"--redirects", "iis", "--redirects-file", "r"},
-         "选项 --redirects 的值“iis”不是 nginx 或 apache"},
-        {{"--redirects", "nginx"}, "选项 --redirects 需要 --redirects-file 指定规则文件"},
-        {{"--redirects-only"},
-         "--redirects-file、--redirects-only 和 --target-url-rewrite 需要与 --redirects 一起使用"},
-        {{"--redirects-file", "r"},
-         "--redirects-file、--redirects-only 和 --target-url-rewrite 需要与 --redirects 一起使用"},
-        {{"--redirects", "nginx", "--redirects-file", "r", "--dry-run"},
-         "--dry-run 不写任何东西，不能与 --redirects 一起使用"},
+        {{"--source-defaults-file", "/nonexistent/my.cnf"},
+         "选项 --source-defaults-file 的文件“/nonexistent/my.cnf”无法读取：No such file or "
+         "directory"},
+        {{"--target-defaults-file", "/"}, "选项 --target-defaults-file 的“/”不是普通文件"},
+        {{"--target-ssl-ca", "/nonexistent/ca.pem"},
+         "选项 --target-ssl-ca 的文件“/nonexistent/ca.pem”无法读取：No such file or directory"},
+        {{"--source-socket", "/nonexistent/mysqld.sock"},
+         "选项 --source-socket 的套接字“/nonexistent/mysqld.sock”无法使用：No such file or "
+         "directory"},
+        {{"--target-socket", "/"}, "选项 --target-socket 的“/”不是 Unix 套接字"},
+        {{"--source-ask-password"},
+         "选项 --source-ask-password 要在终端上输入密码，但标准输入不是终端；请改用环境变量 "
+         "LARCHWAY_SOURCE_PASSWORD 或选项文件。"},
     };
-    for (const Case& c : cases) {
-        const ParseResult wrong = ParseCommandLine(c.arguments);
-        EXPECT_FALSE(wrong.ok) << c.arguments[0];
-        EXPECT_EQ(wrong.error, c.error);
+    for (const auto& c : cases) {
+        std::istringstream in;
+        std::ostringstream out, err;
+        EXPECT_EQ(CliMain(c.arguments, in, out, err, {}), kExitUsage) << c.error;
+        EXPECT_EQ(err.str(), "larchway-cli：" + c.error + "\n");
     }
 }
 
@@ -237,4 +277,36 @@ TEST(DisplayWidth, CountsWideCharactersTwice)
 }
 
 } // namespace
+TEST(ParseCommandLine, RedirectFlagsGoTogether)
+{
+    const ParseResult parsed = ParseCommandLine({"--redirects=apache", "--redirects-file", "r.conf",
+                                                 "--redirects-only", "--target-url-rewrite"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.redirectsFormat, "apache");
+    EXPECT_EQ(parsed.options.redirectsFile, "r.conf");
+    EXPECT_TRUE(parsed.options.redirectsOnly);
+    EXPECT_TRUE(parsed.options.targetUrlRewrite);
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"--redirects", "iis", "--redirects-file", "r"},
+         "选项 --redirects 的值“iis”不是 nginx 或 apache"},
+        {{"--redirects", "nginx"}, "选项 --redirects 需要 --redirects-file 指定规则文件"},
+        {{"--redirects-only"},
+         "--redirects-file、--redirects-only 和 --target-url-rewrite 需要与 --redirects 一起使用"},
+        {{"--redirects-file", "r"},
+         "--redirects-file、--redirects-only 和 --target-url-rewrite 需要与 --redirects 一起使用"},
+        {{"--redirects", "nginx", "--redirects-file", "r", "--dry-run"},
+         "--dry-run 不写任何东西，不能与 --redirects 一起使用"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult wrong = ParseCommandLine(c.arguments);
+        EXPECT_FALSE(wrong.ok) << c.arguments[0];
+        EXPECT_EQ(wrong.error, c.error);
+    }
+}
+
 } // namespace larchway::cli

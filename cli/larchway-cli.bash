@@ -1,0 +1,52 @@
+# bash completion for larchway-cli                                    -*- shell-script -*-
+# Installed as bash-completion's completions/larchway-cli, loaded on first use.
+
+_larchway_cli()
+{
+    local cur prev
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=""
+    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+    # "--flag=value": bash splits at the "=", so the flag is one word further back.
+    if [[ $cur == "=" ]]; then
+        cur=""
+    elif [[ $prev == "=" ]] && ((COMP_CWORD > 1)); then
+        prev=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
+
+    case $prev in
+        --log | --summary-json | --source-defaults-file | --target-defaults-file | \
+            --source-ssl-ca | --target-ssl-ca | --source-socket | --target-socket | \
+            --redirects-file)
+            compopt -o filenames 2>/dev/null
+            COMPREPLY=($(compgen -f -- "$cur"))
+            return
+            ;;
+        --redirects)
+            COMPREPLY=($(compgen -W "nginx apache" -- "$cur"))
+            return
+            ;;
+        --source-charset | --target-charset)
+            COMPREPLY=($(compgen -W "UTF8 utf8mb4 utf8mb3 latin1 gbk big5" -- "$cur"))
+            return
+            ;;
+        --source-host | --source-port | --source-user | --source-database | --source-prefix | \
+            --target-host | --target-port | --target-user | --target-database | --target-prefix | \
+            --rewrite-url)
+            # A value of the operator's own: nothing to offer.
+            return
+            ;;
+    esac
+
+    local flags="--source-host --source-port --source-user --source-socket --source-database
+        --source-prefix --source-charset --source-defaults-file --source-ask-password
+        --source-ssl --source-ssl-ca
+        --target-host --target-port --target-user --target-socket --target-database
+        --target-prefix --target-charset --target-defaults-file --target-ask-password
+        --target-ssl --target-ssl-ca
+        --log --summary-json --dry-run --batch --rewrite-url --redirects --redirects-file
+        --redirects-only
+        --target-url-rewrite --yes --quiet -h --help --version"
+    COMPREPLY=($(compgen -W "$flags" -- "$cur"))
+}
+complete -F _larchway_cli larchway-cli

@@ -1,0 +1,313 @@
+// The connection flags as MariaDB users know them, on the real larchway-cli against the
+// private MariaDB: option files, the password prompt on a pseudo-terminal, the socket, TLS.
+#include "ProcessRunner.h"
+#include "RunFixture.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace larchway::test {
+namespace {
+
+std::string Program()
+{
+    const char* program = std::getenv("LARCHWAY_CLI");
+    return program ? program : "";
+}
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+/// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name)
+    {
+        const char* old = std::getenv(name);
+        hadValue_ = old != nullptr;
+        old_ = old ? old : "";
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (hadValue_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool hadValue_ = false;
+    std::string old_;
+};
+
+class CliConnectionFlags : public RunFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (Program().empty())
+            GTEST_SKIP() << "LARCHWAY_CLI not set";
+        RunFixture::SetUp();
+        if (IsSkipped())
+            return;
+        CreateSource(SourceGeneration::Classic);
+        CreateTarget();
+        source_->Execute("INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) "
+                         "VALUES (1, '文章', 1, '正文', '', 'p')");
+        folder_ = MakeTemporaryFolder("larchway-flags");
+        ::unsetenv("LARCHWAY_SOURCE_PASSWORD");
+        ::unsetenv("LARCHWAY_TARGET_PASSWORD");
+    }
+    void TearDown() override
+    {
+        ::unsetenv("LARCHWAY_SOURCE_PASSWORD");
+        ::unsetenv("LARCHWAY_TARGET_PASSWORD");
+        if (!folder_.empty())
+            RemoveFolder(folder_);
+        RunFixture::TearDown();
+    }
+
+    /// The databases and the log; how to reach the server is up to each test.
+    std::vector<std::string> Flags(std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> flags = {Program(),       "--source-database",
+                                          source_->Name(), "--target-database",
+                                          target_->Name(), "--log",
+                                          LogPath()};
+        flags.insert(flags.end(), extra.begin(), extra.end());
+        return flags;
+    }
+
+    std::string OptionFile(const std::string& name, const std::string& lines)
+    {
+        const std::string path = folder_ + "/" + name;
+        WriteTextFile(path, "[client]\n" + lines);
+        return path;
+    }
+
+    bool Converted() { return target_->Scalar("SELECT count(*) FROM typecho_contents") == "1"; }
+
+    std::string folder_;
+};
+
+TEST_F(CliConnectionFlags, OptionFileGivesPortAndPasswordAndTheCommandLineWins)
+{
+    const std::string password = page_.source.password;
+    const std::string file =
+        OptionFile("blog.cnf", "host=127.0.0.1\nport=" + std::to_string(page_.source.port) +
+                                   "\nuser=root\npassword=\"" + password + "\"\n");
+    const Rows before = TargetState();
+
+    // A flag wins over the file: nothing listens on port 1.
+    const ProcessResult portFlag = RunProcess(Flags(
+        {"--source-defaults-file", file, "--target-defaults-file", file, "--source-port", "1"}));
+    EXPECT_EQ(portFlag.status, 3) << portFlag.err;
+    EXPECT_NE(portFlag.err.find("Can't connect"), std::string::npos) << portFlag.err;
+
+    // The environment's password wins over the file's.
+    ::setenv("LARCHWAY_TARGET_PASSWORD", "not-the-password", 1);
+    const ProcessResult passwordVariable =
+        RunProcess(Flags({"--source-defaults-file", file, "--target-defaults-file", file}));
+    ::unsetenv("LARCHWAY_TARGET_PASSWORD");
+    EXPECT_EQ(passwordVariable.status, 3) << passwordVariable.err;
+    EXPECT_NE(passwordVariable.err.find("Access denied for user 'root'@'127.0.0.1' (using "
+                                        "password: YES)"),
+              std::string::npos)
+        << passwordVariable.err;
+    EXPECT_EQ(TargetState(), before);
+
+    // Port, user and password from the file alone.
+    const ProcessResult fromFile =
+        RunProcess(Flags({"--source-defaults-file", file, "--target-defaults-file=" + file}));
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_TRUE(Converted());
+    for (const ProcessResult* run : {&portFlag, &passwordVariable, &fromFile}) {
+        EXPECT_EQ(run->out.find(password), std::string::npos);
+        EXPECT_EQ(run->err.find(password), std::string::npos);
+        EXPECT_EQ(run->err.find("not-the-password"), std::string::npos);
+    }
+    EXPECT_EQ(LogText().find(password), std::string::npos);
+}
+
+TEST_F(CliConnectionFlags, NoOptionFileIsReadWithoutTheFlag)
+{
+    // A ~/.my.cnf that would let the run in; without --*-defaults-file it must not count.
+    OptionFile(".my.cnf", "password=\"" + page_.source.password + "\"\n");
+    const ScopedEnvironment home("HOME", folder_.c_str());
+    const std::string port = std::to_string(page_.source.port);
+    const ProcessResult result = RunProcess(Flags({"--source-port", port, "--target-port", port}));
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("(using password: NO)"), std::string::npos) << result.err;
+    EXPECT_FALSE(Converted());
+}
+
+TEST_F(CliConnectionFlags, OptionFileCharsetThatDiffersEndsTheRunEarly)
+{
+    const std::string file =
+        OptionFile("latin1.cnf", "host=127.0.0.1\nport=" + std::to_string(page_.source.port) +
+                                     "\nuser=root\npassword=\"" + page_.source.password +
+                                     "\"\ndefault-character-set=latin1\n");
+    const Rows before = TargetState();
+    const ProcessResult result = RunProcess(Flags({"--source-defaults-file", file}));
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("选项文件" + file +
+                              "中的 default-character-set 把连接字符集改成了"
+                              "latin1，而这一边的设置是utf8mb4"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(TargetState(), before);
+}
+
+TEST_F(CliConnectionFlags, SocketConnectsWithoutTcp)
+{
+    const std::string socket = Environment("LARCHWAY_TEST_DB_SOCKET");
+    if (socket.empty())
+        GTEST_FAIL() << "the private server names no socket in LARCHWAY_TEST_DB_SOCKET";
+    ::setenv("LARCHWAY_SOURCE_PASSWORD", page_.source.password.c_str(), 1);
+    ::setenv("LARCHWAY_TARGET_PASSWORD", page_.target.password.c_str(), 1);
+    // Port 1 would refuse any TCP connection, so the run shows that the socket was used.
+    const ProcessResult result =
+        RunProcess(Flags({"--source-socket", socket, "--source-port", "1",
+                          "--target-socket=" + socket, "--target-port", "1"}));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(Converted());
+
+    // An option file's host would take the socket's place unseen; the run ends instead.
+    const std::string file =
+        OptionFile("tcp.cnf", "host=127.0.0.1\nport=" + std::to_string(page_.source.port) + "\n");
+    const ProcessResult fileHost =
+        RunProcess(Flags({"--source-defaults-file", file, "--source-socket", socket}));
+    EXPECT_EQ(fileHost.status, 3) << fileHost.err;
+    EXPECT_NE(fileHost.err.find("选项文件" + file + "中的 host 使连接没有通过套接字" + socket),
+              std::string::npos)
+        << fileHost.err;
+
+    const ProcessResult notSocket = RunProcess(Flags({"--source-socket", folder_}));
+    EXPECT_EQ(notSocket.status, 2);
+    EXPECT_NE(notSocket.err.find("选项 --source-socket 的“" + folder_ + "”不是 Unix 套接字"),
+              std::string::npos)
+        << notSocket.err;
+}
+
+TEST_F(CliConnectionFlags, TlsIsUsedAndTheServerCertificateChecked)
+{
+    const std::string authority = Environment("LARCHWAY_TEST_DB_SSL_CA");
+    if (authority.empty())
+        GTEST_SKIP() << "the private server offers no TLS (openssl missing)";
+    // A user that the server lets in over TLS only.
+    const std::string user = "tls_" + std::to_string(::getpid());
+    const std::string password = "tls-secret";
+    source_->Execute("CREATE USER '{user}'@'127.0.0.1' IDENTIFIED BY '{password}' REQUIRE SSL;\n"
+                     "GRANT ALL ON `{source}`.* TO '{user}'@'127.0.0.1';\n"
+                     "GRANT ALL ON `{target}`.* TO '{user}'@'127.0.0.1'",
+                     {{"user", user},
+                      {"password", password},
+                      {"source", source_->Name()},
+                      {"target", target_->Name()}});
+    ::setenv("LARCHWAY_SOURCE_PASSWORD", password.c_str(), 1);
+    ::setenv("LARCHWAY_TARGET_PASSWORD", password.c_str(), 1);
+    const std::string port = std::to_string(page_.source.port);
+    const std::vector<std::string> server = {"--source-port", port, "--source-user", user,
+                                             "--target-port", port, "--target-user", user};
+    auto flags = [&](std::vector<std::string> tls) {
+        tls.insert(tls.begin(), server.begin(), server.end());
+        return Flags(tls);
+    };
+
+    const ProcessResult plain = RunProcess(flags({}));
+    EXPECT_EQ(plain.status, 3);
+    EXPECT_NE(plain.err.find("Access denied"), std::string::npos) << plain.err;
+
+    // The throw-away authority is not one the system trusts.
+    const ProcessResult untrusted = RunProcess(flags({"--source-ssl", "--target-ssl"}));
+    EXPECT_EQ(untrusted.status, 3);
+    EXPECT_NE(untrusted.err.find("certificate"), std::string::npos) << untrusted.err;
+    EXPECT_FALSE(Converted());
+
+    const ProcessResult checked = RunProcess(
+        flags({"--source-ssl-ca", authority, "--target-ssl", "--target-ssl-ca", authority}));
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_TRUE(Converted());
+    source_->Execute("DROP USER '{user}'@'127.0.0.1'", {{"user", user}});
+}
+
+/// Reads from the pseudo-terminal until \a wanted appears or it stays quiet for five seconds.
+bool ReadUntil(int terminal, std::string& screen, const std::string& wanted)
+{
+    char buffer[1024];
+    while (wanted.empty() || screen.find(wanted) == std::string::npos) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 5000) <= 0)
+            return false;
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got <= 0)
+            return wanted.empty();
+        screen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+TEST_F(CliConnectionFlags, PasswordPromptOnATerminalDoesNotEcho)
+{
+    const std::string password = page_.source.password;
+    const std::string port = std::to_string(page_.source.port);
+    std::vector<std::string> argv =
+        Flags({"--source-port", port, "--target-port", port, "--source-ask-password",
+               "--target-ask-password", "--yes"});
+    std::vector<char*> pointers;
+    for (std::string& argument : argv)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    std::string screen;
+    ASSERT_TRUE(ReadUntil(terminal, screen, "源数据库（Emlog）的密码：")) << screen;
+    ASSERT_EQ(::write(terminal, (password + "\n").data(), password.size() + 1),
+              static_cast<ssize_t>(password.size() + 1));
+    ASSERT_TRUE(ReadUntil(terminal, screen, "目标数据库（Typecho）的密码：")) << screen;
+    ASSERT_EQ(::write(terminal, (password + "\n").data(), password.size() + 1),
+              static_cast<ssize_t>(password.size() + 1));
+    ReadUntil(terminal, screen, "");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(terminal);
+
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
+    EXPECT_NE(screen.find("转换完成"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(password), std::string::npos) << "the typed password was echoed";
+    EXPECT_TRUE(Converted());
+}
+
+TEST_F(CliConnectionFlags, PasswordPromptWithoutATerminalIsRefused)
+{
+    // Standard input is /dev/null here.
+    const ProcessResult result = RunProcess(Flags({"--target-ask-password"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("选项 --target-ask-password 要在终端上输入密码，但标准输入不是终端"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("进度"), std::string::npos) << "nothing may connect";
+}
+
+} // namespace
+} // namespace larchway::test

@@ -1,0 +1,87 @@
+// Whole runs whose sides reach the server through the client library's own options: an option
+// file that fills in what the settings leave out, a socket, TLS with a checked certificate.
+#include "RunFixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace larchway::test {
+namespace {
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+class ClientOptions : public RunFixture
+{
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        if (IsSkipped())
+            return;
+        CreateSource(SourceGeneration::Current);
+        CreateTarget();
+        source_->Execute("INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) "
+                         "VALUES (1, 't', 1, '', '', 'p')");
+        folder_ = MakeTemporaryFolder("larchway-client-options");
+    }
+    void TearDown() override
+    {
+        if (!folder_.empty())
+            RemoveFolder(folder_);
+        RunFixture::TearDown();
+    }
+
+    bool Converted() { return target_->Scalar("SELECT count(*) FROM typecho_contents") == "1"; }
+
+    std::string folder_;
+};
+
+TEST_F(ClientOptions, OptionFileFillsInWhatTheSettingsLeaveOut)
+{
+    const std::string file = folder_ + "/client.cnf";
+    std::ofstream(file) << "[client]\nhost=127.0.0.1\nport=" << page_.source.port
+                        << "\nuser=" << page_.source.user << "\npassword=\""
+                        << page_.source.password << "\"\n";
+    for (ConnectionSettings* side : {&page_.source, &page_.target}) {
+        side->host.clear();
+        side->port = 0;
+        side->user.clear();
+        side->passwordGiven = false;
+        side->defaultsFile = file;
+    }
+    const RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.ending, RunEnding::Completed) << page_.messages.front().text;
+    EXPECT_TRUE(Converted());
+}
+
+TEST_F(ClientOptions, SocketAndTlsReachTheServer)
+{
+    const std::string socket = Environment("LARCHWAY_TEST_DB_SOCKET");
+    const std::string authority = Environment("LARCHWAY_TEST_DB_SSL_CA");
+    if (authority.empty())
+        GTEST_SKIP() << "the private server offers no TLS (openssl missing)";
+    page_.source.socket = socket;
+    page_.source.tlsCa = authority;
+    page_.target.tls = true; // the system does not trust the throw-away authority
+
+    RunOutcome outcome = Run();
+    EXPECT_EQ(outcome.ending, RunEnding::TargetRefused);
+    ASSERT_FALSE(page_.messages.empty());
+    EXPECT_NE(page_.messages.front().text.find("certificate"), std::string::npos)
+        << page_.messages.front().text;
+
+    page_.messages.clear();
+    page_.target.tlsCa = authority;
+    outcome = Run();
+    EXPECT_EQ(outcome.ending, RunEnding::Completed) << page_.messages.front().text;
+    EXPECT_TRUE(Converted());
+}
+
+} // namespace
+} // namespace larchway::test
