@@ -31,6 +31,7 @@ bool Confirmed(const CliOptions& options, std::istream& in, std::ostream& err)
     const std::string& p = options.target.tablePrefix;
     err << "将清空目标数据库 " << options.target.database << " 中的表 " << p << "metas、" << p
         << "contents、" << p << "relationships 和 " << p << "comments，再写入转换后的数据。\n"
+        << "源博客的作者账户将加入表 " << p << "users，站点设置将写入表 " << p << "options。\n"
         << "继续吗？[y/N] " << std::flush;
     std::string answer;
     if (!std::getline(in, answer))
@@ -134,6 +135,7 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     runOptions.logPath = options.logPath; // empty: the run picks the default place
     runOptions.writeMode = options.writeMode;
     runOptions.dryRun = options.dryRun;
+    runOptions.urlRewrites = options.urlRewrites;
 
     if (terminal.inputIsTerminal && !options.yes && !options.dryRun &&
         !Confirmed(options, in, err)) {

@@ -117,6 +117,14 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
         {"--target-prefix", text(o.target.tablePrefix)},
         {"--target-charset", text(o.target.charset)},
         {"--log", text(o.logPath)},
+        {"--rewrite-url",
+         [&o](const std::string& value) {
+             UrlRewriteRule rule;
+             if (!ParseUrlRewriteRule(value, rule))
+                 return false;
+             o.urlRewrites.push_back(std::move(rule));
+             return true;
+         }},
         {"--redirects", text(o.redirectsFormat)},
         {"--redirects-file", text(o.redirectsFile)},
         {"--source-defaults-file", text(o.source.defaultsFile)},
@@ -180,8 +188,11 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
                 return fail("选项 " + flag + " 缺少值");
             value = arguments[++i];
         }
-        if (!setter->second(value))
+        if (!setter->second(value)) {
+            if (flag == "--rewrite-url")
+                return fail("选项 --rewrite-url 的值“" + value + "”不是“旧网址=新网址”的形式");
             return fail("选项 " + flag + " 的值“" + value + "”不是 0 到 65535 之间的端口号");
+        }
         given.insert(flag);
     }
     if (const std::string redirects = RedirectsProblem(o); !redirects.empty())
@@ -212,6 +223,9 @@ std::string HelpText()
 把 Emlog 博客的 MySQL/MariaDB 数据库转换到刚安装好的 Typecho 博客数据库：
 读取源库的分类、标签、文章、评论数和评论，清空目标库的 metas、contents、
 relationships 和 comments 表后写入转换后的数据。写入失败的每一行在日志中占一行。
+源库的作者账户（uid 1 除外）加入 users 表（不清空），站点名称、描述、
+关键词、时区和每页文章数写入 options 表，附件写入 contents 表，
+附件路径仍指向 content/uploadfile。
 
 源数据库（Emlog）：
   --source-host H        服务器地址（默认 127.0.0.1）
@@ -267,6 +281,10 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   --batch        批量写入：多行插入，事务型表（InnoDB）每张表一个事务，结果与
                  逐行写入相同；非事务型表（如 MyISAM）仍逐行写入。只有在写某张表
                  的中途断开连接时，该表尚未提交的行会被回滚（日志中会逐行列出）
+  --rewrite-url OLD=NEW
+                 把文章正文中的每一处 OLD 换成 NEW，以 OLD 开头的附件
+                 路径同样替换；可多次给出，按顺序执行，在第一个 = 处
+                 分开；日志记录替换次数
   --redirects FORMAT     转换完成后为旧 Emlog 地址写出永久重定向（301）规则，
                          FORMAT 为 nginx 或 apache
   --redirects-file FILE  规则文件的路径（与 --redirects 一起使用）

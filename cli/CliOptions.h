@@ -2,6 +2,7 @@
 
 #include "ConnectionSettings.h"
 #include "TargetWriter.h"
+#include "UrlRewrite.h"
 
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ struct CliOptions
     bool help = false;
     bool version = false;
     WriteMode writeMode = WriteMode::RowByRow;
+    std::vector<UrlRewriteRule> urlRewrites; ///< --rewrite-url, in the order given
     std::string redirectsFormat; ///< kRedirectsNginx, kRedirectsApache or empty: no rules
     std::string redirectsFile;
     bool redirectsOnly = false; ///< write the rules for an earlier run, and nothing else
@@ -52,7 +54,8 @@ struct ParseResult
 /// the passwords from LARCHWAY_SOURCE_PASSWORD and LARCHWAY_TARGET_PASSWORD.
 CliOptions DefaultOptions();
 
-/// Reads the arguments after the program name. A flag given twice keeps its last value.
+/// Reads the arguments after the program name. A flag given twice keeps its last value,
+/// except --rewrite-url, which adds a rule each time.
 /// Values may follow as the next argument or after '='. A side with a defaults file leaves
 /// the host, port, user and password that the command line and the environment do not give
 /// to that file instead of the defaults above.

@@ -114,6 +114,9 @@ std::string FormatPlan(const TargetPlan& plan, const std::string& targetPrefix)
     if (plan.commentsWithoutPost > 0)
         out += "将跳过的评论（其文章不在源数据中）：" + std::to_string(plan.commentsWithoutPost) +
                "\n";
+    if (plan.usersNotWritten > 0)
+        out += "将不写入的作者账户（uid、用户名或邮箱已被占用）：" +
+               std::to_string(plan.usersNotWritten) + "\n";
     for (const std::string& missing : plan.missingTables)
         out += "目标数据库缺少表：" + missing + "\n";
     return out;

@@ -31,7 +31,8 @@ _larchway_cli()
             return
             ;;
         --source-host | --source-port | --source-user | --source-database | --source-prefix | \
-            --target-host | --target-port | --target-user | --target-database | --target-prefix)
+            --target-host | --target-port | --target-user | --target-database | --target-prefix | \
+            --rewrite-url)
             # A value of the operator's own: nothing to offer.
             return
             ;;
@@ -43,7 +44,8 @@ _larchway_cli()
         --target-host --target-port --target-user --target-socket --target-database
         --target-prefix --target-charset --target-defaults-file --target-ask-password
         --target-ssl --target-ssl-ca
-        --log --summary-json --dry-run --batch --redirects --redirects-file --redirects-only
+        --log --summary-json --dry-run --batch --rewrite-url --redirects --redirects-file
+        --redirects-only
         --target-url-rewrite --yes --quiet -h --help --version"
     COMPREPLY=($(compgen -W "$flags" -- "$cur"))
 }

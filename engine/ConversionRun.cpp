@@ -99,6 +99,8 @@ bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& 
                                                            : CommentCountQuery::PerPost);
     connection.disconnect();
     outcome.readSeconds = SecondsSince(readStart);
+    for (const std::string& failure : snapshot.site.readFailures)
+        log.Write(failure);
     page.ProgressSink(50);
 
     const ConnectionSettings target = page.ReadTargetSettings();
@@ -121,8 +123,8 @@ bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& 
     }
 
     const auto writeStart = Clock::now();
-    outcome.report =
-        WriteTarget(connection, target.tablePrefix, snapshot, log, progress, options.writeMode);
+    outcome.report = WriteTarget(connection, target.tablePrefix, snapshot, log, progress,
+                                 options.writeMode, options.urlRewrites);
     outcome.writeSeconds = SecondsSince(writeStart);
     connection.disconnect();
     log.Close();

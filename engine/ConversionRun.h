@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace larchway {
 
@@ -18,6 +19,8 @@ struct RunOptions
     WriteMode writeMode = WriteMode::RowByRow;
     /// Connect, read and inspect the target, but write nothing to either database.
     bool dryRun = false;
+    /// Prefix replacements in post texts and attachment paths, in this order.
+    std::vector<UrlRewriteRule> urlRewrites;
 };
 
 enum class RunEnding

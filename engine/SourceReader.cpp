@@ -1,5 +1,6 @@
 #include "SourceReader.h"
 
+#include "SiteReader.h"
 #include "Statements.h"
 #include "TextCodec.h"
 #include "TextFormat.h"
@@ -94,6 +95,7 @@ SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& ta
         ReadCommentCountsPerPost(query, tablePrefix, snapshot);
 
     snapshot.commentRows = StoreText(query, FormatText(sql::kSelectComments, {tablePrefix}));
+    snapshot.site = ReadSite(connection, tablePrefix);
     return snapshot;
 }
 

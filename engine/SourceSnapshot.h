@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SiteSnapshot.h"
+
 #include <map>
 #include <mysql++/mysql++.h>
 #include <string>
@@ -38,6 +40,7 @@ struct SourceSnapshot
     mysqlpp::StoreQueryResult postRows;
     CommentCountMap commentCounts;
     mysqlpp::StoreQueryResult commentRows;
+    SiteSnapshot site; ///< accounts, settings, attachments, authorship
 };
 
 /// A value's bytes as plain text, for keys and log lines.

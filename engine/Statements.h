@@ -62,7 +62,7 @@ inline constexpr InsertTemplate kInsertContent = {
     "insert into `%0contents` (`cid`, `title`, `slug`, `created`, `modified`,\t\t\t\t   text, "
     "`order`, `authorId`, `template`, `type`, `status`, `password`, `commentsNum`,\t\t\t\t   "
     "`allowComment`, `allowPing`, `allowFeed`, `parent`) VALUES\t\t\t\t   ",
-    "(%1q, %2q, %3q, %4q, NULL, %5q, '0', '1', NULL, %6q, %9q, %10q, %7, %8q, '0', '0', '0')"};
+    "(%1q, %2q, %3q, %4q, NULL, %5q, '0', %11q, NULL, %6q, %9q, %10q, %7, %8q, '0', '0', '0')"};
 
 inline constexpr InsertTemplate kInsertRelationship = {
     "insert into `%0relationships` (`cid`, `mid`) VALUES ", "(%1q, %2q)"};
@@ -76,7 +76,7 @@ inline constexpr InsertTemplate kInsertComment = {
     "INSERT INTO `%0comments` (`coid`, `cid`, `created`, `author`, `authorId`, `ownerId`, "
     "`mail`, \t\t\t   `url`, `ip`, `agent`, `text`, `type`, `status`, `parent`) \t\t\t   "
     "VALUES ",
-    "(%1q, %2q, %3q, %4q, '0', '1', %5q, %6q, %7q, NULL, %8q, 'comment' , 'approved', %9q)"};
+    "(%1q, %2q, %3q, %4q, %10q, %11q, %5q, %6q, %7q, NULL, %8q, 'comment' , 'approved', %9q)"};
 
 // Log lines: the target prefix, then the server's error text.
 inline constexpr char kLogMetasFailed[] = "插入表%smetas出错，错误%s\n";
@@ -86,5 +86,67 @@ inline constexpr char kLogCommentsFailed[] = "插入表%scomments出错，错误
 // The comment's id, its post's id, the target prefix.
 inline constexpr char kLogCommentSkipped[] = "跳过评论%s：文章%s不在表%scontents中\n";
 inline constexpr char kLogMaxMidFailed[] = "查询表%smetas的最大mid出错，错误%s\n";
+
+// The site beyond posts: accounts, settings, attachments (SiteReader and the site writers).
+// Tables that old backups may lack; a missing one, or a missing column, reads as empty.
+inline constexpr char kSelectSourceColumns[] =
+    "select TABLE_NAME, COLUMN_NAME from information_schema.COLUMNS where TABLE_SCHEMA = "
+    "database() and TABLE_NAME in (%0q, %1q, %2q, %3q, %4q)";
+// The created column or '0', the state column or 0, then the prefix.
+inline constexpr char kSelectUsers[] =
+    "select uid, username, password, nickname, role, email, %s, %s from `%suser` order by uid";
+inline constexpr char kSelectOptions[] = "select option_name, option_value from `%soptions`";
+// blogid or 0, author or '', thumfor or 0, then the prefix.
+inline constexpr char kSelectAttachments[] =
+    "select aid, %s, filename, filesize, filepath, addtime, mimetype, %s, %s from `%sattachment` "
+    "order by aid";
+inline constexpr char kSelectPostAuthors[] = "select gid, author from `%sblog` where author <> 1";
+inline constexpr char kSelectCommentUsers[] = "select cid, uid from `%scomment` where uid <> 0";
+
+// Which of uid, name and mail an existing account shares with a new one; a NULL mail
+// matches an empty one, as the new account's mail is then NULL too.
+inline constexpr char kSelectUserClashes[] =
+    "select uid = %1q, name = %2q, mail <=> %3q from `%0users` where uid = %1q or name = %2q or "
+    "mail = %3q";
+inline constexpr char kInsertUser[] =
+    "insert into `%0users` (`uid`, `name`, `password`, `mail`, `url`, `screenName`, `created`, "
+    "`activated`, `logged`, `group`, `authCode`) VALUES (%1q, %2q, %3q, %4q, NULL, %5q, %6q, 0, "
+    "0, %7q, NULL)";
+inline constexpr char kWriteOption[] =
+    "insert into `%0options` (`name`, `user`, `value`) VALUES (%1q, 0, %2q) on duplicate key "
+    "update `value` = VALUES(`value`)";
+
+inline constexpr InsertTemplate kInsertAttachment = {
+    "insert into `%0contents` (`cid`, `title`, `slug`, `created`, `modified`, `text`, `order`, "
+    "`authorId`, `template`, `type`, `status`, `password`, `commentsNum`, `allowComment`, "
+    "`allowPing`, `allowFeed`, `parent`) VALUES ",
+    "(%1q, %2q, %3q, %4q, %4q, %5q, 0, %6q, NULL, 'attachment', 'publish', NULL, 0, '1', '0', "
+    "'1', %7q)"};
+
+// The table's full name, the server's error text.
+inline constexpr char kLogSourceReadFailed[] = "读取表%s出错，错误%s\n";
+// The user's name and uid, the target prefix, what is taken ("uid、用户名").
+inline constexpr char kLogUserTaken[] =
+    "用户%s（uid %s）未写入：目标表%susers中%s已被其他账户占用，其文章和评论归入uid 1\n";
+// The user's name and uid, the target prefix.
+inline constexpr char kLogUserKept[] =
+    "用户%s（uid %s）已在目标表%susers中（uid、用户名和邮箱都相同），保留该账户\n";
+// The user's name and uid, the target prefix, the server's error text.
+inline constexpr char kLogUserFailed[] =
+    "写入用户%s（uid %s）到表%susers出错，错误%s；其文章和评论归入uid 1\n";
+inline constexpr char kUserTakenUid[] = "uid";
+inline constexpr char kUserTakenName[] = "用户名";
+inline constexpr char kUserTakenMail[] = "邮箱";
+// The setting's name, the target prefix, the reason.
+inline constexpr char kLogSettingFailed[] = "站点设置%s未能写入表%soptions：%s\n";
+inline constexpr char kSettingBadTimezone[] =
+    "源博客的时区“%s”既不是小时数，也不是本机时区数据库中的时区名";
+inline constexpr char kSettingBadPageSize[] = "源博客的每页文章数“%s”不是正整数";
+// The zone name, the offset in seconds, the offset as ±hh:mm.
+inline constexpr char kLogTimezoneAtRunTime[] =
+    "时区%s按本次转换时的偏移写入：%s秒（UTC%s）。Typecho只保存固定偏移，夏令时切换后请在"
+    "Typecho的设置中调整\n";
+// The old and the new prefix, the replacements in post texts and in attachment paths.
+inline constexpr char kLogUrlRewritten[] = "网址替换“%s”→“%s”：文章正文中%s处，附件路径中%s处\n";
 
 } // namespace larchway::sql

@@ -1,8 +1,11 @@
 #include "TargetInspection.h"
 
+#include "SiteSettingsWriter.h"
 #include "TargetWriter.h"
+#include "UserWriter.h"
 
 #include <algorithm>
+#include <ctime>
 #include <unordered_set>
 
 namespace larchway {
@@ -27,7 +30,8 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
     auto& rows = plan.rows;
     rows[static_cast<std::size_t>(TargetTable::Metas)] =
         snapshot.categoryRows.num_rows() + snapshot.tagRecords.size();
-    rows[static_cast<std::size_t>(TargetTable::Contents)] = snapshot.postRows.num_rows();
+    rows[static_cast<std::size_t>(TargetTable::Contents)] =
+        snapshot.postRows.num_rows() + snapshot.site.attachments.size();
 
     std::unordered_set<std::string> posts;
     std::size_t links = 0;
@@ -51,6 +55,12 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
     for (const CategoryRow& category : snapshot.categoryRows)
         highestCategory = std::max(highestCategory, LeadingInteger(category[column::kSid].c_str()));
     plan.firstTagMid = highestCategory + 1;
+
+    const UserPlan users = PlanUsers(connection, tablePrefix, snapshot.site);
+    rows[static_cast<std::size_t>(TargetTable::Users)] = users.toWrite;
+    plan.usersNotWritten = users.notWritten;
+    rows[static_cast<std::size_t>(TargetTable::Options)] =
+        PlanSiteSettings(snapshot.site, tablePrefix, std::time(nullptr)).settings.size();
     return plan;
 }
 

@@ -15,10 +15,11 @@ struct TargetPlan
     std::vector<std::string> missingTables; ///< full names, prefix included
     std::array<std::size_t, kTargetTableCount> rows{};
     std::size_t commentsWithoutPost = 0; ///< comments that would be skipped
+    std::size_t usersNotWritten = 0;     ///< accounts whose uid, name or mail is taken
     long long firstTagMid = 1;           ///< assuming every category goes in
 };
 
-/// Checks that the four target tables exist and counts what the snapshot would put there.
+/// Checks that the target tables exist and counts what the snapshot would put there.
 TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                          const SourceSnapshot& snapshot);
 

@@ -1,12 +1,18 @@
 #include "TargetWriter.h"
 
+#include "AttachmentWriter.h"
+#include "AuthorMap.h"
 #include "ConversionLog.h"
 #include "InsertChannel.h"
+#include "SiteSettingsWriter.h"
 #include "Statements.h"
 #include "TextFormat.h"
+#include "UserWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <unordered_set>
 
 namespace larchway {
@@ -83,9 +89,11 @@ class TargetWriter
 public:
     TargetWriter(mysqlpp::Connection& connection, const std::string& prefix,
                  const SourceSnapshot& snapshot, ConversionLog& log,
-                 const ProgressFunction& progress, WriteMode mode)
-        : query_(connection.query()), prefix_(prefix), snapshot_(snapshot), log_(log),
-          progress_(progress), state_(prefix, log, report_),
+                 const ProgressFunction& progress, WriteMode mode,
+                 const std::vector<UrlRewriteRule>& urlRewrites)
+        : connection_(connection), query_(connection.query()), prefix_(prefix), snapshot_(snapshot),
+          log_(log), progress_(progress), authors_(snapshot.site), rewriter_(urlRewrites),
+          state_(prefix, log, report_),
           channel_(mode == WriteMode::Batched ? MakeBatchedChannel(connection, query_, state_)
                                               : MakeRowByRowChannel(query_, state_))
     {
@@ -99,6 +107,10 @@ public:
         channel_->Flush();
         progress_(60);
 
+        // Posts and comments name their authors, so the accounts go first.
+        report_[TargetTable::Users] =
+            WriteUsers(connection_, prefix_, snapshot_.site, authors_, log_);
+
         Execute(FormatText(sql::kDeleteContents, {prefix_}));
         Execute(FormatText(sql::kDeleteRelationships, {prefix_}));
         Execute(FormatText(sql::kDeleteComments, {prefix_}));
@@ -107,6 +119,12 @@ public:
             if (HasCategory(post))
                 Submit(RelationshipInsert(post[column::kGid], post[column::kSortId]));
         }
+        channel_->Flush();
+        for (InsertRequest& attachment : AttachmentInserts(
+                 snapshot_.site, prefix_, FirstAttachmentCid(),
+                 [this](const std::string& postId) { return state_.PostWasWritten(postId); },
+                 authors_, rewriter_))
+            Submit(std::move(attachment));
         channel_->Flush();
         progress_(80);
 
@@ -126,6 +144,10 @@ public:
         for (const CommentRow& comment : snapshot_.commentRows)
             Submit(CommentInsert(comment));
         channel_->Flush();
+
+        report_[TargetTable::Options] =
+            WriteSiteSettings(connection_, prefix_, snapshot_.site, log_, std::time(nullptr));
+        rewriter_.WriteLog(log_);
         return report_;
     }
 
@@ -141,6 +163,15 @@ private:
     {
         state_.Submitted(request.table);
         channel_->Submit(std::move(request));
+    }
+
+    /// Attachments take the ids after the highest post id, so they never meet a post.
+    long long FirstAttachmentCid() const
+    {
+        long long highest = 0;
+        for (const PostRow& post : snapshot_.postRows)
+            highest = std::max(highest, LeadingInteger(post[column::kGid].c_str()));
+        return highest + 1;
     }
 
     long long FirstTagMid()
@@ -198,13 +229,17 @@ private:
                                                           ? mysqlpp::SQLTypeAdapter(mysqlpp::null)
                                                           : mysqlpp::SQLTypeAdapter(password);
 
+        const mysqlpp::SQLTypeAdapter text =
+            rewriter_.Empty()
+                ? mysqlpp::SQLTypeAdapter(post[column::kContent])
+                : mysqlpp::SQLTypeAdapter(rewriter_.RewriteText(ValueText(post[column::kContent])));
         request.values << gid << post[column::kTitle] << (alias.compare("") == 0 ? gid : alias)
-                       << post[column::kDate] << post[column::kContent]
-                       << mysqlpp::SQLTypeAdapter(type)
+                       << post[column::kDate] << text << mysqlpp::SQLTypeAdapter(type)
                        << mysqlpp::SQLTypeAdapter(
                               CheckedCommentCount(snapshot_.commentCounts, request.postId))
                        << (post[column::kAllowRemark].compare("y") == 0 ? "1" : "0") << status
-                       << passwordValue;
+                       << passwordValue
+                       << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(request.postId));
         return request;
     }
 
@@ -241,15 +276,21 @@ private:
         request.values << comment[column::kCommentId] << comment[column::kCommentPostId]
                        << comment[column::kCommentDate] << comment[column::kPoster]
                        << comment[column::kMail] << comment[column::kUrl] << comment[column::kIp]
-                       << comment[column::kCommentText] << comment[column::kParentId];
+                       << comment[column::kCommentText] << comment[column::kParentId]
+                       << mysqlpp::SQLTypeAdapter(
+                              authors_.CommentAuthor(ValueText(comment[column::kCommentId])))
+                       << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(postId));
         return request;
     }
 
+    mysqlpp::Connection& connection_;
     mysqlpp::Query query_;
     const std::string& prefix_;
     const SourceSnapshot& snapshot_;
     ConversionLog& log_;
     const ProgressFunction& progress_;
+    AuthorMap authors_;
+    UrlRewriter rewriter_;
     WriteReport report_;
     WriteState state_;
     std::unique_ptr<InsertChannel> channel_;
@@ -259,9 +300,10 @@ private:
 
 WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                         const SourceSnapshot& snapshot, ConversionLog& log,
-                        const ProgressFunction& progress, WriteMode mode)
+                        const ProgressFunction& progress, WriteMode mode,
+                        const std::vector<UrlRewriteRule>& urlRewrites)
 {
-    return TargetWriter(connection, tablePrefix, snapshot, log, progress, mode).Run();
+    return TargetWriter(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites).Run();
 }
 
 } // namespace larchway

@@ -2,9 +2,11 @@
 
 #include "SourceReader.h"
 #include "SourceSnapshot.h"
+#include "UrlRewrite.h"
 #include "WriteReport.h"
 
 #include <string>
+#include <vector>
 
 namespace larchway {
 
@@ -17,11 +19,15 @@ enum class WriteMode
 };
 
 /// Empties the target's metas, contents, relationships and comments tables and fills them
-/// from \a snapshot, reporting 60, 80 and 90. Every row that does not reach the target gets
-/// one line in \a log; the phase goes on. Library exceptions pass through to the run.
+/// from \a snapshot, reporting 60, 80 and 90; adds the source's accounts to users (after
+/// 60), its attachments to contents (before 80) and its settings to options (at the end).
+/// Every row that does not reach the target gets one line in \a log; the phase goes on.
+/// \a urlRewrites apply to post texts and attachment paths. Library exceptions pass
+/// through to the run.
 WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                         const SourceSnapshot& snapshot, ConversionLog& log,
-                        const ProgressFunction& progress, WriteMode mode = WriteMode::RowByRow);
+                        const ProgressFunction& progress, WriteMode mode = WriteMode::RowByRow,
+                        const std::vector<UrlRewriteRule>& urlRewrites = {});
 
 /// The decimal count that a post's comment-count text holds, or 0 when the text is missing
 /// or is not a plain decimal number.

@@ -11,19 +11,22 @@ enum class TargetTable
     Contents,
     Relationships,
     Comments,
+    Users,   ///< added to, never emptied
+    Options, ///< the site's settings, changed in place
 };
-inline constexpr std::size_t kTargetTableCount = 4;
+inline constexpr std::size_t kTargetTableCount = 6;
 
 /// The table's name without the target prefix, e.g. "metas".
 constexpr const char* TargetTableName(TargetTable table)
 {
-    constexpr const char* names[kTargetTableCount] = {"metas", "contents", "relationships",
-                                                      "comments"};
+    constexpr const char* names[kTargetTableCount] = {"metas",    "contents", "relationships",
+                                                      "comments", "users",    "options"};
     return names[static_cast<std::size_t>(table)];
 }
 
 inline constexpr TargetTable kTargetTables[kTargetTableCount] = {
-    TargetTable::Metas, TargetTable::Contents, TargetTable::Relationships, TargetTable::Comments};
+    TargetTable::Metas,    TargetTable::Contents, TargetTable::Relationships,
+    TargetTable::Comments, TargetTable::Users,    TargetTable::Options};
 
 /// What happened to one target table's rows during a write phase.
 struct TableReport

@@ -39,3 +39,26 @@ INSERT INTO emlog_comment (cid, gid, pid, top, poster, avatar, uid, comment, mai
   (4, 2, 0, 'n', 'Alice', '', 0, 'Beautiful photos! Which month was it?', 'alice@example.org', 'https://alice.example.org', '198.51.100.7', 'Mozilla/5.0', 'n', 1, 1706832000),
   (5, 2, 4, 'n', '博主', '', 1, 'Early April, right when the cherry blossoms open 🌸', 'me@example.org', 'https://blog.example.org', '127.0.0.1', 'Mozilla/5.0', 'n', 0, 1706835600),
   (6, 3, 0, 'n', '吃货', '', 0, '看饿了……', '', '', '192.0.2.44', 'Mozilla/5.0', 'n', 0, 1709337600);
+
+-- The site around the posts: the founder and a second author (password "lin-password-2024",
+-- stored as Emlog stores it), a post of hers with her own reply, the blog's settings and
+-- an uploaded photo that her post embeds by the old blog's address.
+INSERT INTO emlog_user (uid, username, password, nickname, role, ischeck, email, description, state, create_time, update_time) VALUES
+  (1, 'owner', '$P$BlarchwayrPGmbqLJ1pteW7E9JRmFk0', '博主', 'admin', 'n', 'me@example.org', '', 0, 1700000000, 1700000000),
+  (2, 'lin', '$P$BlarchwayrPGmbqLJ1pteW7E9JRmFk0', '林小雨', 'writer', 'n', 'lin@example.org', '旅行写手', 0, 1705000000, 1705000000);
+
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, cover, alias, author, sortid, type, views, comnum, hide, checked, allow_remark, password) VALUES
+  (7, '西湖边的一个下午', 1706832000,
+   '<p>断桥边的柳树刚发芽。</p><p><img src="https://blog.example.org/content/uploadfile/202402/westlake01.png" alt="西湖"></p>',
+   '', '', 'west-lake-afternoon', 2, 3, 'blog', 66, 1, 'n', 'y', 'y', '');
+
+INSERT INTO emlog_comment (cid, gid, pid, top, poster, avatar, uid, comment, mail, url, ip, agent, hide, like_count, date) VALUES
+  (7, 7, 0, 'n', '林小雨', '', 2, '补充一句：下午四点的光线最好。', 'lin@example.org', '', '127.0.0.1', 'Mozilla/5.0', 'n', 0, 1706918400);
+
+INSERT INTO emlog_attachment (aid, alias, author, sortid, blogid, filename, filesize, filepath, addtime, width, height, mimetype, thumfor, download_count) VALUES
+  (1, 'westlake01', 2, 0, 7, '西湖.png', 2048, '../content/uploadfile/202402/westlake01.png', 1706832000, 640, 480, 'image/png', 0, 0);
+
+INSERT INTO emlog_options (option_name, option_value) VALUES
+  ('blogname', '小雨 & 博主的博客'), ('bloginfo', '技术、生活与旅行'), ('site_title', ''),
+  ('site_description', ''), ('site_key', '技术,生活,旅行'), ('blogurl', 'https://blog.example.org/'),
+  ('timezone', 'Asia/Shanghai'), ('index_lognum', '6'), ('isurlrewrite', '0');

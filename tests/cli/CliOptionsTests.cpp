@@ -88,6 +88,22 @@ TEST(ParseCommandLine, ReadsEveryFlagAndTheLastOneCounts)
     EXPECT_EQ(o.writeMode, WriteMode::Batched);
 }
 
+TEST(ParseCommandLine, EveryRewriteUrlAddsARuleInOrder)
+{
+    const ParseResult parsed =
+        ParseCommandLine({"--rewrite-url", "http://old/=https://new/", "--rewrite-url=/a/=/b/?x=1",
+                          "--rewrite-url", "gone="});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const auto& rules = parsed.options.urlRewrites;
+    ASSERT_EQ(rules.size(), 3u);
+    EXPECT_EQ(rules[0].from, "http://old/");
+    EXPECT_EQ(rules[0].to, "https://new/");
+    EXPECT_EQ(rules[1].from, "/a/");
+    EXPECT_EQ(rules[1].to, "/b/?x=1");
+    EXPECT_EQ(rules[2].from, "gone");
+    EXPECT_EQ(rules[2].to, "");
+}
+
 TEST(ParseCommandLine, WrongCommandLinesSayWhatIsWrong)
 {
     struct Case
@@ -103,6 +119,9 @@ TEST(ParseCommandLine, WrongCommandLinesSayWhatIsWrong)
         {{"extra"}, "未知的选项：extra"},
         {{"--log"}, "选项 --log 缺少值"},
         {{"--yes=1"}, "选项 --yes 不接受值"},
+        {{"--rewrite-url", "no-equals"},
+         "选项 --rewrite-url 的值“no-equals”不是“旧网址=新网址”的形式"},
+        {{"--rewrite-url==new"}, "选项 --rewrite-url 的值“=new”不是“旧网址=新网址”的形式"},
     };
     for (const Case& c : cases) {
         const ParseResult parsed = ParseCommandLine(c.arguments);
@@ -193,9 +212,9 @@ TEST(CliMain, UsageErrorsExitWithTwoAndHelpDocumentsPasswordsAndStatuses)
 
     std::ostringstream helpOut, helpErr;
     EXPECT_EQ(CliMain({"--help"}, in, helpOut, helpErr, {}), kExitCompleted);
-    for (const char* part :
-         {"LARCHWAY_SOURCE_PASSWORD", "LARCHWAY_TARGET_PASSWORD", "--dry-run", "--batch", "回滚",
-          "草稿", "0  转换完成", "1  转换完成", "2  命令行有误", "3  转换提前结束"})
+    for (const char* part : {"LARCHWAY_SOURCE_PASSWORD", "LARCHWAY_TARGET_PASSWORD", "--dry-run",
+                             "--batch", "回滚", "--rewrite-url OLD=NEW", "草稿", "0  转换完成",
+                             "1  转换完成", "2  命令行有误", "3  转换提前结束"})
         EXPECT_NE(helpOut.str().find(part), std::string::npos) << part;
 
     std::ostringstream versionOut;
@@ -229,6 +248,7 @@ TEST(FormatSummary, ShowsEachTableAndTheTotals)
     outcome.report[TargetTable::Contents] = {3, 3, 0, 0, 0.25};
     outcome.report[TargetTable::Relationships] = {7, 6, 1, 0, 0.125};
     outcome.report[TargetTable::Comments] = {9, 6, 0, 3, 1.0};
+    outcome.report[TargetTable::Users] = {2, 1, 0, 1, 0.0};
     outcome.readSeconds = 2;
     outcome.writeSeconds = 2;
     const std::string summary = FormatSummary(outcome, "typecho_");
@@ -236,13 +256,15 @@ TEST(FormatSummary, ShowsEachTableAndTheTotals)
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);)
         rows.push_back(line);
-    ASSERT_EQ(rows.size(), 9u) << summary;
+    ASSERT_EQ(rows.size(), 11u) << summary;
     EXPECT_EQ(rows[0].rfind("目标表", 0), 0u);
     EXPECT_EQ(rows[1], "typecho_metas                 5       4         1       0  0.500s");
     EXPECT_EQ(rows[4], "typecho_comments              9       6         0       3  1.000s");
-    EXPECT_EQ(rows[8], "合计                         24      19         2       3  4.000s");
+    EXPECT_EQ(rows[5], "typecho_users                 2       1         0       1  0.000s");
+    EXPECT_EQ(rows[6], "typecho_options               0       0         0       0  0.000s");
+    EXPECT_EQ(rows[10], "合计                         26      20         2       4  4.000s");
     // Every data row is as wide as the header on screen.
-    for (std::size_t i : {1u, 2u, 3u, 4u, 8u})
+    for (std::size_t i : {1u, 2u, 3u, 4u, 5u, 6u, 10u})
         EXPECT_EQ(DisplayWidth(rows[i]), DisplayWidth(rows[0])) << rows[i];
 }
 

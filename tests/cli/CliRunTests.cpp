@@ -187,6 +187,40 @@ TEST_F(CliRun, DryRunWritesNothingAndTellsWhatItWouldWrite)
     EXPECT_NE(missing.out.find("目标数据库缺少表：typecho_relationships"), std::string::npos);
 }
 
+TEST_F(CliRun, AuthorsAreCountedInTheDryRunAndUrlsRewrittenInTheRun)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(R"SQL(
+INSERT INTO emlog_user (uid, username, password, role, email) VALUES
+  (1, 'founder', '', 'admin', ''), (2, 'new', '', 'writer', 'n@example.org'),
+  (3, 'admin', '', 'writer', 'taken@example.org');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, author) VALUES
+  (1, 'one', 1, '<a href="http://old.example/x">http://old.example/</a>', '', 'one', 2)
+)SQL");
+
+    const Result dry = Cli(Flags({"--dry-run"}));
+    EXPECT_EQ(dry.status, cli::kExitCompleted) << dry.err;
+    using Fields = std::vector<std::string>;
+    EXPECT_EQ(Row(dry.out, "typecho_users"), (Fields{"typecho_users", "1"})) << dry.out;
+    EXPECT_NE(dry.out.find("将不写入的作者账户（uid、用户名或邮箱已被占用）：1"),
+              std::string::npos);
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_users"), "1");
+
+    const Result run =
+        Cli(Flags({"--yes", "--rewrite-url", "http://old.example/=https://new.example/"}));
+    EXPECT_EQ(run.status, cli::kExitRowsNotWritten) << run.err; // the taken account
+    const Fields users = Row(run.out, "typecho_users");
+    ASSERT_EQ(users.size(), 6u) << run.out;
+    EXPECT_EQ(Fields(users.begin(), users.begin() + 5),
+              (Fields{"typecho_users", "2", "1", "0", "1"}));
+    EXPECT_EQ(target_->Scalar("SELECT concat(authorId, ' ', text) FROM typecho_contents"),
+              "2 <a href=\"https://new.example/x\">https://new.example/</a>");
+    EXPECT_NE(LogText().find("网址替换“http://old.example/”→“https://new.example/”：文章正文中2处"),
+              std::string::npos)
+        << LogText();
+}
+
 TEST_F(CliRun, TerminalInputIsAskedBeforeTheRunAndCanDecline)
 {
     CreateSource(SourceGeneration::Classic);

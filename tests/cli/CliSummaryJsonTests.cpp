@@ -108,10 +108,10 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
 
     ASSERT_EQ(status, cli::kExitRowsNotWritten) << err_;
     const std::vector<std::string> lines = Parsed(json);
-    ASSERT_EQ(lines.size(), 7u) << ReadFile(json);
+    ASSERT_EQ(lines.size(), 9u) << ReadFile(json); // six tables, users and options included
     EXPECT_EQ(lines[0], "ending completed 1 False None 2");
     EXPECT_EQ(lines[1], "log " + odd);
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 6; ++i) {
         const std::string name = lines[2 + i].substr(0, lines[2 + i].find(' '));
         const std::string expected = SummaryRow(name);
         ASSERT_FALSE(expected.empty()) << name << " not in\n" << out_;
@@ -119,7 +119,8 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
     }
     EXPECT_EQ(lines[3], "typecho_contents 2 1 1 0 0 True");
     EXPECT_EQ(lines[5], "typecho_comments 2 1 0 1 0 True");
-    EXPECT_EQ(lines[6], "totals 7 5 1 1 0");
+    EXPECT_EQ(lines[6], "typecho_users 0 0 0 0 0 True");
+    EXPECT_EQ(lines[8], "totals 7 5 1 1 0");
     EXPECT_EQ(ReadFile(json).find(page_.target.password), std::string::npos);
     RemoveFolder(folder);
 }

@@ -23,14 +23,13 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid, type)
 INSERT INTO emlog_tag (tid, tagname, gid) VALUES
   (1, '中文', ',1,'), (2, 'a b "q" ''x''', ',1,'), (3, 'R&D', ',2,'), (4, 'bad
 name', ',2,');
-CREATE TABLE emlog_user (uid int(10) unsigned NOT NULL, username varchar(32) NOT NULL DEFAULT '');
 INSERT INTO emlog_user (uid, username) VALUES (1, 'admin'), (2, 'writer')
 )SQL";
 
-// The target's own users; the writer's uid differs from the old blog's.
+// The target's own users beside the installer's admin; the writer's uid differs from the
+// old blog's.
 const char kTargetUsers[] = R"SQL(
-CREATE TABLE typecho_users (uid int(10) unsigned NOT NULL, name varchar(32) DEFAULT NULL);
-INSERT INTO typecho_users (uid, name) VALUES (1, 'admin'), (5, 'writer')
+INSERT INTO typecho_users (uid, name) VALUES (5, 'writer')
 )SQL";
 
 struct Case
@@ -105,7 +104,9 @@ protected:
     void ConvertAndEdit()
     {
         std::string err;
-        ASSERT_EQ(Cli(Flags({})), 0);
+        // The old writer's name is taken by uid 5 in the new blog: that account is not
+        // written, which the run reports as a row not written.
+        ASSERT_EQ(Cli(Flags({})), cli::kExitRowsNotWritten);
         target_->Execute("UPDATE typecho_contents SET slug = 'about-1' WHERE cid = 3;\n"
                          "UPDATE typecho_metas SET name = 'R&amp;D' WHERE name = 'R&D'");
     }
@@ -249,9 +250,7 @@ TEST_F(RedirectServers, EveryOldFormLeadsToTheNewAddress)
 TEST_F(RedirectServers, RewrittenAddressesWithCommentPages)
 {
     ConvertAndEdit();
-    target_->Execute("CREATE TABLE typecho_options (name varchar(32) NOT NULL, user int(10) "
-                     "unsigned NOT NULL DEFAULT 0, value text);\n"
-                     "INSERT INTO typecho_options VALUES ('commentsPageBreak', 0, '1')");
+    target_->Execute("INSERT INTO typecho_options VALUES ('commentsPageBreak', 0, '1')");
     const std::vector<Case> cases = {
         {"/?post=1", "/archives/1/"},
         {"/post-1.html/comment-page-2", "/archives/1/comment-page-2"},
@@ -285,7 +284,9 @@ TEST_F(RedirectServers, RulesAfterTheRunAndOnlyTheRulesLater)
 {
     const std::string rules = folder_ + "/after-run.conf";
     std::string err;
-    ASSERT_EQ(Cli(Flags({"--redirects", "nginx", "--redirects-file", rules}), &err), 0) << err;
+    ASSERT_EQ(Cli(Flags({"--redirects", "nginx", "--redirects-file", rules}), &err),
+              cli::kExitRowsNotWritten) // the writer's account, as above
+        << err;
     EXPECT_NE(err.find("重定向规则已写入 " + rules), std::string::npos) << err;
     CheckServer(ServerKind::Nginx, rules, {{"/post-1.html", "/index.php/archives/1/"}});
 

@@ -223,3 +223,31 @@ void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheySt
     QCOMPARE(Find<QLineEdit>(m_dialog, "sourceDatabase")->text(),
              QString::fromStdString(blog.source.Name()));
 }
+
+void ConversionThroughTheButtonTests::authorsSettingsAndAttachmentsArriveThroughTheButton()
+{
+    Blog blog;
+    blog.source.Execute(R"SQL(
+INSERT INTO emlog_user (uid, username, password, nickname, role, email) VALUES
+  (1, 'founder', '$P$Bf', '站长', 'admin', 'f@example.org'), (2, 'lin', '$P$Bl', '林', 'writer', 'lin@example.org');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, author) VALUES (2, '林的文章', 3, 'y', '', 'lin', 2);
+INSERT INTO emlog_attachment (aid, blogid, filename, filesize, filepath, addtime, mimetype) VALUES
+  (1, 2, 'a.png', 5, '../content/uploadfile/202401/a.png', 4, 'image/png');
+INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌面 & 博客'), ('timezone', '8')
+)SQL");
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+
+    QCOMPARE(DesktopServices::Shown().front().text, std::string("转换完成。"));
+    QCOMPARE(blog.target.Scalar("SELECT group_concat(concat(uid, ':', name, ':', screenName) "
+                                "ORDER BY uid) FROM typecho_users"),
+             std::string("1:admin:admin,2:lin:林"));
+    QCOMPARE(blog.target.Scalar("SELECT group_concat(concat(cid, ':', type, ':', authorId, ':', "
+                                "parent) ORDER BY cid) FROM typecho_contents"),
+             std::string("1:post:1:0,2:post:2:0,3:attachment:2:2"));
+    QCOMPARE(blog.target.Scalar("SELECT value FROM typecho_options WHERE name = 'title'"),
+             std::string("桌面 &amp; 博客"));
+}

@@ -1,0 +1,131 @@
+#include "AttachmentWriter.h"
+
+#include "HtmlEscape.h"
+#include "Statements.h"
+
+namespace larchway {
+
+namespace {
+
+constexpr char kUploadFolder[] = "content/uploadfile/";
+constexpr char kThumbnailMark[] = "thum-";
+
+void AppendJsonString(std::string& json, const std::string& text)
+{
+    json += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            json += "\\u00";
+            json += hex[(c >> 4) & 0xF];
+            json += hex[c & 0xF];
+        } else {
+            json += c;
+        }
+    }
+    json += '"';
+}
+
+std::string LowerExtension(const std::string& fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || fileName.find('/', dot) != std::string::npos)
+        return "";
+    std::string extension = fileName.substr(dot + 1);
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return extension;
+}
+
+std::string DigitsOrZero(const std::string& text)
+{
+    if (text.empty() || text.size() > 18)
+        return "0";
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return "0";
+    }
+    return text;
+}
+
+} // namespace
+
+std::string AttachmentSitePath(const std::string& emlogPath)
+{
+    std::string path = emlogPath;
+    const std::size_t folder = path.find(kUploadFolder);
+    if (folder != std::string::npos) {
+        path = "/" + path.substr(folder);
+    } else if (path.find("://") == std::string::npos) {
+        while (path.rfind("../", 0) == 0 || path.rfind("./", 0) == 0)
+            path.erase(0, path.find('/') + 1);
+        path = "/" + path.substr(path.find_first_not_of('/') == std::string::npos
+                                     ? path.size()
+                                     : path.find_first_not_of('/'));
+    }
+    const std::size_t name = path.rfind('/') + 1;
+    if (path.compare(name, sizeof kThumbnailMark - 1, kThumbnailMark) == 0)
+        path.erase(name, sizeof kThumbnailMark - 1);
+    return path;
+}
+
+std::string AttachmentJson(const SiteAttachment& attachment, const std::string& path)
+{
+    std::string type = LowerExtension(attachment.fileName);
+    if (type.empty())
+        type = LowerExtension(path);
+    std::string json = "{\"name\":";
+    AppendJsonString(json, attachment.fileName);
+    json += ",\"path\":";
+    AppendJsonString(json, path);
+    json += ",\"size\":" + DigitsOrZero(attachment.fileSize) + ",\"type\":";
+    AppendJsonString(json, type);
+    json += ",\"mime\":";
+    AppendJsonString(json, attachment.mimeType.empty() ? "application/octet-stream"
+                                                       : attachment.mimeType);
+    json += '}';
+    return json;
+}
+
+std::vector<InsertRequest>
+AttachmentInserts(const SiteSnapshot& site, const std::string& tablePrefix, long long firstCid,
+                  const std::function<bool(const std::string&)>& postWritten,
+                  const AuthorMap& authors, UrlRewriter& rewriter)
+{
+    std::vector<InsertRequest> requests;
+    long long cid = firstCid;
+    for (const SiteAttachment& attachment : site.attachments) {
+        const bool linked = attachment.postId != "0" && !attachment.postId.empty() &&
+                            postWritten(attachment.postId);
+        std::string author = AuthorMap::kFounder;
+        if (!attachment.author.empty())
+            author = authors.AccountOrFounder(attachment.author);
+        else if (linked)
+            author = authors.PostAuthor(attachment.postId);
+        const std::string path = rewriter.RewritePath(AttachmentSitePath(attachment.filePath));
+        const std::string id = std::to_string(cid++);
+
+        InsertRequest request;
+        request.statement = &sql::kInsertAttachment;
+        request.table = TargetTable::Contents;
+        request.failureFormat = sql::kLogContentsFailed;
+        // The slug is the id: unique among attachments, and above every post's id.
+        request.values << mysqlpp::SQLTypeAdapter(tablePrefix.c_str())
+                       << mysqlpp::SQLTypeAdapter(id)
+                       << mysqlpp::SQLTypeAdapter(HtmlEscape(attachment.fileName))
+                       << mysqlpp::SQLTypeAdapter(id)
+                       << mysqlpp::SQLTypeAdapter(DigitsOrZero(attachment.addTime))
+                       << mysqlpp::SQLTypeAdapter(AttachmentJson(attachment, path))
+                       << mysqlpp::SQLTypeAdapter(author)
+                       << mysqlpp::SQLTypeAdapter(linked ? attachment.postId : "0");
+        requests.push_back(std::move(request));
+    }
+    return requests;
+}
+
+} // namespace larchway

@@ -1,0 +1,176 @@
+#include "SiteReader.h"
+
+#include "SourceSnapshot.h"
+#include "Statements.h"
+#include "TextFormat.h"
+
+#include <set>
+#include <utility>
+
+namespace larchway {
+
+namespace {
+
+/// Table name (without prefix) and column name of every column the source has among the
+/// tables read here.
+using ColumnSet = std::set<std::pair<std::string, std::string>>;
+
+constexpr const char* kSiteTables[] = {"user", "options", "attachment", "blog", "comment"};
+
+class SiteSource
+{
+public:
+    SiteSource(mysqlpp::Connection& connection, const std::string& prefix)
+        : query_(connection.query()), prefix_(prefix)
+    {
+    }
+
+    void ReadColumns(SiteSnapshot& site)
+    {
+        query_.reset();
+        query_ << sql::kSelectSourceColumns;
+        query_.parse();
+        mysqlpp::SQLQueryParms names;
+        for (const char* table : kSiteTables)
+            names << mysqlpp::SQLTypeAdapter(prefix_ + table);
+        const mysqlpp::StoreQueryResult rows = query_.store(names);
+        if (!rows) {
+            site.readFailures.push_back(FormatText(sql::kLogSourceReadFailed,
+                                                   {"information_schema.COLUMNS", query_.error()}));
+            return;
+        }
+        for (const mysqlpp::Row& row : rows)
+            columns_.emplace(ValueText(row[0]).substr(prefix_.size()), ValueText(row[1]));
+    }
+
+    bool HasTable(const std::string& table) const
+    {
+        const auto first = columns_.lower_bound({table, std::string()});
+        return first != columns_.end() && first->first == table;
+    }
+
+    bool HasColumn(const std::string& table, const char* column) const
+    {
+        return columns_.count({table, column}) != 0;
+    }
+
+    /// The column's name where the table has it, else a constant that stands in for it.
+    std::string ColumnOr(const std::string& table, const char* column, const char* fallback) const
+    {
+        return HasColumn(table, column) ? std::string("`") + column + "`" : fallback;
+    }
+
+    /// Runs a select on \a table; an unreadable table logs its line and gives no rows.
+    mysqlpp::StoreQueryResult Select(const std::string& table, const std::string& statement,
+                                     SiteSnapshot& site)
+    {
+        query_.reset();
+        query_ << statement;
+        mysqlpp::StoreQueryResult rows = query_.store();
+        if (!rows)
+            site.readFailures.push_back(
+                FormatText(sql::kLogSourceReadFailed, {prefix_ + table, query_.error()}));
+        return rows;
+    }
+
+    const std::string& Prefix() const { return prefix_; }
+
+private:
+    mysqlpp::Query query_;
+    const std::string& prefix_;
+    ColumnSet columns_;
+};
+
+void ReadUsers(SiteSource& source, SiteSnapshot& site)
+{
+    if (!source.HasTable("user"))
+        return;
+    const std::string statement =
+        FormatText(sql::kSelectUsers, {source.ColumnOr("user", "create_time", "'0'"),
+                                       source.ColumnOr("user", "state", "0"), source.Prefix()});
+    for (const mysqlpp::Row& row : source.Select("user", statement, site)) {
+        SiteUser user;
+        user.uid = ValueText(row[0]);
+        user.name = ValueText(row[1]);
+        user.passwordHash = ValueText(row[2]);
+        user.nickname = ValueText(row[3]);
+        user.role = ValueText(row[4]);
+        user.mail = ValueText(row[5]);
+        user.created = ValueText(row[6]);
+        user.disabled = ValueText(row[7]) == "1";
+        site.users.push_back(std::move(user));
+    }
+}
+
+void ReadOptions(SiteSource& source, SiteSnapshot& site)
+{
+    if (!source.HasTable("options"))
+        return;
+    site.hasOptions = true;
+    for (const mysqlpp::Row& row :
+         source.Select("options", FormatText(sql::kSelectOptions, {source.Prefix()}), site))
+        site.options.emplace(ValueText(row[0]), ValueText(row[1]));
+}
+
+/// Whether an attachment row is a file of its own. Classic rows with thumfor set are the
+/// thumbnails of another row; their file lies beside the original's.
+bool IsOwnFile(const mysqlpp::Row& row)
+{
+    const std::string thumbnailFor = ValueText(row[8]);
+    return thumbnailFor.empty() || thumbnailFor == "0";
+}
+
+void ReadAttachments(SiteSource& source, SiteSnapshot& site)
+{
+    if (!source.HasTable("attachment"))
+        return;
+    const std::string statement = FormatText(
+        sql::kSelectAttachments, {source.ColumnOr("attachment", "blogid", "0"),
+                                  source.ColumnOr("attachment", "author", "''"),
+                                  source.ColumnOr("attachment", "thumfor", "0"), source.Prefix()});
+    for (const mysqlpp::Row& row : source.Select("attachment", statement, site)) {
+        if (!IsOwnFile(row))
+            continue;
+        SiteAttachment attachment;
+        attachment.aid = ValueText(row[0]);
+        attachment.postId = ValueText(row[1]);
+        attachment.fileName = ValueText(row[2]);
+        attachment.fileSize = ValueText(row[3]);
+        attachment.filePath = ValueText(row[4]);
+        attachment.addTime = ValueText(row[5]);
+        attachment.mimeType = ValueText(row[6]);
+        attachment.author = ValueText(row[7]);
+        site.attachments.push_back(std::move(attachment));
+    }
+}
+
+void ReadAuthorship(SiteSource& source, SiteSnapshot& site)
+{
+    if (source.HasTable("blog")) {
+        for (const mysqlpp::Row& row :
+             source.Select("blog", FormatText(sql::kSelectPostAuthors, {source.Prefix()}), site))
+            site.postAuthors.emplace(ValueText(row[0]), ValueText(row[1]));
+    }
+    // Only the current generation records which account wrote a comment.
+    if (!source.HasColumn("comment", "uid"))
+        return;
+    for (const mysqlpp::Row& row :
+         source.Select("comment", FormatText(sql::kSelectCommentUsers, {source.Prefix()}), site))
+        site.commentUsers.emplace(ValueText(row[0]), ValueText(row[1]));
+}
+
+} // namespace
+
+SiteSnapshot ReadSite(mysqlpp::Connection& connection, const std::string& tablePrefix)
+{
+    SiteSnapshot site;
+    SiteSource source(connection, tablePrefix);
+    source.ReadColumns(site);
+    ReadUsers(source, site);
+    ReadOptions(source, site);
+    ReadAttachments(source, site);
+    ReadAuthorship(source, site);
+    return site;
+}
+
+} // namespace larchway

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "SiteSnapshot.h"
+
+#include <mysql++/mysql++.h>
+#include <string>
+
+namespace larchway {
+
+/// Reads the source's accounts, settings and attachments and who wrote which post and
+/// comment. These tables and columns are missing from some generations and old backups: a
+/// table or column that does not exist reads as empty or as its default, while a table that
+/// exists but cannot be read adds a line to readFailures.
+SiteSnapshot ReadSite(mysqlpp::Connection& connection, const std::string& tablePrefix);
+
+} // namespace larchway

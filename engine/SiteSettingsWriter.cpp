@@ -1,0 +1,148 @@
+#include "SiteSettingsWriter.h"
+
+#include "ConversionLog.h"
+#include "HtmlEscape.h"
+#include "Statements.h"
+#include "TextFormat.h"
+#include "TimezoneOffset.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace larchway {
+
+namespace {
+
+/// "8", "-5", "+5.5", "5.75": a plain decimal number of hours between -12 and 14.
+std::optional<long> HoursAsSeconds(const std::string& text)
+{
+    std::size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    const std::size_t digits = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    if (at == digits || at - digits > 2)
+        return std::nullopt;
+    if (at < text.size() && text[at] == '.') {
+        const std::size_t fraction = ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+        if (at == fraction)
+            return std::nullopt;
+    }
+    if (at != text.size())
+        return std::nullopt;
+    const double hours = std::strtod(text.c_str(), nullptr);
+    if (hours < -12 || hours > 14)
+        return std::nullopt;
+    return std::lround(hours * 3600);
+}
+
+std::string OffsetText(long seconds)
+{
+    const long magnitude = std::labs(seconds);
+    char text[48];
+    std::snprintf(text, sizeof text, "%c%02ld:%02ld", seconds < 0 ? '-' : '+', magnitude / 3600,
+                  magnitude % 3600 / 60);
+    return text;
+}
+
+bool IsPositiveCount(const std::string& text)
+{
+    if (text.empty() || text.size() > 6 || text == "0" || text[0] == '0')
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<long> TimezoneSeconds(const std::string& emlogValue, std::int64_t now)
+{
+    if (const auto hours = HoursAsSeconds(emlogValue))
+        return hours;
+    return ZoneOffsetAt(emlogValue, now);
+}
+
+SettingsPlan PlanSiteSettings(const SiteSnapshot& site, const std::string& tablePrefix,
+                              std::int64_t now)
+{
+    SettingsPlan plan;
+    const auto option = [&site](const char* name) -> const std::string* {
+        const auto found = site.options.find(name);
+        return found == site.options.end() ? nullptr : &found->second;
+    };
+    auto fail = [&](const char* name, const std::string& reason) {
+        plan.failures.push_back(FormatText(sql::kLogSettingFailed, {name, tablePrefix, reason}));
+    };
+
+    // Typecho needs a title, so an empty one counts as missing.
+    if (const std::string* title = option("blogname"); title && !title->empty())
+        plan.settings.push_back({"title", HtmlEscape(*title)});
+    const std::string* description = option("bloginfo");
+    if ((!description || description->empty()) && option("site_description") &&
+        !option("site_description")->empty())
+        description = option("site_description");
+    if (description)
+        plan.settings.push_back({"description", HtmlEscape(*description)});
+    if (const std::string* keywords = option("site_key"))
+        plan.settings.push_back({"keywords", HtmlEscape(*keywords)});
+
+    if (const std::string* zone = option("timezone")) {
+        if (const auto seconds = TimezoneSeconds(*zone, now)) {
+            plan.settings.push_back({"timezone", std::to_string(*seconds)});
+            if (!HoursAsSeconds(*zone))
+                plan.notes.push_back(
+                    FormatText(sql::kLogTimezoneAtRunTime,
+                               {*zone, std::to_string(*seconds), OffsetText(*seconds)}));
+        } else {
+            fail("timezone", FormatText(sql::kSettingBadTimezone, {*zone}));
+        }
+    }
+    if (const std::string* pageSize = option("index_lognum")) {
+        if (IsPositiveCount(*pageSize))
+            plan.settings.push_back({"pageSize", *pageSize});
+        else
+            fail("pageSize", FormatText(sql::kSettingBadPageSize, {*pageSize}));
+    }
+    return plan;
+}
+
+TableReport WriteSiteSettings(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                              const SiteSnapshot& site, ConversionLog& log, std::int64_t now)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const SettingsPlan plan = PlanSiteSettings(site, tablePrefix, now);
+    TableReport report;
+    report.read = plan.settings.size() + plan.failures.size();
+    report.failed = plan.failures.size();
+    for (const std::string& line : plan.failures)
+        log.Write(line);
+    for (const std::string& line : plan.notes)
+        log.Write(line);
+
+    mysqlpp::Query query = connection.query();
+    query << sql::kWriteOption;
+    query.parse();
+    for (const SiteSetting& setting : plan.settings) {
+        mysqlpp::SQLQueryParms values;
+        values << mysqlpp::SQLTypeAdapter(tablePrefix) << mysqlpp::SQLTypeAdapter(setting.name)
+               << mysqlpp::SQLTypeAdapter(setting.value);
+        query.execute(values);
+        if (query.errnum() == 0) {
+            ++report.written;
+            continue;
+        }
+        ++report.failed;
+        log.Write(FormatText(sql::kLogSettingFailed, {setting.name, tablePrefix, query.error()}));
+    }
+    report.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return report;
+}
+
+} // namespace larchway

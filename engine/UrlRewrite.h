@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larchway {
+
+class ConversionLog;
+
+/// One --rewrite-url OLD=NEW: every OLD becomes NEW.
+struct UrlRewriteRule
+{
+    std::string from;
+    std::string to;
+};
+
+/// Reads "OLD=NEW", split at the first '='. OLD must not be empty; NEW may be.
+bool ParseUrlRewriteRule(const std::string& text, UrlRewriteRule& rule);
+
+/// Applies the rules in the order given, counting what each one replaced.
+class UrlRewriter
+{
+public:
+    explicit UrlRewriter(const std::vector<UrlRewriteRule>& rules);
+
+    bool Empty() const { return rules_.empty(); }
+    /// A post text with every occurrence of each OLD replaced, left to right.
+    std::string RewriteText(std::string_view text);
+    /// An attachment path whose start is OLD gets NEW instead.
+    std::string RewritePath(std::string_view path);
+    /// One log line per rule with its counts.
+    void WriteLog(ConversionLog& log) const;
+
+private:
+    struct Counted
+    {
+        UrlRewriteRule rule;
+        std::size_t inTexts = 0;
+        std::size_t inPaths = 0;
+    };
+    std::vector<Counted> rules_;
+};
+
+} // namespace larchway
