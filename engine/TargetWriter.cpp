@@ -1,6 +1,6 @@
 #include "TargetWriter.h"
 
-#include "CategoryTree.h"
+#include "CategoryPlan.h"
 #include "CommentStatus.h"
 #include "ConversionLog.h"
 #include "HtmlEscape.h"
@@ -151,7 +151,8 @@ public:
 
         // Above every id a category had in the source too, so that a link to a category that
         // did not reach the target can never point at a tag.
-        long long nextTagMid = std::max(FirstTagMid(), HighestSourceCategory() + 1);
+        long long nextTagMid =
+            std::max(FirstTagMid(), HighestCategoryId(snapshot_.categoryRows) + 1);
         report_.firstTagMid = nextTagMid;
         UniqueSlugs tagSlugs;
         for (const TagRecord& tag : snapshot_.tagRecords) {
@@ -204,21 +205,20 @@ private:
     /// target is made a top-level one afterwards.
     void WriteCategories()
     {
-        ParentMap sourceParents;
-        for (const CategoryRow& category : snapshot_.categoryRows)
-            sourceParents.emplace(ValueText(category[column::kSid]),
-                                  TextOrEmpty(category[column::kParentSid]));
-        const ParentMap parents = KeptParents(sourceParents);
-        const std::vector<std::string> slugs = CategorySlugs();
-        for (std::size_t i = 0; i < snapshot_.categoryRows.num_rows(); ++i) {
+        const std::vector<CategoryPlacement> plan = PlanCategories(snapshot_.categoryRows);
+        for (std::size_t i = 0; i < plan.size(); ++i) {
             const CategoryRow& category = snapshot_.categoryRows[i];
-            Submit(
-                CategoryInsert(category, slugs[i], parents.at(ValueText(category[column::kSid]))));
+            if (!plan[i].aliasTaken.empty())
+                log_.Write(
+                    FormatText(sql::kLogCategorySlugRenamed, {ValueText(category[column::kSid]),
+                                                              plan[i].aliasTaken, plan[i].slug}));
+            Submit(CategoryInsert(category, plan[i].slug, plan[i].parent));
         }
         channel_->Flush();
-        for (const auto& [category, parent] : parents) {
-            if (parent == "0" || !state_.CategoryWasWritten(category) ||
-                state_.CategoryWasWritten(parent))
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            const std::string category = ValueText(snapshot_.categoryRows[i][column::kSid]);
+            if (plan[i].parent == "0" || !state_.CategoryWasWritten(category) ||
+                state_.CategoryWasWritten(plan[i].parent))
                 continue;
             query_.reset();
             query_ << sql::kClearCategoryParent;
@@ -231,39 +231,6 @@ private:
             if (!error.empty())
                 log_.Write(FormatText(sql::kLogParentFailed, {prefix_, error}));
         }
-    }
-
-    /// Explicit aliases first, so that a slug made from another category's name never takes
-    /// one; then the names' slugs, or the category's id when its name gives none.
-    std::vector<std::string> CategorySlugs()
-    {
-        const mysqlpp::StoreQueryResult& rows = snapshot_.categoryRows;
-        std::vector<std::string> slugs(rows.num_rows());
-        UniqueSlugs taken;
-        for (std::size_t i = 0; i < rows.num_rows(); ++i) {
-            const std::string alias = TextOrEmpty(rows[i][column::kCategoryAlias]);
-            if (alias.empty())
-                continue;
-            slugs[i] = taken.Claim(alias);
-            if (slugs[i] != alias)
-                log_.Write(FormatText(sql::kLogCategorySlugRenamed,
-                                      {ValueText(rows[i][column::kSid]), alias, slugs[i]}));
-        }
-        for (std::size_t i = 0; i < rows.num_rows(); ++i) {
-            if (!slugs[i].empty())
-                continue;
-            std::string slug = SlugName(TextOrEmpty(rows[i][column::kSortName]));
-            slugs[i] = taken.Claim(slug.empty() ? ValueText(rows[i][column::kSid]) : slug);
-        }
-        return slugs;
-    }
-
-    long long HighestSourceCategory() const
-    {
-        long long highest = 0;
-        for (const CategoryRow& category : snapshot_.categoryRows)
-            highest = std::max(highest, LeadingInteger(category[column::kSid].c_str()));
-        return highest;
     }
 
     void Submit(InsertRequest request)
