@@ -1,6 +1,8 @@
 #include "SlugName.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace larchway {
@@ -15,17 +17,8 @@ struct Range
     std::uint32_t last;
 };
 
-// Punctuation, symbols and other code points outside Unicode's word class that blog names
-// meet: Latin-1 signs, general punctuation, arrows and other symbol blocks, CJK and
-// full-width punctuation, emoji. Everything else beyond ASCII counts as a word character.
-constexpr Range kNotWord[] = {
-    {0x0080, 0x00A9}, {0x00AB, 0x00B4},   {0x00B6, 0x00B9},   {0x00BB, 0x00BF}, {0x00D7, 0x00D7},
-    {0x00F7, 0x00F7}, {0x2000, 0x200B},   {0x200E, 0x203E},   {0x2041, 0x2053}, {0x2055, 0x206F},
-    {0x20A0, 0x20CF}, {0x2190, 0x245F},   {0x2500, 0x2BFF},   {0x2E00, 0x2E7F}, {0x3000, 0x3004},
-    {0x3008, 0x3020}, {0x3030, 0x3030},   {0x303D, 0x303F},   {0x309B, 0x309C}, {0x30A0, 0x30A0},
-    {0x30FB, 0x30FB}, {0xE000, 0xF8FF},   {0xFE00, 0xFE32},   {0xFE35, 0xFE4C}, {0xFE50, 0xFE6F},
-    {0xFF01, 0xFF0F}, {0xFF1A, 0xFF20},   {0xFF3B, 0xFF3E},   {0xFF40, 0xFF40}, {0xFF5B, 0xFF65},
-    {0xFFE0, 0xFFFF}, {0x1F000, 0x1FAFF}, {0xE0000, 0xE007F},
+constexpr Range kWordRanges[] = {
+#include "UnicodeWordRanges.inc"
 };
 
 bool IsAsciiWord(unsigned char c)
@@ -36,11 +29,11 @@ bool IsAsciiWord(unsigned char c)
 
 bool IsWordCodePoint(std::uint32_t codePoint)
 {
-    for (const Range& range : kNotWord) {
-        if (codePoint >= range.first && codePoint <= range.last)
-            return false;
-    }
-    return true;
+    const Range* end = std::end(kWordRanges);
+    const Range* range = std::upper_bound(
+        std::begin(kWordRanges), end, codePoint,
+        [](std::uint32_t value, const Range& candidate) { return value < candidate.first; });
+    return range != std::begin(kWordRanges) && codePoint <= (range - 1)->last;
 }
 
 /// The length of the UTF-8 sequence at \a at and its code point; a malformed byte counts
