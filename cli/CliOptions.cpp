@@ -133,6 +133,7 @@ std::string HelpText()
 把 Emlog 博客的 MySQL/MariaDB 数据库转换到刚安装好的 Typecho 博客数据库：
 读取源库的分类、标签、文章、评论数和评论，清空目标库的 metas、contents、
 relationships 和 comments 表后写入转换后的数据。写入失败的每一行在日志中占一行。
+待审核的评论转换后仍是待审核的，不会被公开。
 
 源数据库（Emlog）：
   --source-host H        服务器地址（默认 127.0.0.1）
