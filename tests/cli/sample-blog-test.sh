@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The demo's sample blog loads and converts without a single rejected row.
+# The demo's sample blog loads and converts: the only log lines are the cases the sample
+# shows on purpose (a renamed slug, a password too long, a link to a deleted category).
 set -euo pipefail
 cli="$1"
 cd "$(dirname "$0")/../.."
@@ -7,12 +8,22 @@ scripts/load-sample-blog
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export LARCHWAY_SOURCE_PASSWORD="$LARCHWAY_TEST_DB_PASSWORD" LARCHWAY_TARGET_PASSWORD="$LARCHWAY_TEST_DB_PASSWORD"
-"$cli" --source-port "$LARCHWAY_TEST_DB_PORT" --target-port "$LARCHWAY_TEST_DB_PORT" --log "$log" --quiet
-[ ! -s "$log" ] || { cat "$log"; exit 1; }
+status=0
+"$cli" --source-port "$LARCHWAY_TEST_DB_PORT" --target-port "$LARCHWAY_TEST_DB_PORT" --log "$log" --quiet \
+    >/dev/null || status=$?
+[ "$status" = 1 ] || { echo "exit status $status, expected 1 (the link to the deleted category)"; exit 1; }
+expected_log='文章8的别名Hangzhou-Weekend已被占用，改用Hangzhou-Weekend-1
+文章10的密码超过32个字符，目标无法保存：已作为草稿写入，不设密码
+跳过文章12的分类关联：分类99不在表typecho_metas中'
+[ "$(cat "$log")" = "$expected_log" ] || { echo "unexpected log:"; cat "$log"; exit 1; }
 export MYSQL_PWD="$LARCHWAY_TEST_DB_PASSWORD"
 counts=$(mariadb --no-defaults -h 127.0.0.1 -P "$LARCHWAY_TEST_DB_PORT" -uroot -N typecho -e \
     "SELECT (SELECT count(*) FROM typecho_metas), (SELECT count(*) FROM typecho_contents),
             (SELECT count(*) FROM typecho_relationships), (SELECT count(*) FROM typecho_comments),
-            (SELECT type FROM typecho_contents WHERE cid = 6)")
-[ "$counts" = "$(printf '7\t6\t10\t6\tpost_draft')" ] || { echo "unexpected target: $counts"; exit 1; }
+            (SELECT type FROM typecho_contents WHERE cid = 6),
+            (SELECT type FROM typecho_contents WHERE cid = 10),
+            (SELECT count(*) FROM typecho_comments WHERE status = 'waiting'),
+            (SELECT group_concat(slug ORDER BY mid) FROM typecho_metas WHERE mid IN (4, 10))")
+[ "$counts" = "$(printf '13\t13\t22\t13\tpost_draft\tpost_draft\t4\t读书-电影,C-C')" ] \
+    || { echo "unexpected target: $counts"; exit 1; }
 echo "sample blog converted: $counts"
