@@ -128,8 +128,8 @@ TEST_P(ContentRule, PostTextsFollowTheGenerationTheSourceColumnsShow)
     } cases[] = {
         {SourceGeneration::Classic,
          "INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES "
-         "(1, 't', 1, '<p>intro</p>[break]<p>more</p>', '', 'p1')",
-         "<p>intro</p><!--more--><p>more</p>"},
+         "(1, 't', 1, '<p>intro</p>\\n[break]\\n<pre>a\\nb</pre>', '', 'p1')",
+         "<p>intro</p> <!--more--> <pre>a\nb</pre>"},
         {SourceGeneration::Current,
          "INSERT INTO emlog_blog (gid, title, date, content, excerpt, cover, alias) VALUES "
          "(1, 't', 1, '# 标题\\n\\n- 一\\n- 二', '', '', 'p1')",

@@ -105,6 +105,31 @@ TEST(TargetPostText, MarksMarkdownAndReplacesTheClassicReadMoreMark)
     EXPECT_EQ(TargetPostText("", TextGeneration::Classic), "");
 }
 
+TEST(TargetPostText, JoinsClassicLinesOutsideElementsThatKeepTheirBreaks)
+{
+    const struct
+    {
+        const char* html;
+        const char* stored;
+    } cases[] = {
+        {"<p>one line\ncontinued</p>\r\n<p>two</p>", "<p>one line continued</p> <p>two</p>"},
+        {"<ul>\n<li>a</li>\n</ul>", "<ul> <li>a</li> </ul>"},
+        {"<p>x</p>\n<pre class=\"code\">int a;\n\nint b;\n</pre>\n<p>y</p>",
+         "<p>x</p> <pre class=\"code\">int a;\n\nint b;\n</pre> <p>y</p>"},
+        {"<PRE>a\nb</PRE>\nc", "<PRE>a\nb</PRE> c"},
+        {"<script>// note\nrun();</script>\n<style>\np {}\n</style>",
+         "<script>// note\nrun();</script> <style>\np {}\n</style>"},
+        {"<textarea>a\nb</textarea>", "<textarea>a\nb</textarea>"},
+        {"<preview>a\nb</preview>", "<preview>a b</preview>"},
+        {"a\n<pre>never closed\nstays</p>", "a <pre>never closed\nstays</p>"},
+        {"text [break]\nmore", "text <!--more--> more"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TargetPostText(c.html, TextGeneration::Classic), c.stored) << c.html;
+    // Markdown needs its line breaks.
+    EXPECT_EQ(TargetPostText("a\nb", TextGeneration::Current), "<!--markdown-->a\nb");
+}
+
 TEST(KeptParents, KeepsKnownParentsAndBreaksCycles)
 {
     const ParentMap kept = KeptParents({{"1", "0"},
