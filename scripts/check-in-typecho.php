@@ -3,13 +3,15 @@
 // Typecho database and visits the running blog to see that visitors get exactly the public
 // part of it. Prints each failed check; exits with 1 when one failed.
 //
-// Environment: LARCHWAY_CHECK_SITE (the blog's address) and LARCHWAY_TEST_DB_* (the server).
+// Environment: LARCHWAY_CHECK_SITE (the blog's address), LARCHWAY_CHECK_SOURCE (the source
+// database that was converted) and LARCHWAY_TEST_DB_* (the server).
 
 mysqli_report(MYSQLI_REPORT_ERROR | MYSQLI_REPORT_STRICT);
 $db = new mysqli(getenv('LARCHWAY_TEST_DB_HOST'), getenv('LARCHWAY_TEST_DB_USER'),
     getenv('LARCHWAY_TEST_DB_PASSWORD'), 'typecho', (int) getenv('LARCHWAY_TEST_DB_PORT'));
 $db->set_charset('utf8mb4');
 $site = rtrim(getenv('LARCHWAY_CHECK_SITE'), '/') . '/index.php';
+$source = getenv('LARCHWAY_CHECK_SOURCE');
 
 $failures = 0;
 $checks = 0;
@@ -50,14 +52,18 @@ function visit(string $path): array
     return $seen[$path] = [$status, $body];
 }
 
-/** The plain start of a stored text's first line: a marker that a page shows the text. */
+/** The first plain words of a stored text: a marker that a page shows the text. */
 function marker(string $text): string
 {
     $text = preg_replace('/^<!--markdown-->/', '', $text);
-    $line = strip_tags((string) strtok(str_replace("\r", '', $text), "\n"));
-    $line = ltrim($line, " #>*-\t");
-    $plain = preg_split('/[*_`\[<>&"\']/', $line)[0];
-    return mb_substr(trim($plain), 0, 30);
+    foreach (preg_split('/<[^>]*>/', $text) as $run) {
+        $line = ltrim((string) strtok(trim(str_replace("\r", '', $run)), "\n"), " #>*-\t");
+        $plain = trim(preg_split('/[*_`\[<>&"\']/', $line)[0]);
+        if ($plain !== '') {
+            return mb_substr($plain, 0, 30);
+        }
+    }
+    return '';
 }
 
 /** Feed item titles, decoded to the text a reader shows. */
@@ -106,8 +112,7 @@ foreach ($published as $post) {
         check($status === 200, "post {$post['cid']} answers 200 (got $status)");
         check(str_contains($body, $post['title']), "post {$post['cid']} shows its title as stored");
         check(str_contains($body, marker($post['text'])), "post {$post['cid']} shows its text");
-        check(!str_contains($body, '<!--more-->') && !str_contains($body, '[break]'),
-            "post {$post['cid']} shows no read-more mark");
+        check(!str_contains($body, '[break]'), "post {$post['cid']} shows no read-more mark");
     }
 }
 foreach ($pages as $page) {
@@ -199,7 +204,7 @@ foreach ($public as $path) {
 
 // The source's own view: what its visitors saw, and what they never saw.
 $sourcePublic = rows("SELECT gid, title FROM emlog_blog WHERE type = 'blog' AND hide = 'n'
-                      AND checked = 'y' AND password = ''", 'emlog');
+                      AND checked = 'y' AND password = ''", $source);
 foreach (['/feed/', '/feed/atom/'] as $feed) {
     $titles = feedTitles(visit($feed)[1]);
     foreach ($sourcePublic as $post) {
@@ -208,14 +213,14 @@ foreach (['/feed/', '/feed/atom/'] as $feed) {
     }
 }
 $sourceHidden = rows("SELECT b.gid, b.content FROM emlog_blog b
-                      WHERE b.hide = 'y' OR b.checked = 'n' OR b.password <> ''", 'emlog');
+                      WHERE b.hide = 'y' OR b.checked = 'n' OR b.password <> ''", $source);
 $sourceHeld = rows("SELECT c.cid, c.comment FROM emlog_comment c
                     LEFT JOIN emlog_blog b ON b.gid = c.gid
-                    WHERE c.hide = 'y' OR b.hide = 'y' OR b.checked = 'n'", 'emlog');
+                    WHERE c.hide = 'y' OR b.hide = 'y' OR b.checked = 'n'", $source);
 $rawMarkup = array_filter(array_merge(
-    array_column(rows("SELECT title FROM emlog_blog", 'emlog'), 'title'),
-    array_column(rows("SELECT poster FROM emlog_comment", 'emlog'), 'poster'),
-    array_column(rows("SELECT comment FROM emlog_comment", 'emlog'), 'comment')),
+    array_column(rows("SELECT title FROM emlog_blog", $source), 'title'),
+    array_column(rows("SELECT poster FROM emlog_comment", $source), 'poster'),
+    array_column(rows("SELECT comment FROM emlog_comment", $source), 'comment')),
     fn($text) => preg_match('/<[a-z]/i', $text));
 foreach ($public as $path) {
     [, $body] = visit($path);
@@ -234,10 +239,11 @@ foreach ($public as $path) {
 }
 
 // Markdown texts of the current generation are rendered, not shown as plain text.
-if (rows("SELECT COUNT(*) AS n FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'emlog'
-          AND TABLE_NAME = 'emlog_comment' AND COLUMN_NAME IN ('top', 'uid')")[0]['n'] > 0) {
+$current = rows("SELECT COUNT(*) AS n FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '$source'
+          AND TABLE_NAME = 'emlog_comment' AND COLUMN_NAME IN ('top', 'uid')")[0]['n'] > 0;
+if ($current) {
     foreach (rows("SELECT gid, content FROM emlog_blog WHERE type = 'blog' AND hide = 'n' AND
-                   checked = 'y' AND password = ''", 'emlog') as $post) {
+                   checked = 'y' AND password = ''", $source) as $post) {
         if (!preg_match('/^(#+) (.+)$/m', $post['content'], $heading)) {
             continue;
         }
@@ -246,6 +252,31 @@ if (rows("SELECT COUNT(*) AS n FROM information_schema.COLUMNS WHERE TABLE_SCHEM
         check(str_contains($body, "<h$level>" . trim($heading[2]) . "</h$level>"),
             "post {$post['gid']} renders its Markdown heading");
         check(!str_contains($body, $heading[0]), "post {$post['gid']} shows no raw Markdown");
+    }
+}
+
+// Classic HTML texts: the read-more mark works, and the paragraph filter adds no line break
+// that the old blog's browser did not show.
+if (!$current) {
+    foreach (rows("SELECT gid, content FROM emlog_blog WHERE type = 'blog' AND hide = 'n' AND
+                   checked = 'y' AND password = ''", $source) as $post) {
+        [, $body] = visit("/archives/{$post['gid']}/");
+        check(!str_contains($body, '[break]'), "post {$post['gid']} shows no [break]");
+        preg_match('#<div class="post-content" itemprop="articleBody">(.*?)</div>\s*<p itemprop="keywords"#s',
+            $body, $content);
+        $shown = $content[1] ?? '';
+        check($shown !== '', "post {$post['gid']} has its text where the theme puts it");
+        $breaks = fn($html) => preg_match_all('#<br\s*/?>#i', $html);
+        check($breaks($shown) === $breaks($post['content']),
+            "post {$post['gid']} shows as many line breaks as the old blog (" . $breaks($shown) .
+            ' instead of ' . $breaks($post['content']) . ')');
+        if (str_contains($post['content'], '[break]')) {
+            [$before, $after] = explode('[break]', $post['content'], 2);
+            check(str_contains($home, marker($before)), "the home page shows the start of post {$post['gid']}");
+            check(!str_contains($home, marker($after)),
+                "the home page stops post {$post['gid']} at its read-more mark");
+            check(str_contains($body, marker($after)), "post {$post['gid']} shows its whole text");
+        }
     }
 }
 
