@@ -9,6 +9,25 @@
 
 namespace larchway {
 
+namespace {
+
+/// Cuts UTF-8 text after \a limit characters; true when it did.
+bool CutToCharacters(std::string& text, std::size_t limit)
+{
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            continue;
+        if (characters++ == limit) {
+            text.resize(at);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<CategoryPlacement> PlanCategories(const mysqlpp::StoreQueryResult& categories)
 {
     std::vector<CategoryPlacement> plan(categories.num_rows());
@@ -23,6 +42,8 @@ std::vector<CategoryPlacement> PlanCategories(const mysqlpp::StoreQueryResult& c
     for (std::size_t i = 0; i < categories.num_rows(); ++i) {
         const std::string alias = TextOrEmpty(categories[i][column::kCategoryAlias]);
         plan[i].parent = parents.at(ValueText(categories[i][column::kSid]));
+        plan[i].description = TextOrEmpty(categories[i][column::kDescription]);
+        plan[i].descriptionCut = CutToCharacters(plan[i].description, kTargetDescriptionLength);
         if (alias.empty())
             continue;
         plan[i].slug = taken.Claim(alias);

@@ -26,6 +26,9 @@ struct RowFacts
     std::size_t slugValue = 0;    ///< content rows: the slug's position in the values
     std::string slug;             ///< content rows: the slug asked for
     unsigned slugNumber = 0;      ///< the N of the SLUG-N written; 0 for the slug itself
+    /// Logged when the row is written, in the row's place among the outcomes, so that every
+    /// write mode logs the same lines in the same order.
+    std::string writtenLine;
 };
 
 } // namespace larchway

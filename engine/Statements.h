@@ -94,6 +94,8 @@ inline constexpr char kLogParentFailed[] = "更新表%smetas的父分类出错�
 inline constexpr char kLogSlugRenamed[] = "文章%s的别名%s已被占用，改用%s\n";
 // The category's id, its alias, the slug written instead.
 inline constexpr char kLogCategorySlugRenamed[] = "分类%s的别名%s已被占用，改用%s\n";
+// The category's id, the description column's width.
+inline constexpr char kLogDescriptionCut[] = "分类%s的描述超过%s个字符，超出的部分未写入\n";
 // The post's id, the password column's width.
 inline constexpr char kLogPasswordTooLong[] =
     "文章%s的密码超过%s个字符，目标无法保存：已作为草稿写入，不设密码\n";

@@ -58,6 +58,8 @@ public:
     {
         ++report_[request.table].written;
         const RowFacts& facts = request.facts;
+        if (!facts.writtenLine.empty())
+            log_.Write(facts.writtenLine);
         if (!facts.categoryId.empty())
             writtenCategories_.insert(facts.categoryId);
         if (facts.heldComment)
@@ -208,11 +210,15 @@ private:
         const std::vector<CategoryPlacement> plan = PlanCategories(snapshot_.categoryRows);
         for (std::size_t i = 0; i < plan.size(); ++i) {
             const CategoryRow& category = snapshot_.categoryRows[i];
+            InsertRequest request = CategoryInsert(category, plan[i]);
+            const std::string id = ValueText(category[column::kSid]);
             if (!plan[i].aliasTaken.empty())
-                log_.Write(
-                    FormatText(sql::kLogCategorySlugRenamed, {ValueText(category[column::kSid]),
-                                                              plan[i].aliasTaken, plan[i].slug}));
-            Submit(CategoryInsert(category, plan[i].slug, plan[i].parent));
+                request.facts.writtenLine += FormatText(sql::kLogCategorySlugRenamed,
+                                                        {id, plan[i].aliasTaken, plan[i].slug});
+            if (plan[i].descriptionCut)
+                request.facts.writtenLine += FormatText(
+                    sql::kLogDescriptionCut, {id, std::to_string(kTargetDescriptionLength)});
+            Submit(std::move(request));
         }
         channel_->Flush();
         for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -265,21 +271,21 @@ private:
         return request;
     }
 
-    InsertRequest CategoryInsert(const CategoryRow& category, const std::string& slug,
-                                 const std::string& parent)
+    InsertRequest CategoryInsert(const CategoryRow& category, const CategoryPlacement& placement)
     {
         InsertRequest request =
             Request(sql::kInsertCategory, TargetTable::Metas, sql::kLogMetasFailed);
-        const std::string description = TextOrEmpty(category[column::kDescription]);
+        const std::string& description = placement.description;
         request.facts.categoryId = ValueText(category[column::kSid]);
         request.values << category[column::kSid]
-                       << EscapeNameIfNeeded(TextOrEmpty(category[column::kSortName])) << slug
+                       << EscapeNameIfNeeded(TextOrEmpty(category[column::kSortName]))
+                       << placement.slug
                        << (description.empty() ? mysqlpp::SQLTypeAdapter(mysqlpp::null)
                                                : mysqlpp::SQLTypeAdapter(description))
                        << (category[column::kCategoryOrder].is_null()
                                ? mysqlpp::SQLTypeAdapter("0")
                                : mysqlpp::SQLTypeAdapter(category[column::kCategoryOrder]))
-                       << parent;
+                       << placement.parent;
         return request;
     }
 

@@ -237,19 +237,27 @@ TEST_P(ContentRule, TheCategoryTreeKeepsParentsOrderAndDescriptions)
 INSERT INTO emlog_sort (sid, sortname, alias, taxis, pid, description) VALUES
   (1, 'root', 'root', 3, 0, '根分类'), (2, 'child', 'child', 1, 1, ''),
   (3, 'orphan', 'orphan', 2, 99, 'd'), (4, 'loop a', 'la', 0, 5, ''), (5, 'loop b', 'lb', 0, 4, ''),
-  (6, 'child of a lost one', 'col', 0, 7, ''), (7, repeat('n', 151), 'lost', 0, 0, '')
+  (6, 'child of a lost one', 'col', 0, 7, ''), (7, repeat('n', 151), 'lost', 0, 0, ''),
+  (8, 'long description', 'long', 0, 0, concat(repeat('描', 150), 'cut'))
 )SQL");
 
     Run(GetParam());
 
-    EXPECT_EQ(Metas(),
-              (Rows{{"1", "root", "root", "category", "根分类", "0", "3", "0"},
-                    {"2", "child", "child", "category", "<NULL>", "0", "1", "1"},
-                    {"3", "orphan", "orphan", "category", "d", "0", "2", "0"},
-                    {"4", "loop a", "la", "category", "<NULL>", "0", "0", "5"},
-                    {"5", "loop b", "lb", "category", "<NULL>", "0", "0", "0"},
-                    {"6", "child of a lost one", "col", "category", "<NULL>", "0", "0", "0"}}));
-    EXPECT_EQ(LogText(), "插入表typecho_metas出错，错误Data too long for column 'name' at row 1\n");
+    std::string longDescription;
+    for (int i = 0; i < 150; ++i)
+        longDescription += "描";
+    EXPECT_EQ(
+        Metas(),
+        (Rows{{"1", "root", "root", "category", "根分类", "0", "3", "0"},
+              {"2", "child", "child", "category", "<NULL>", "0", "1", "1"},
+              {"3", "orphan", "orphan", "category", "d", "0", "2", "0"},
+              {"4", "loop a", "la", "category", "<NULL>", "0", "0", "5"},
+              {"5", "loop b", "lb", "category", "<NULL>", "0", "0", "0"},
+              {"6", "child of a lost one", "col", "category", "<NULL>", "0", "0", "0"},
+              {"8", "long description", "long", "category", longDescription, "0", "0", "0"}}));
+    // A description the target cannot hold is cut, so that the category keeps its posts.
+    EXPECT_EQ(LogText(), "插入表typecho_metas出错，错误Data too long for column 'name' at row 1\n"
+                         "分类8的描述超过150个字符，超出的部分未写入\n");
 }
 
 TEST_P(ContentRule, NullsInNotNullColumnsReadAsEmptyValues)
