@@ -27,8 +27,8 @@ struct TagRecord
     std::vector<mysqlpp::String> postIds; ///< in text order, duplicates kept
 };
 
-/// Post id text to the number of its comments shown on the source, as decimal text. The first value
-/// stored for a key stays.
+/// Post id text to the number of its comments that the source shows, as decimal text. The
+/// first value stored for a key stays.
 using CommentCountMap = std::map<std::string, std::string>;
 
 /// Everything one run reads from the source, held until the run ends. Values keep their
