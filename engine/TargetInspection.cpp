@@ -1,5 +1,6 @@
 #include "TargetInspection.h"
 
+#include "CategoryPlan.h"
 #include "CommentStatus.h"
 #include "NullAsEmpty.h"
 #include "PostStatus.h"
@@ -83,10 +84,7 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
             ++adjustments.commentsHeld;
     }
 
-    long long highestCategory = 0;
-    for (const CategoryRow& category : snapshot.categoryRows)
-        highestCategory = std::max(highestCategory, LeadingInteger(category[column::kSid].c_str()));
-    plan.firstTagMid = highestCategory + 1;
+    plan.firstTagMid = HighestCategoryId(snapshot.categoryRows) + 1;
     return plan;
 }
 
