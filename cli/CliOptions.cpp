@@ -226,6 +226,7 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
 源库的作者账户（uid 1 除外）加入 users 表（不清空），站点名称、描述、
 关键词、时区和每页文章数写入 options 表，附件写入 contents 表，
 附件路径仍指向 content/uploadfile。
+待审核的评论转换后仍是待审核的，不会被公开。
 
 源数据库（Emlog）：
   --source-host H        服务器地址（默认 127.0.0.1）

@@ -1,6 +1,7 @@
 #include "Summary.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace larchway::cli {
@@ -52,6 +53,24 @@ private:
     std::vector<std::vector<std::string>> rows_;
 };
 
+/// One line for each kind of row written differently from the source, when there is one.
+std::string AdjustmentLines(const ContentAdjustments& adjustments)
+{
+    const std::pair<const char*, std::size_t> lines[] = {
+        {"别名已被占用、改用“别名-N”的文章：", adjustments.slugsRenamed},
+        {"密码过长、作为草稿写入的文章：", adjustments.postsKeptAsDrafts},
+        {"作为待审核写入的评论：", adjustments.commentsHeld},
+        {"分类不在目标中而未写入的分类关联：", adjustments.categoryLinksDropped},
+        {"文章不在目标中而未写入的标签关联：", adjustments.tagLinksDropped},
+    };
+    std::string out;
+    for (const auto& [label, count] : lines) {
+        if (count > 0)
+            out += label + std::to_string(count) + "\n";
+    }
+    return out;
+}
+
 } // namespace
 
 std::size_t DisplayWidth(const std::string& utf8)
@@ -101,7 +120,7 @@ std::string FormatSummary(const RunOutcome& outcome, const std::string& targetPr
     table.Add({"合计", std::to_string(total.read), std::to_string(total.written),
                std::to_string(total.failed), std::to_string(total.skipped),
                Seconds(outcome.readSeconds + outcome.writeSeconds)});
-    return table.Render();
+    return table.Render() + AdjustmentLines(outcome.report.adjustments);
 }
 
 std::string FormatPlan(const TargetPlan& plan, const std::string& targetPrefix)
@@ -117,6 +136,7 @@ std::string FormatPlan(const TargetPlan& plan, const std::string& targetPrefix)
     if (plan.usersNotWritten > 0)
         out += "将不写入的作者账户（uid、用户名或邮箱已被占用）：" +
                std::to_string(plan.usersNotWritten) + "\n";
+    out += AdjustmentLines(plan.adjustments);
     for (const std::string& missing : plan.missingTables)
         out += "目标数据库缺少表：" + missing + "\n";
     return out;

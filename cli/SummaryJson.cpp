@@ -130,15 +130,20 @@ std::string SummaryJson(const RunOutcome& outcome, const std::string& ending, in
     out += "  \"write_seconds\": " + Number(outcome.writeSeconds) + ",\n";
     out += "  \"tables\": [";
     TableReport total;
+    std::size_t totalRenamed = 0;
     for (std::size_t i = 0; i < kTargetTableCount; ++i) {
         const TableReport& t = outcome.report.tables[i];
+        // Posts and pages are the rows written under another slug than the source's.
+        const std::size_t renamed = kTargetTables[i] == TargetTable::Contents
+                                        ? outcome.report.adjustments.slugsRenamed
+                                        : 0;
         out += i == 0 ? "\n" : ",\n";
         out += "    {\"name\": " + JsonString(targetPrefix + TargetTableName(kTargetTables[i])) +
                ", \"read\": " + std::to_string(t.read) +
                ", \"written\": " + std::to_string(t.written) +
                ", \"failed\": " + std::to_string(t.failed) +
                ", \"skipped\": " + std::to_string(t.skipped) +
-               ", \"renamed\": " + std::to_string(t.renamed) +
+               ", \"renamed\": " + std::to_string(renamed) +
                ", \"seconds\": " + Number(t.seconds);
         if (outcome.plan)
             out += ", \"planned\": " + std::to_string(outcome.plan->rows[i]);
@@ -147,14 +152,14 @@ std::string SummaryJson(const RunOutcome& outcome, const std::string& ending, in
         total.written += t.written;
         total.failed += t.failed;
         total.skipped += t.skipped;
-        total.renamed += t.renamed;
+        totalRenamed += renamed;
     }
     out += "\n  ],\n";
     out += "  \"totals\": {\"read\": " + std::to_string(total.read) +
            ", \"written\": " + std::to_string(total.written) +
            ", \"failed\": " + std::to_string(total.failed) +
            ", \"skipped\": " + std::to_string(total.skipped) +
-           ", \"renamed\": " + std::to_string(total.renamed) + "}\n";
+           ", \"renamed\": " + std::to_string(totalRenamed) + "}\n";
     return out + "}\n";
 }
 

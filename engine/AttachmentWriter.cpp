@@ -117,7 +117,7 @@ AttachmentInserts(const SiteSnapshot& site, const std::string& tablePrefix, long
         // The slug is the id: unique among attachments, and above every post's id.
         request.values << mysqlpp::SQLTypeAdapter(tablePrefix.c_str())
                        << mysqlpp::SQLTypeAdapter(id)
-                       << mysqlpp::SQLTypeAdapter(HtmlEscape(attachment.fileName))
+                       << mysqlpp::SQLTypeAdapter(EscapeHtml(attachment.fileName))
                        << mysqlpp::SQLTypeAdapter(id)
                        << mysqlpp::SQLTypeAdapter(DigitsOrZero(attachment.addTime))
                        << mysqlpp::SQLTypeAdapter(AttachmentJson(attachment, path))

@@ -2,7 +2,13 @@
 
 namespace larchway {
 
-std::string HtmlEscape(std::string_view text)
+namespace {
+
+constexpr std::string_view kSpecial = "&<>\"'";
+
+} // namespace
+
+std::string EscapeHtml(std::string_view text)
 {
     std::string escaped;
     escaped.reserve(text.size());
@@ -28,6 +34,16 @@ std::string HtmlEscape(std::string_view text)
         }
     }
     return escaped;
+}
+
+bool HasHtmlSpecial(std::string_view text)
+{
+    return text.find_first_of(kSpecial) != std::string_view::npos;
+}
+
+std::string EscapeNameIfNeeded(std::string_view name)
+{
+    return HasHtmlSpecial(name) ? EscapeHtml(name) : std::string(name);
 }
 
 } // namespace larchway

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowFacts.h"
 #include "Statements.h"
 #include "WriteReport.h"
 
@@ -18,6 +19,8 @@ struct InsertRequest
     mysqlpp::SQLQueryParms values; ///< %0 (the prefix) onwards
     std::string postId;            ///< content rows: the post that this insert writes
     std::string skipLine;          ///< when set, the row is not sent and this line is logged
+    RowFacts facts;
+    RowRetry* retry = nullptr; ///< asked after each rejected single-row try
 };
 
 /// Told about every request, in the order the requests were submitted.
@@ -52,8 +55,8 @@ std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connectio
                                                   mysqlpp::Query& query, InsertOutcomes& outcomes);
 
 /// Sends one row with its single-row template, loading the template only when \a loaded
-/// names another one. Returns true when a row was inserted; otherwise \a error holds the
-/// server's text.
+/// names another one, and again as long as the request's retry asks for it. Returns true
+/// when a row was inserted; otherwise \a error holds the server's text.
 bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
                      InsertRequest& request, std::string& error);
 

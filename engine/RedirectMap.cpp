@@ -1,5 +1,7 @@
 #include "RedirectMap.h"
 
+#include "HtmlEscape.h"
+
 #include "ConnectionCharset.h"
 #include "Messages.h"
 #include "RedirectMessages.h"
@@ -29,35 +31,6 @@ bool IsNumber(const std::string& text)
             return false;
     }
     return true;
-}
-
-/// The name as the run writes it: escaped like htmlspecialchars only when it holds one of
-/// the five characters, so that names without them stay as they are.
-std::string EscapedName(const std::string& name)
-{
-    std::string out;
-    for (const char c : name) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#039;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 struct Stored
@@ -276,7 +249,7 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
         const std::string what = "标签“" + name + "”";
         auto found = slugByName.find(name);
         if (found == slugByName.end())
-            found = slugByName.find(EscapedName(name));
+            found = slugByName.find(EscapeNameIfNeeded(name));
         if (found == slugByName.end()) {
             builder.LeftOut(message::kRedirectNoTagRow, what, "");
             continue;

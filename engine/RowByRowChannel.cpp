@@ -13,7 +13,10 @@ bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
         query.parse();
         loaded = request.statement;
     }
-    const mysqlpp::SimpleResult result = query.execute(request.values);
+    mysqlpp::SimpleResult result = query.execute(request.values);
+    while (result.rows() == 0 && request.retry != nullptr &&
+           request.retry->Again(request, query.errnum(), query.error()))
+        result = query.execute(request.values);
     if (result.rows() == 0) {
         error = query.error();
         return false;

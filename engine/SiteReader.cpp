@@ -4,54 +4,25 @@
 #include "Statements.h"
 #include "TextFormat.h"
 
-#include <set>
-#include <utility>
 
 namespace larchway {
 
 namespace {
 
-/// Table name (without prefix) and column name of every column the source has among the
-/// tables read here.
-using ColumnSet = std::set<std::pair<std::string, std::string>>;
-
-constexpr const char* kSiteTables[] = {"user", "options", "attachment", "blog", "comment"};
-
 class SiteSource
 {
 public:
-    SiteSource(mysqlpp::Connection& connection, const std::string& prefix)
-        : query_(connection.query()), prefix_(prefix)
+    SiteSource(mysqlpp::Connection& connection, const std::string& prefix,
+               const SourceColumns& columns)
+        : query_(connection.query()), prefix_(prefix), columns_(columns)
     {
     }
 
-    void ReadColumns(SiteSnapshot& site)
-    {
-        query_.reset();
-        query_ << sql::kSelectSourceColumns;
-        query_.parse();
-        mysqlpp::SQLQueryParms names;
-        for (const char* table : kSiteTables)
-            names << mysqlpp::SQLTypeAdapter(prefix_ + table);
-        const mysqlpp::StoreQueryResult rows = query_.store(names);
-        if (!rows) {
-            site.readFailures.push_back(FormatText(sql::kLogSourceReadFailed,
-                                                   {"information_schema.COLUMNS", query_.error()}));
-            return;
-        }
-        for (const mysqlpp::Row& row : rows)
-            columns_.emplace(ValueText(row[0]).substr(prefix_.size()), ValueText(row[1]));
-    }
-
-    bool HasTable(const std::string& table) const
-    {
-        const auto first = columns_.lower_bound({table, std::string()});
-        return first != columns_.end() && first->first == table;
-    }
+    bool HasTable(const std::string& table) const { return columns_.HasTable(table); }
 
     bool HasColumn(const std::string& table, const char* column) const
     {
-        return columns_.count({table, column}) != 0;
+        return columns_.Has(table, column);
     }
 
     /// The column's name where the table has it, else a constant that stands in for it.
@@ -78,7 +49,7 @@ public:
 private:
     mysqlpp::Query query_;
     const std::string& prefix_;
-    ColumnSet columns_;
+    const SourceColumns& columns_;
 };
 
 void ReadUsers(SiteSource& source, SiteSnapshot& site)
@@ -161,16 +132,14 @@ void ReadAuthorship(SiteSource& source, SiteSnapshot& site)
 
 } // namespace
 
-SiteSnapshot ReadSite(mysqlpp::Connection& connection, const std::string& tablePrefix)
+void ReadSite(mysqlpp::Connection& connection, const std::string& tablePrefix,
+              const SourceColumns& columns, SiteSnapshot& site)
 {
-    SiteSnapshot site;
-    SiteSource source(connection, tablePrefix);
-    source.ReadColumns(site);
+    SiteSource source(connection, tablePrefix, columns);
     ReadUsers(source, site);
     ReadOptions(source, site);
     ReadAttachments(source, site);
     ReadAuthorship(source, site);
-    return site;
 }
 
 } // namespace larchway

@@ -82,15 +82,15 @@ SettingsPlan PlanSiteSettings(const SiteSnapshot& site, const std::string& table
 
     // Typecho needs a title, so an empty one counts as missing.
     if (const std::string* title = option("blogname"); title && !title->empty())
-        plan.settings.push_back({"title", HtmlEscape(*title)});
+        plan.settings.push_back({"title", EscapeHtml(*title)});
     const std::string* description = option("bloginfo");
     if ((!description || description->empty()) && option("site_description") &&
         !option("site_description")->empty())
         description = option("site_description");
     if (description)
-        plan.settings.push_back({"description", HtmlEscape(*description)});
+        plan.settings.push_back({"description", EscapeHtml(*description)});
     if (const std::string* keywords = option("site_key"))
-        plan.settings.push_back({"keywords", HtmlEscape(*keywords)});
+        plan.settings.push_back({"keywords", EscapeHtml(*keywords)});
 
     if (const std::string* zone = option("timezone")) {
         if (const auto seconds = TimezoneSeconds(*zone, now)) {

@@ -77,15 +77,27 @@ SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& ta
     SourceSnapshot snapshot;
     mysqlpp::Query query = connection.query();
 
-    snapshot.categoryRows =
-        StoreText(query, FormatText(sql::kSelectCategories, {tablePrefix, tablePrefix}));
+    SourceColumns columns;
+    std::string columnsError;
+    if (!columns.Read(query, tablePrefix, columnsError))
+        snapshot.site.readFailures.push_back(FormatText(
+            sql::kLogSourceReadFailed, {"information_schema.COLUMNS", columnsError}));
+    snapshot.layout = LayoutOf(columns);
+    const SourceLayout& layout = snapshot.layout;
+    snapshot.categoryRows = StoreText(
+        query,
+        FormatText(sql::kSelectCategories,
+                   {layout.categoryHasParent ? "pid" : "0", layout.categoryHasOrder ? "taxis" : "0",
+                    layout.categoryHasDescription ? "description" : "NULL", tablePrefix}));
     progress(20);
 
     const mysqlpp::StoreQueryResult tags =
         StoreText(query, FormatText(sql::kSelectTags, {tablePrefix}));
     snapshot.tagRecords.reserve(tags.num_rows());
     for (const mysqlpp::Row& tag : tags)
-        snapshot.tagRecords.push_back(TagRecord{tag[1], SplitPostIds(Utf8ToAnsi(tag[2].c_str()))});
+        snapshot.tagRecords.push_back(
+            TagRecord{tag[1], tag[2].is_null() ? std::vector<mysqlpp::String>()
+                                               : SplitPostIds(Utf8ToAnsi(tag[2].c_str()))});
     progress(30);
 
     snapshot.postRows = StoreText(query, FormatText(sql::kSelectPosts, {tablePrefix}));
@@ -95,7 +107,7 @@ SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& ta
         ReadCommentCountsPerPost(query, tablePrefix, snapshot);
 
     snapshot.commentRows = StoreText(query, FormatText(sql::kSelectComments, {tablePrefix}));
-    snapshot.site = ReadSite(connection, tablePrefix);
+    ReadSite(connection, tablePrefix, columns, snapshot.site);
     return snapshot;
 }
 

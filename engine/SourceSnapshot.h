@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SiteSnapshot.h"
+#include "SourceLayout.h"
 
 #include <map>
 #include <mysql++/mysql++.h>
@@ -9,14 +10,14 @@
 
 namespace larchway {
 
-/// A category: sid, sortname, alias, count (the server's count of the category's posts).
+/// A category: sid, sortname, alias, pid, taxis, description.
 using CategoryRow = mysqlpp::Row;
 
 /// A post or page: gid, title, date, content, excerpt, alias, sortid, type, allow_remark,
 /// hide, checked, password.
 using PostRow = mysqlpp::Row;
 
-/// A comment: cid, gid, pid, date, poster, comment, mail, url, ip.
+/// A comment: cid, gid, pid, date, poster, comment, mail, url, ip, hide.
 using CommentRow = mysqlpp::Row;
 
 /// A tag with the posts it is on. Tags get new ids in the target, so the source id is
@@ -27,8 +28,8 @@ struct TagRecord
     std::vector<mysqlpp::String> postIds; ///< in text order, duplicates kept
 };
 
-/// Post id text to the number of its comments, as decimal text. The first value stored
-/// for a key stays.
+/// Post id text to the number of its comments that the source shows, as decimal text. The
+/// first value stored for a key stays.
 using CommentCountMap = std::map<std::string, std::string>;
 
 /// Everything one run reads from the source, held until the run ends. Values keep their
@@ -41,6 +42,7 @@ struct SourceSnapshot
     CommentCountMap commentCounts;
     mysqlpp::StoreQueryResult commentRows;
     SiteSnapshot site; ///< accounts, settings, attachments, authorship
+    SourceLayout layout;
 };
 
 /// A value's bytes as plain text, for keys and log lines.
@@ -56,7 +58,9 @@ enum Category : unsigned
     kSid = 0,
     kSortName = 1,
     kCategoryAlias = 2,
-    kPostCount = 3
+    kParentSid = 3,
+    kCategoryOrder = 4,
+    kDescription = 5,
 };
 enum Post : unsigned
 {
@@ -84,13 +88,14 @@ enum Comment : unsigned
     kMail = 6,
     kUrl = 7,
     kIp = 8,
+    kCommentHide = 9,
 };
 } // namespace column
 
-/// The source marks a post without category with the category id -1.
+/// The source marks a post without category with the category id -1 (or NULL).
 inline bool HasCategory(const PostRow& post)
 {
-    return post[column::kSortId].compare("-1") != 0;
+    return !post[column::kSortId].is_null() && post[column::kSortId].compare("-1") != 0;
 }
 
 } // namespace larchway

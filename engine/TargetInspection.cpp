@@ -1,6 +1,11 @@
 #include "TargetInspection.h"
 
 #include "SiteSettingsWriter.h"
+#include "CategoryPlan.h"
+#include "CommentStatus.h"
+#include "NullAsEmpty.h"
+#include "PostStatus.h"
+#include "SlugName.h"
 #include "TargetWriter.h"
 #include "UserWriter.h"
 
@@ -33,34 +38,62 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
     rows[static_cast<std::size_t>(TargetTable::Contents)] =
         snapshot.postRows.num_rows() + snapshot.site.attachments.size();
 
+    ContentAdjustments& adjustments = plan.adjustments;
+    std::unordered_set<std::string> categories;
+    for (const CategoryRow& category : snapshot.categoryRows)
+        categories.insert(ValueText(category[column::kSid]));
     std::unordered_set<std::string> posts;
+    std::unordered_set<std::string> privatePosts;
+    UniqueSlugs slugs;
     std::size_t links = 0;
     for (const PostRow& post : snapshot.postRows) {
-        posts.insert(ValueText(post[column::kGid]));
-        if (HasCategory(post))
+        const std::string gid = ValueText(post[column::kGid]);
+        posts.insert(gid);
+        const PostPlacement placement = PlacePost(post);
+        if (placement.IsPrivate())
+            privatePosts.insert(gid);
+        if (placement.passwordTooLong)
+            ++adjustments.postsKeptAsDrafts;
+        const std::string alias = TextOrEmpty(post[column::kPostAlias]);
+        const std::string slug = alias.empty() ? gid : alias;
+        if (slugs.Claim(slug) != slug)
+            ++adjustments.slugsRenamed;
+        if (!HasCategory(post))
+            continue;
+        if (categories.count(ValueText(post[column::kSortId])))
             ++links;
+        else
+            ++adjustments.categoryLinksDropped;
     }
-    for (const TagRecord& tag : snapshot.tagRecords)
-        links += tag.postIds.size();
+    for (const TagRecord& tag : snapshot.tagRecords) {
+        std::unordered_set<std::string> linked;
+        for (const mysqlpp::String& postId : tag.postIds) {
+            const std::string id = ValueText(postId);
+            if (!posts.count(id))
+                ++adjustments.tagLinksDropped;
+            else if (linked.insert(id).second)
+                ++links;
+        }
+    }
     rows[static_cast<std::size_t>(TargetTable::Relationships)] = links;
 
     for (const CommentRow& comment : snapshot.commentRows) {
-        if (posts.count(ValueText(comment[column::kCommentPostId])))
-            ++rows[static_cast<std::size_t>(TargetTable::Comments)];
-        else
+        const std::string postId = ValueText(comment[column::kCommentPostId]);
+        if (!posts.count(postId)) {
             ++plan.commentsWithoutPost;
+            continue;
+        }
+        ++rows[static_cast<std::size_t>(TargetTable::Comments)];
+        if (CommentStatus(comment, privatePosts.count(postId) != 0) == std::string(kCommentWaiting))
+            ++adjustments.commentsHeld;
     }
-
-    long long highestCategory = 0;
-    for (const CategoryRow& category : snapshot.categoryRows)
-        highestCategory = std::max(highestCategory, LeadingInteger(category[column::kSid].c_str()));
-    plan.firstTagMid = highestCategory + 1;
 
     const UserPlan users = PlanUsers(connection, tablePrefix, snapshot.site);
     rows[static_cast<std::size_t>(TargetTable::Users)] = users.toWrite;
     plan.usersNotWritten = users.notWritten;
     rows[static_cast<std::size_t>(TargetTable::Options)] =
         PlanSiteSettings(snapshot.site, tablePrefix, std::time(nullptr)).settings.size();
+    plan.firstTagMid = HighestCategoryId(snapshot.categoryRows) + 1;
     return plan;
 }
 

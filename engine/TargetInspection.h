@@ -17,6 +17,9 @@ struct TargetPlan
     std::size_t commentsWithoutPost = 0; ///< comments that would be skipped
     std::size_t usersNotWritten = 0;     ///< accounts whose uid, name or mail is taken
     long long firstTagMid = 1;           ///< assuming every category goes in
+    /// What the run would write differently from the source; slug clashes are foreseen
+    /// among the source's own slugs without regard to ASCII case, the server decides in the run.
+    ContentAdjustments adjustments;
 };
 
 /// Checks that the target tables exist and counts what the snapshot would put there.

@@ -2,10 +2,19 @@
 
 #include "AttachmentWriter.h"
 #include "AuthorMap.h"
+#include "CategoryPlan.h"
+#include "CommentStatus.h"
 #include "ConversionLog.h"
+#include "HtmlEscape.h"
 #include "InsertChannel.h"
 #include "SiteSettingsWriter.h"
+#include "NullAsEmpty.h"
+#include "PostStatus.h"
+#include "PostText.h"
+#include "SlugClash.h"
+#include "SlugName.h"
 #include "Statements.h"
+#include "StrictSession.h"
 #include "TextFormat.h"
 #include "UserWriter.h"
 
@@ -13,6 +22,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <unordered_set>
 
 namespace larchway {
@@ -52,8 +62,29 @@ public:
     void Succeeded(const InsertRequest& request) override
     {
         ++report_[request.table].written;
-        if (request.table == TargetTable::Contents)
-            writtenPosts_.insert(request.postId);
+        const RowFacts& facts = request.facts;
+        if (!facts.writtenLine.empty())
+            log_.Write(facts.writtenLine);
+        if (!facts.categoryId.empty())
+            writtenCategories_.insert(facts.categoryId);
+        if (facts.heldComment)
+            ++report_.adjustments.commentsHeld;
+        if (request.table != TargetTable::Contents)
+            return;
+        writtenPosts_.insert(request.postId);
+        if (facts.privatePost)
+            privatePosts_.insert(request.postId);
+        if (facts.slugNumber > 0) {
+            ++report_.adjustments.slugsRenamed;
+            log_.Write(
+                FormatText(sql::kLogSlugRenamed, {request.postId, facts.slug,
+                                                  NumberedSlug(facts.slug, facts.slugNumber)}));
+        }
+        if (facts.passwordTooLong) {
+            ++report_.adjustments.postsKeptAsDrafts;
+            log_.Write(FormatText(sql::kLogPasswordTooLong,
+                                  {request.postId, std::to_string(kTargetPasswordLength)}));
+        }
     }
 
     void Failed(const InsertRequest& request, const std::string& error) override
@@ -76,12 +107,19 @@ public:
     {
         return writtenPosts_.count(postId) != 0;
     }
+    bool PostIsPrivate(const std::string& postId) const { return privatePosts_.count(postId) != 0; }
+    bool CategoryWasWritten(const std::string& categoryId) const
+    {
+        return writtenCategories_.count(categoryId) != 0;
+    }
 
 private:
     const std::string& prefix_;
     ConversionLog& log_;
     WriteReport& report_;
     std::unordered_set<std::string> writtenPosts_;
+    std::unordered_set<std::string> privatePosts_;
+    std::unordered_set<std::string> writtenCategories_;
 };
 
 class TargetWriter
@@ -101,10 +139,12 @@ public:
 
     WriteReport Run()
     {
+        const std::string strictError = MakeSessionStrict(query_);
+        if (!strictError.empty())
+            log_.Write(FormatText(sql::kLogStrictModeFailed, {strictError}));
+
         Execute(FormatText(sql::kDeleteMetas, {prefix_}));
-        for (const CategoryRow& category : snapshot_.categoryRows)
-            Submit(CategoryInsert(category));
-        channel_->Flush();
+        WriteCategories();
         progress_(60);
 
         // Posts and comments name their authors, so the accounts go first.
@@ -117,7 +157,7 @@ public:
         for (const PostRow& post : snapshot_.postRows) {
             Submit(ContentInsert(post));
             if (HasCategory(post))
-                Submit(RelationshipInsert(post[column::kGid], post[column::kSortId]));
+                Submit(CategoryLink(post));
         }
         channel_->Flush();
         for (InsertRequest& attachment : AttachmentInserts(
@@ -128,17 +168,31 @@ public:
         channel_->Flush();
         progress_(80);
 
-        long long nextTagMid = FirstTagMid();
+        // Above every id a category had in the source too, so that a link to a category that
+        // did not reach the target can never point at a tag.
+        long long nextTagMid =
+            std::max(FirstTagMid(), HighestCategoryId(snapshot_.categoryRows) + 1);
         report_.firstTagMid = nextTagMid;
+        UniqueSlugs tagSlugs;
         for (const TagRecord& tag : snapshot_.tagRecords) {
-            Submit(TagInsert(tag, nextTagMid));
-            for (const mysqlpp::String& postId : tag.postIds)
-                Submit(RelationshipInsert(postId, mysqlpp::SQLTypeAdapter(nextTagMid)));
+            Submit(TagInsert(tag, nextTagMid, tagSlugs));
+            std::set<std::string> linked;
+            for (const mysqlpp::String& postId : tag.postIds) {
+                const std::string id = ValueText(postId);
+                if (!state_.PostWasWritten(id)) {
+                    ++report_.adjustments.tagLinksDropped;
+                    continue;
+                }
+                if (linked.insert(id).second)
+                    Submit(RelationshipInsert(postId, mysqlpp::SQLTypeAdapter(nextTagMid)));
+            }
             // Every tag uses up its id, whether or not its insert worked, so that its links
             // always carry the id its own insert used.
             ++nextTagMid;
         }
         channel_->Flush();
+        ExecuteOrLog(FormatText(sql::kRecountMetas, {prefix_, prefix_, prefix_}),
+                     sql::kLogRecountFailed);
         progress_(90);
 
         for (const CommentRow& comment : snapshot_.commentRows)
@@ -157,6 +211,53 @@ private:
         query_.reset();
         query_ << statement;
         query_.execute();
+    }
+
+    void ExecuteOrLog(const std::string& statement, const char* failureFormat)
+    {
+        query_.reset();
+        query_ << statement;
+        query_.execute();
+        const std::string error = query_.error();
+        query_.reset();
+        if (!error.empty())
+            log_.Write(FormatText(failureFormat, {prefix_, error}));
+    }
+
+    /// The categories with their slugs and tree. A category whose parent did not reach the
+    /// target is made a top-level one afterwards.
+    void WriteCategories()
+    {
+        const std::vector<CategoryPlacement> plan = PlanCategories(snapshot_.categoryRows);
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            const CategoryRow& category = snapshot_.categoryRows[i];
+            InsertRequest request = CategoryInsert(category, plan[i]);
+            const std::string id = ValueText(category[column::kSid]);
+            if (!plan[i].aliasTaken.empty())
+                request.facts.writtenLine += FormatText(sql::kLogCategorySlugRenamed,
+                                                        {id, plan[i].aliasTaken, plan[i].slug});
+            if (plan[i].descriptionCut)
+                request.facts.writtenLine += FormatText(
+                    sql::kLogDescriptionCut, {id, std::to_string(kTargetDescriptionLength)});
+            Submit(std::move(request));
+        }
+        channel_->Flush();
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            const std::string category = ValueText(snapshot_.categoryRows[i][column::kSid]);
+            if (plan[i].parent == "0" || !state_.CategoryWasWritten(category) ||
+                state_.CategoryWasWritten(plan[i].parent))
+                continue;
+            query_.reset();
+            query_ << sql::kClearCategoryParent;
+            query_.parse();
+            mysqlpp::SQLQueryParms parameters;
+            parameters << prefix_.c_str() << category;
+            query_.execute(parameters);
+            const std::string error = query_.error();
+            query_.reset();
+            if (!error.empty())
+                log_.Write(FormatText(sql::kLogParentFailed, {prefix_, error}));
+        }
     }
 
     void Submit(InsertRequest request)
@@ -200,14 +301,34 @@ private:
         return request;
     }
 
-    InsertRequest CategoryInsert(const CategoryRow& category)
+    InsertRequest CategoryInsert(const CategoryRow& category, const CategoryPlacement& placement)
     {
         InsertRequest request =
             Request(sql::kInsertCategory, TargetTable::Metas, sql::kLogMetasFailed);
-        const mysqlpp::String& alias = category[column::kCategoryAlias];
-        const mysqlpp::String& name = category[column::kSortName];
-        request.values << category[column::kSid] << name << (alias.compare("") == 0 ? name : alias)
-                       << category[column::kPostCount];
+        const std::string& description = placement.description;
+        request.facts.categoryId = ValueText(category[column::kSid]);
+        request.values << category[column::kSid]
+                       << EscapeNameIfNeeded(TextOrEmpty(category[column::kSortName]))
+                       << placement.slug
+                       << (description.empty() ? mysqlpp::SQLTypeAdapter(mysqlpp::null)
+                                               : mysqlpp::SQLTypeAdapter(description))
+                       << (category[column::kCategoryOrder].is_null()
+                               ? mysqlpp::SQLTypeAdapter("0")
+                               : mysqlpp::SQLTypeAdapter(category[column::kCategoryOrder]))
+                       << placement.parent;
+        return request;
+    }
+
+    InsertRequest CategoryLink(const PostRow& post)
+    {
+        const mysqlpp::String& category = post[column::kSortId];
+        if (state_.CategoryWasWritten(ValueText(category)))
+            return RelationshipInsert(post[column::kGid], category);
+        InsertRequest request = Request(sql::kInsertRelationship, TargetTable::Relationships,
+                                        sql::kLogRelationshipsFailed);
+        ++report_.adjustments.categoryLinksDropped;
+        request.skipLine = FormatText(sql::kLogCategoryLinkDropped, {ValueText(post[column::kGid]),
+                                                                     ValueText(category), prefix_});
         return request;
     }
 
@@ -216,29 +337,32 @@ private:
         InsertRequest request =
             Request(sql::kInsertContent, TargetTable::Contents, sql::kLogContentsFailed);
         const mysqlpp::String& gid = post[column::kGid];
-        const mysqlpp::String& alias = post[column::kPostAlias];
-        const mysqlpp::String& password = post[column::kPassword];
+        const std::string alias = TextOrEmpty(post[column::kPostAlias]);
         request.postId = ValueText(gid);
 
-        std::string type = post[column::kType].compare("blog") == 0 ? "post" : "page";
-        // Drafts, posts awaiting review and protected posts keep their privacy.
-        if (post[column::kHide].compare("y") == 0)
-            type += "_draft";
-        const char* status = post[column::kChecked].compare("n") == 0 ? "waiting" : "publish";
-        const mysqlpp::SQLTypeAdapter passwordValue = password.compare("") == 0
-                                                          ? mysqlpp::SQLTypeAdapter(mysqlpp::null)
-                                                          : mysqlpp::SQLTypeAdapter(password);
+        const PostPlacement placement = PlacePost(post);
+        const mysqlpp::SQLTypeAdapter passwordValue =
+            placement.password.empty() ? mysqlpp::SQLTypeAdapter(mysqlpp::null)
+                                       : mysqlpp::SQLTypeAdapter(placement.password);
+        request.facts.privatePost = placement.IsPrivate();
+        request.facts.passwordTooLong = placement.passwordTooLong;
+        // The comments of a post that visitors cannot see are all held, so none is counted.
+        const unsigned long long comments =
+            placement.IsPrivate() ? 0
+                                  : CheckedCommentCount(snapshot_.commentCounts, request.postId);
 
-        const mysqlpp::SQLTypeAdapter text =
-            rewriter_.Empty()
-                ? mysqlpp::SQLTypeAdapter(post[column::kContent])
-                : mysqlpp::SQLTypeAdapter(rewriter_.RewriteText(ValueText(post[column::kContent])));
-        request.values << gid << post[column::kTitle] << (alias.compare("") == 0 ? gid : alias)
-                       << post[column::kDate] << text << mysqlpp::SQLTypeAdapter(type)
-                       << mysqlpp::SQLTypeAdapter(
-                              CheckedCommentCount(snapshot_.commentCounts, request.postId))
-                       << (post[column::kAllowRemark].compare("y") == 0 ? "1" : "0") << status
-                       << passwordValue
+        request.values << gid << EscapeHtml(TextOrEmpty(post[column::kTitle]));
+        // A taken slug is not a lost post: the server's unique key says when to try SLUG-N.
+        request.facts.slugValue = request.values.size();
+        request.facts.slug = alias.empty() ? request.postId : alias;
+        request.retry = &slugRetry_;
+        request.values << request.facts.slug << post[column::kDate]
+                       << TargetPostText(rewriter_.RewriteText(TextOrEmpty(post[column::kContent])),
+                                         snapshot_.layout.generation)
+                       << mysqlpp::SQLTypeAdapter(placement.type)
+                       << mysqlpp::SQLTypeAdapter(comments)
+                       << (post[column::kAllowRemark].compare("y") == 0 ? "1" : "0")
+                       << mysqlpp::SQLTypeAdapter(placement.status) << passwordValue
                        << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(request.postId));
         return request;
     }
@@ -252,12 +376,13 @@ private:
         return request;
     }
 
-    InsertRequest TagInsert(const TagRecord& tag, long long mid)
+    InsertRequest TagInsert(const TagRecord& tag, long long mid, UniqueSlugs& slugs)
     {
         InsertRequest request = Request(sql::kInsertTag, TargetTable::Metas, sql::kLogMetasFailed);
-        request.values << mysqlpp::SQLTypeAdapter(mid) << tag.tagName << tag.tagName
-                       << mysqlpp::SQLTypeAdapter(
-                              static_cast<unsigned long long>(tag.postIds.size()));
+        const std::string name = TextOrEmpty(tag.tagName);
+        const std::string slug = SlugName(name);
+        request.values << mysqlpp::SQLTypeAdapter(mid) << EscapeNameIfNeeded(name)
+                       << slugs.Claim(slug.empty() ? std::to_string(mid) : slug);
         return request;
     }
 
@@ -273,10 +398,17 @@ private:
                 sql::kLogCommentSkipped, {ValueText(comment[column::kCommentId]), postId, prefix_});
             return request;
         }
+        const char* status = CommentStatus(comment, state_.PostIsPrivate(postId));
+        request.facts.heldComment = status == std::string(kCommentWaiting);
+        // The source stores authors and texts raw and escapes them when it prints them; the
+        // target prints authors raw and keeps only its own paragraph marks in texts.
         request.values << comment[column::kCommentId] << comment[column::kCommentPostId]
-                       << comment[column::kCommentDate] << comment[column::kPoster]
-                       << comment[column::kMail] << comment[column::kUrl] << comment[column::kIp]
-                       << comment[column::kCommentText] << comment[column::kParentId]
+                       << comment[column::kCommentDate]
+                       << EscapeHtml(TextOrEmpty(comment[column::kPoster]))
+                       << EmptyIfNull(comment[column::kMail]) << EmptyIfNull(comment[column::kUrl])
+                       << EmptyIfNull(comment[column::kIp])
+                       << EscapeHtml(TextOrEmpty(comment[column::kCommentText]))
+                       << comment[column::kParentId] << status
                        << mysqlpp::SQLTypeAdapter(
                               authors_.CommentAuthor(ValueText(comment[column::kCommentId])))
                        << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(postId));
@@ -293,6 +425,7 @@ private:
     UrlRewriter rewriter_;
     WriteReport report_;
     WriteState state_;
+    SlugClashRetry slugRetry_;
     std::unique_ptr<InsertChannel> channel_;
 };
 

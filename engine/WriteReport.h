@@ -36,7 +36,17 @@ struct TableReport
     std::size_t failed = 0;  ///< inserts the server rejected (one log line each)
     std::size_t skipped = 0; ///< rows left out on purpose (one log line each)
     double seconds = 0;      ///< time spent on its statements
-    std::size_t renamed = 0; ///< rows written under another slug or name than the source's
+};
+
+/// Rows written differently from the source so that the new blog shows what the old one
+/// showed; none of them is a row lost.
+struct ContentAdjustments
+{
+    std::size_t slugsRenamed = 0;         ///< posts written as SLUG-N (one log line each)
+    std::size_t postsKeptAsDrafts = 0;    ///< password too long for the target (one line each)
+    std::size_t commentsHeld = 0;         ///< comments written as waiting for approval
+    std::size_t categoryLinksDropped = 0; ///< category not in the target (one line each)
+    std::size_t tagLinksDropped = 0;      ///< post not in the target (no line each)
 };
 
 struct WriteReport
@@ -44,6 +54,7 @@ struct WriteReport
     std::array<TableReport, kTargetTableCount> tables{};
     long long firstTagMid = 0;
     bool maxMidFailed = false;
+    ContentAdjustments adjustments;
 
     TableReport& operator[](TargetTable table) { return tables[static_cast<std::size_t>(table)]; }
     const TableReport& operator[](TargetTable table) const

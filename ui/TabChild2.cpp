@@ -36,6 +36,9 @@ CTabChild2::CTabChild2(QWidget* parent) : QWidget(parent)
     QLabel* privacy = Text(text::kPrivacyLine, "privacyLine", usage);
     privacy->setWordWrap(true);
     usageLayout->addWidget(privacy);
+    QLabel* heldComments = Text(text::kHeldCommentsLine, "heldCommentsLine", usage);
+    heldComments->setWordWrap(true);
+    usageLayout->addWidget(heldComments);
 
     auto* about = new QGroupBox(QString::fromUtf8(text::kAboutGroup), this);
     about->setObjectName(QStringLiteral("aboutGroup"));

@@ -35,6 +35,7 @@ inline constexpr char kUsageText[] =
     "1.接受转换的typecho数据库最好使用刚安装完后生成的数据库，否则可能造成数据丢失和未知的错误。";
 inline constexpr char kPrivacyLine[] =
     "草稿、待审核的文章和加密文章转换后仍分别是草稿、待审核和加密的，不会被公开。";
+inline constexpr char kHeldCommentsLine[] = "待审核的评论转换后仍是待审核的，不会被公开。";
 inline constexpr char kAboutGroup[] = "关于";
 inline constexpr char kAuthorLine[] = "作者：Larchway 开发组";
 inline constexpr char kVersionLine[] = "版本：1.0.0.1";

@@ -268,6 +268,29 @@ TEST(FormatSummary, ShowsEachTableAndTheTotals)
         EXPECT_EQ(DisplayWidth(rows[i]), DisplayWidth(rows[0])) << rows[i];
 }
 
+TEST(FormatSummary, AddsALineForEachKindOfAdjustedRow)
+{
+    RunOutcome outcome;
+    outcome.report.adjustments.slugsRenamed = 2;
+    outcome.report.adjustments.commentsHeld = 5;
+    outcome.report.adjustments.tagLinksDropped = 1;
+    const std::string summary = FormatSummary(outcome, "typecho_");
+    EXPECT_NE(summary.find("\n别名已被占用、改用“别名-N”的文章：2\n作为待审核写入的评论：5\n"
+                           "文章不在目标中而未写入的标签关联：1\n"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("作为草稿写入"), std::string::npos);
+
+    TargetPlan plan;
+    plan.adjustments.postsKeptAsDrafts = 3;
+    plan.adjustments.categoryLinksDropped = 4;
+    const std::string planText = FormatPlan(plan, "typecho_");
+    EXPECT_NE(planText.find("密码过长、作为草稿写入的文章：3\n"
+                            "分类不在目标中而未写入的分类关联：4\n"),
+              std::string::npos)
+        << planText;
+}
+
 TEST(DisplayWidth, CountsWideCharactersTwice)
 {
     EXPECT_EQ(DisplayWidth("abc"), 3u);

@@ -95,9 +95,10 @@ TEST_F(CliSummaryJson, DocumentMatchesTheRunAndKeepsOddPathsIntact)
     source_->Execute(R"SQL(
 INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
-  (1, 'one', 1, '', '', 'one', 1), (2, 'two', 1, '', '', 'one', 1);
+  (1, 'one', 1, '', '', 'one', 1), (2, 'two', 1, '', '', 'one', 1),
+  (3, REPEAT('x', 151), 1, '', '', 'three', 1);
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
-  (1, 1, 0, 1, 'p', 'c'), (2, 2, 0, 1, 'p', 'c')
+  (1, 1, 0, 1, 'p', 'c'), (2, 3, 0, 1, 'p', 'c')
 )SQL");
     // Quotes, a backslash, a tab and Chinese in the paths must survive the escaping.
     const std::string folder = MakeTemporaryFolder("larchway-json");
@@ -109,18 +110,20 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
     ASSERT_EQ(status, cli::kExitRowsNotWritten) << err_;
     const std::vector<std::string> lines = Parsed(json);
     ASSERT_EQ(lines.size(), 9u) << ReadFile(json); // six tables, users and options included
-    EXPECT_EQ(lines[0], "ending completed 1 False None 2");
+    EXPECT_EQ(lines[0], "ending completed 1 False None 3"); // renamed, failed, skipped
     EXPECT_EQ(lines[1], "log " + odd);
     for (std::size_t i = 0; i < 6; ++i) {
         const std::string name = lines[2 + i].substr(0, lines[2 + i].find(' '));
         const std::string expected = SummaryRow(name);
         ASSERT_FALSE(expected.empty()) << name << " not in\n" << out_;
-        EXPECT_EQ(lines[2 + i], expected + " 0 True");
+        // The text summary has no renamed column: the JSON adds it after the first five.
+        EXPECT_EQ(lines[2 + i].substr(0, expected.size() + 1), expected + " ") << lines[2 + i];
     }
-    EXPECT_EQ(lines[3], "typecho_contents 2 1 1 0 0 True");
+    // Post 2's slug is taken and written as one-1; post 3's title does not fit.
+    EXPECT_EQ(lines[3], "typecho_contents 3 2 1 0 1 True");
     EXPECT_EQ(lines[5], "typecho_comments 2 1 0 1 0 True");
     EXPECT_EQ(lines[6], "typecho_users 0 0 0 0 0 True");
-    EXPECT_EQ(lines[8], "totals 7 5 1 1 0");
+    EXPECT_EQ(lines[8], "totals 9 7 1 1 1");
     EXPECT_EQ(ReadFile(json).find(page_.target.password), std::string::npos);
     RemoveFolder(folder);
 }

@@ -155,26 +155,32 @@ TEST_F(RunFailure, RejectedRowsGetOneExactLineEachAndTheRunGoesOn)
     source_->Execute(R"SQL(
 INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
-  (1, 'one', 1, '', '', 'same', 1), (2, 'two', 1, '', '', 'same', 1), (3, 'three', 1, '', '', 'three', -1);
-INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 'twice', ',3,3,'), (2, 'next', ',1,')
+  (1, 'one', 1, '', '', 'one', 1), (2, repeat('t', 151), 1, '', '', 'two', 1), (3, 'three', 1, '', '', 'three', -1);
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 'twice', ',3,3,'), (2, 'next', ',1,2,');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, ip) VALUES
+  (1, 1, 0, 1, 'p', 'c', repeat('9', 100)), (2, 3, 0, 1, 'p', 'c', '::1')
 )SQL");
 
     const RunOutcome outcome = Run();
 
-    // The post with the taken slug fails, but its category link is still written.
+    // A title the target cannot hold fails its post (the session is strict even on a table
+    // without transactions), but the post's category link is still written.
     EXPECT_EQ(LogText(),
-              "插入表typecho_contents出错，错误Duplicate entry 'same' for key 'slug'\n"
-              "插入表typecho_relationships出错，错误Duplicate entry '3-2' for key 'PRIMARY'\n");
+              "插入表typecho_contents出错，错误Data too long for column 'title' at row 1\n"
+              "插入表typecho_comments出错，错误Data too long for column 'ip' at row 1\n");
     EXPECT_EQ(target_->Query("SELECT cid FROM typecho_contents ORDER BY cid"),
               (Rows{{"1"}, {"3"}}));
     EXPECT_EQ(Relationships(), (Rows{{"1", "1"}, {"1", "3"}, {"2", "1"}, {"3", "2"}}));
     EXPECT_EQ(target_->Query("SELECT mid, `count` FROM typecho_metas WHERE type = 'tag'"),
-              (Rows{{"2", "2"}, {"3", "1"}}));
+              (Rows{{"2", "1"}, {"3", "1"}}));
+    EXPECT_EQ(target_->Query("SELECT coid FROM typecho_comments"), (Rows{{"2"}}));
     ASSERT_EQ(page_.messages.size(), 2u);
     EXPECT_EQ(page_.messages[0].text,
               "转换完成。\n有2条记录未能写入目标数据库，详见日志文件：" + LogPath());
     EXPECT_EQ(outcome.report[TargetTable::Contents].failed, 1u);
-    EXPECT_EQ(outcome.report[TargetTable::Relationships].failed, 1u);
+    EXPECT_EQ(outcome.report[TargetTable::Comments].failed, 1u);
+    EXPECT_EQ(outcome.report[TargetTable::Relationships].failed, 0u);
+    EXPECT_EQ(outcome.report.adjustments.tagLinksDropped, 1u);
 }
 
 class LostConnection : public RunFixture, public ::testing::WithParamInterface<WriteMode>
@@ -201,19 +207,21 @@ TEST_P(LostConnection, FailsTheRestOfTheWritePhaseRowByRowIntoTheLog)
     EXPECT_EQ(outcome.ending, RunEnding::Completed);
     EXPECT_EQ(page_.positions, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
     EXPECT_FALSE(page_.Log().IsOpen());
-    // The maximum id, one tag, its two links and two comments: every one of them fails.
+    // The maximum id, one tag, its two links, the recount and two comments: every one of
+    // them fails.
     const std::string log = LogText();
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos;
          start = end + 1)
         lines.push_back(log.substr(start, end - start));
-    ASSERT_EQ(lines.size(), 6u) << log;
+    ASSERT_EQ(lines.size(), 7u) << log;
     EXPECT_EQ(lines[0].rfind("查询表typecho_metas的最大mid出错，错误", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("插入表typecho_metas出错，错误", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("插入表typecho_relationships出错，错误", 0), 0u);
     EXPECT_EQ(lines[3].rfind("插入表typecho_relationships出错，错误", 0), 0u);
-    EXPECT_EQ(lines[4].rfind("插入表typecho_comments出错，错误", 0), 0u);
+    EXPECT_EQ(lines[4].rfind("统计表typecho_metas的文章数出错，错误", 0), 0u) << lines[4];
     EXPECT_EQ(lines[5].rfind("插入表typecho_comments出错，错误", 0), 0u);
+    EXPECT_EQ(lines[6].rfind("插入表typecho_comments出错，错误", 0), 0u);
     // What was written before the cut stays.
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
@@ -248,7 +256,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUE
     EXPECT_EQ(page_.logOpenAtMessage, (std::vector<bool>{true, false}));
     EXPECT_EQ(page_.opened, std::vector<std::string>{LogPath()});
     // Lines written before the exception are kept, and no session is left behind.
-    EXPECT_EQ(LogText(), "插入表typecho_contents出错，错误Duplicate entry 'same' for key 'slug'\n");
+    EXPECT_EQ(LogText(), "分类2的别名a已被占用，改用a-1\n文章2的别名same已被占用，改用same-1\n");
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE db = '" +
                               targetName + "' AND id <> connection_id()"),
               "0");
@@ -288,11 +296,11 @@ TEST_F(RunFailure, MissingCategoryTableStillReadsEverythingElse)
     EXPECT_EQ(target_->Query("SELECT mid, type FROM typecho_metas"), (Rows{{"1", "tag"}}));
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "2");
-    // The posts still link to their category id, and the tag takes id 1.
+    // The posts' links to their lost category are left out with a line each, so the tag can
+    // take id 1 without a post showing up under it by mistake.
     EXPECT_EQ(Relationships(), (Rows{{"1", "1"}, {"2", "1"}}));
-    EXPECT_EQ(LogText(),
-              "插入表typecho_relationships出错，错误Duplicate entry '1-1' for key 'PRIMARY'\n"
-              "插入表typecho_relationships出错，错误Duplicate entry '2-1' for key 'PRIMARY'\n");
+    EXPECT_EQ(LogText(), "跳过文章1的分类关联：分类1不在表typecho_metas中\n"
+                         "跳过文章2的分类关联：分类1不在表typecho_metas中\n");
 }
 
 TEST_F(RunFailure, LogThatCannotBeCreatedEndsTheRunBeforeAnyConnection)
@@ -332,10 +340,12 @@ TEST_F(RunFailure, MissingTargetTablesFailEveryInsertIntoTheLog)
     EXPECT_NE(log.find("查询表typecho_metas的最大mid出错，错误Table '" + database +
                        ".typecho_metas' doesn't exist\n"),
               std::string::npos);
-    // One category, two posts with two links, one tag with two links; the comments are left
-    // out because their posts did not make it.
-    EXPECT_EQ(outcome.report.RowsNotWritten(), 10u);
-    EXPECT_EQ(outcome.logLines, 11u);
+    // One category, two posts, one tag; the posts' two category links and the two comments
+    // are left out because their category and posts did not make it; the tag's two links
+    // to absent posts are only counted. The lines add the maximum id and the recount.
+    EXPECT_EQ(outcome.report.RowsNotWritten(), 8u);
+    EXPECT_EQ(outcome.report.adjustments.tagLinksDropped, 2u);
+    EXPECT_EQ(outcome.logLines, 10u);
 }
 
 } // namespace

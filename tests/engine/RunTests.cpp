@@ -10,8 +10,9 @@ namespace {
 const std::vector<int> kAllMilestones = {0, 10, 20, 30, 50, 60, 80, 90, 100};
 
 // A small classic blog: a category with a slug, one without, one without posts; a post, a
-// page without slug and without category, a post in a category that does not exist; tags
-// with several posts, one post and none; a threaded comment.
+// page without slug and without category, a post in a category that does not exist (its
+// link is left out with a line); tags with several posts, one post and none; a threaded
+// comment.
 const char kClassicBlog[] = R"SQL(
 INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES
   (1, '技术', 'tech', ''), (2, '生活', '', ''), (5, 'Empty', 'empty', '');
@@ -32,24 +33,23 @@ const Rows kExpectedMetas = {
     {"1", "技术", "tech", "category", "<NULL>", "1", "0", "0"},
     {"2", "生活", "生活", "category", "<NULL>", "1", "0", "0"},
     {"5", "Empty", "empty", "category", "<NULL>", "0", "0", "0"},
-    {"6", "C++", "C++", "tag", "<NULL>", "2", "0", "0"},
+    {"6", "C++", "C", "tag", "<NULL>", "2", "0", "0"},
     {"7", "生活随笔", "生活随笔", "tag", "<NULL>", "1", "0", "0"},
     {"8", "empty", "empty", "tag", "<NULL>", "0", "0", "0"},
 };
 
 const Rows kExpectedContents = {
     {"1", "Hello 世界", "hello", "1600000000", "<NULL>", "<p>内容</p>", "0", "1", "<NULL>", "post",
-     "publish", "<NULL>", "2", "1", "0", "0", "0"},
+     "publish", "<NULL>", "2", "1", "0", "1", "0"},
     {"2", "About", "2", "1600000100", "<NULL>", "about page", "0", "1", "<NULL>", "page", "publish",
-     "<NULL>", "0", "0", "0", "0", "0"},
+     "<NULL>", "0", "0", "0", "1", "0"},
     {"3", "Life", "life", "1600000200", "<NULL>", "life", "0", "1", "<NULL>", "post", "publish",
-     "<NULL>", "1", "1", "0", "0", "0"},
+     "<NULL>", "1", "1", "0", "1", "0"},
     {"4", "Lost category", "lost", "1600000300", "<NULL>", "lost", "0", "1", "<NULL>", "post",
-     "publish", "<NULL>", "0", "0", "0", "0", "0"},
+     "publish", "<NULL>", "0", "0", "0", "1", "0"},
 };
 
-const Rows kExpectedRelationships = {{"1", "1"}, {"1", "6"}, {"3", "2"},
-                                     {"3", "6"}, {"3", "7"}, {"4", "9"}};
+const Rows kExpectedRelationships = {{"1", "1"}, {"1", "6"}, {"3", "2"}, {"3", "6"}, {"3", "7"}};
 
 const Rows kExpectedComments = {
     {"1", "1", "1600001000", "Alice", "0", "1", "a@example.org", "http://a.example.org", "1.2.3.4",
@@ -80,7 +80,10 @@ TEST_P(CompleteRun, ConvertsEveryRowAndColumnOfAClassicBlog)
     const RunOutcome outcome = Run();
 
     EXPECT_EQ(page_.positions, kAllMilestones);
-    EXPECT_EQ(page_.MessageTexts(), (std::vector<std::string>{"转换完成。", "是否查看错误日志？"}));
+    EXPECT_EQ(page_.MessageTexts(),
+              (std::vector<std::string>{"转换完成。\n有1条记录未能写入目标数据库，详见日志文件：" +
+                                            LogPath(),
+                                        "是否查看错误日志？"}));
     EXPECT_EQ(page_.messages[0].caption, "");
     EXPECT_EQ(page_.messages[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(page_.messages[1].caption, "提示");
@@ -90,7 +93,7 @@ TEST_P(CompleteRun, ConvertsEveryRowAndColumnOfAClassicBlog)
     EXPECT_EQ(page_.sourceReads, 1);
     EXPECT_EQ(page_.targetReads, 1);
     EXPECT_TRUE(FileExists(LogPath()));
-    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(LogText(), "跳过文章4的分类关联：分类9不在表typecho_metas中\n");
 
     EXPECT_EQ(Metas(), kExpectedMetas);
     EXPECT_EQ(Contents(), kExpectedContents);
@@ -98,7 +101,9 @@ TEST_P(CompleteRun, ConvertsEveryRowAndColumnOfAClassicBlog)
     EXPECT_EQ(Comments(), kExpectedComments);
 
     EXPECT_EQ(outcome.ending, RunEnding::Completed);
-    EXPECT_EQ(outcome.report.RowsNotWritten(), 0u);
+    EXPECT_EQ(outcome.report.RowsNotWritten(), 1u);
+    EXPECT_EQ(outcome.report[TargetTable::Relationships].skipped, 1u);
+    EXPECT_EQ(outcome.report.adjustments.categoryLinksDropped, 1u);
     EXPECT_EQ(outcome.report[TargetTable::Metas].written, 6u);
     EXPECT_EQ(outcome.report[TargetTable::Relationships].read, 6u);
     EXPECT_EQ(outcome.report.firstTagMid, 6);
@@ -129,16 +134,18 @@ INSERT INTO emlog_comment (cid, gid, pid, top, poster, avatar, uid, comment, mai
     EXPECT_EQ(page_.positions, kAllMilestones);
     EXPECT_EQ(LogText(), "");
     EXPECT_EQ(Metas(), (Rows{{"3", "表情 😀", "emoji", "category", "<NULL>", "1", "0", "0"},
-                             {"4", "火 🔥", "火 🔥", "tag", "<NULL>", "1", "0", "0"}}));
+                             {"4", "火 🔥", "火", "tag", "<NULL>", "1", "0", "0"}}));
     EXPECT_EQ(Contents(),
-              (Rows{{"10", "周末 🎉", "10", "1700000000", "<NULL>", "正文 🚀 text", "0", "1",
-                     "<NULL>", "post", "publish", "<NULL>", "1", "1", "0", "0", "0"}}));
+              (Rows{{"10", "周末 🎉", "10", "1700000000", "<NULL>", "<!--markdown-->正文 🚀 text",
+                     "0", "1", "<NULL>", "post", "publish", "<NULL>", "1", "1", "0", "1", "0"}}));
     EXPECT_EQ(Relationships(), (Rows{{"10", "3"}, {"10", "4"}}));
     EXPECT_EQ(Comments(), (Rows{{"20", "10", "1700000500", "小明 😺", "0", "1", "m@example.org",
                                  "https://m.example.org", "10.0.0.1", "<NULL>", "赞 👍", "comment",
                                  "approved", "0"}}));
 }
 
+// Titles, comment authors and texts are stored escaped as the target's editor stores them,
+// names only when they need it; everything else arrives byte for byte.
 TEST_F(WholeRun, QuotesAndBackslashesInEveryTextColumnArriveUnchanged)
 {
     CreateSource(SourceGeneration::Classic);
@@ -155,20 +162,21 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip) 
     Run();
 
     EXPECT_EQ(LogText(), "");
-    EXPECT_EQ(Metas(), (Rows{{"1", "It's \\ \"x\"", "a'b\\c", "category", "<NULL>", "1", "0", "0"},
-                             {"2", "ta'g\\", "ta'g\\", "tag", "<NULL>", "1", "0", "0"}}));
+    EXPECT_EQ(Metas(), (Rows{{"1", "It&#039;s \\ &quot;x&quot;", "a'b\\c", "category", "<NULL>",
+                              "1", "0", "0"},
+                             {"2", "ta&#039;g\\", "ta-g", "tag", "<NULL>", "1", "0", "0"}}));
     const Rows contents = Contents();
     ASSERT_EQ(contents.size(), 1u);
-    EXPECT_EQ(contents[0][1], "T'1 \\n \"q\"");
+    EXPECT_EQ(contents[0][1], "T&#039;1 \\n &quot;q&quot;");
     EXPECT_EQ(contents[0][2], "s'l\\ug");
     EXPECT_EQ(contents[0][5], "c'); DROP TABLE typecho_metas; -- \\");
     const Rows comments = Comments();
     ASSERT_EQ(comments.size(), 1u);
-    EXPECT_EQ(comments[0][3], "O'Brien\\");
+    EXPECT_EQ(comments[0][3], "O&#039;Brien\\");
     EXPECT_EQ(comments[0][6], "o'b@x");
     EXPECT_EQ(comments[0][7], "http://x/?a='1'");
     EXPECT_EQ(comments[0][8], "1'2");
-    EXPECT_EQ(comments[0][10], "he said 'hi' \\ ); --");
+    EXPECT_EQ(comments[0][10], "he said &#039;hi&#039; \\ ); --");
 }
 
 TEST_F(WholeRun, TagListsAreSplitIntoLinksAndEveryTagUsesUpAnId)
@@ -192,11 +200,11 @@ INSERT INTO emlog_tag (tid, tagname, gid) VALUES
                     {"2", "b", "b", "category", "<NULL>", "0", "0", "0"},
                     {"5", "c", "c", "category", "<NULL>", "0", "0", "0"},
                     {"6", "edges", "edges", "tag", "<NULL>", "3", "0", "0"},
-                    {"7", "doubled commas", "doubled commas", "tag", "<NULL>", "2", "0", "0"},
+                    {"7", "doubled commas", "doubled-commas", "tag", "<NULL>", "2", "0", "0"},
                     {"8", "bare", "bare", "tag", "<NULL>", "1", "0", "0"},
                     {"9", "nothing", "nothing", "tag", "<NULL>", "0", "0", "0"},
-                    {"10", "commas only", "commas only", "tag", "<NULL>", "0", "0", "0"},
-                    {"11", "after nothing", "after nothing", "tag", "<NULL>", "1", "0", "0"}}));
+                    {"10", "commas only", "commas-only", "tag", "<NULL>", "0", "0", "0"},
+                    {"11", "after nothing", "after-nothing", "tag", "<NULL>", "1", "0", "0"}}));
     EXPECT_EQ(Relationships(), (Rows{{"3", "6"},
                                      {"3", "7"},
                                      {"17", "6"},
@@ -305,7 +313,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES (1, 'a
 
     Run();
     const std::string first = LogText();
-    ASSERT_EQ(first, "插入表typecho_contents出错，错误Duplicate entry 'same' for key 'slug'\n");
+    ASSERT_EQ(first, "文章2的别名same已被占用，改用same-1\n");
     page_.positions.clear();
     Run();
 

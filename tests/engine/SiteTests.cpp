@@ -235,10 +235,12 @@ TEST_P(SiteRun, UrlRewritesReplaceEveryPrefixInTextsAndPathsAndAreCounted)
 
     RunConversion(page_, options);
 
+    // A current-generation text: Markdown, marked as such for the target.
     EXPECT_EQ(target_->Scalar("SELECT text FROM typecho_contents WHERE cid = 1"),
-              "see <img src=\"https://new.example.org/usr/uploads/emlog/202401/ab12.jpg\"> and "
+              "<!--markdown-->see <img src=\"https://new.example.org/usr/uploads/emlog/202401/ab12.jpg\"> and "
               "https://new.example.org/");
-    EXPECT_EQ(target_->Scalar("SELECT text FROM typecho_contents WHERE cid = 2"), "bob");
+    EXPECT_EQ(target_->Scalar("SELECT text FROM typecho_contents WHERE cid = 2"),
+              "<!--markdown-->bob");
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents WHERE type = 'attachment' "
                               "AND text LIKE '%\"path\":\"/usr/uploads/emlog/2024%'"),
               "2");

@@ -153,8 +153,8 @@ TEST(AttachmentJson, EscapesTextAndNamesTheTypeByTheExtension)
 
 TEST(HtmlEscape, EscapesTheFiveCharactersLikePhp)
 {
-    EXPECT_EQ(HtmlEscape(R"(Tom & "Jerry's" <b>)"), "Tom &amp; &quot;Jerry&#039;s&quot; &lt;b&gt;");
-    EXPECT_EQ(HtmlEscape("博客 &amp;"), "博客 &amp;amp;");
+    EXPECT_EQ(EscapeHtml(R"(Tom & "Jerry's" <b>)"), "Tom &amp; &quot;Jerry&#039;s&quot; &lt;b&gt;");
+    EXPECT_EQ(EscapeHtml("博客 &amp;"), "博客 &amp;amp;");
 }
 
 TEST(TypechoGroup, MapsEveryEmlogRole)

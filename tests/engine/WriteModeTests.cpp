@@ -30,15 +30,17 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip) 
     {"RejectedRowsInsideLargeBatches", "InnoDB", R"SQL(
 INSERT INTO emlog_sort (sid, sortname, alias, description)
   SELECT seq, concat('category ', seq), concat('c', seq), '' FROM seq_1_to_30;
-INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid)
-  SELECT seq, concat('post ', seq), 1600000000 + seq, repeat('正文 text ', 40), '',
-         IF(seq IN (700, 1500), 'taken', concat('p', seq)), IF(seq % 7 = 0, -1, seq % 30 + 1)
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid, hide)
+  SELECT seq, concat('post <', seq, '>'), 1600000000 + seq, repeat('正文 text ', 40), '',
+         CASE WHEN seq IN (700, 1500) THEN 'taken' WHEN seq = 1800 THEN 'Taken'
+              ELSE concat('p', seq) END, IF(seq % 7 = 0, -1, seq % 30 + 1),
+         IF(seq % 11 = 0, 'y', 'n')
   FROM seq_1_to_2300;
 INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 'many', ',1,2,3,2,4,'), (2, 'dup twice', ',5,5,5,');
-INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip)
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip, hide)
   SELECT seq, seq % 2400 + 1, IF(seq % 3 = 0, seq - 1, 0), 1600100000 + seq, concat('user', seq),
          concat('comment ', seq, ' it''s'), '', '',
-         IF(seq IN (1200, 2999), repeat('9', 100), '127.0.0.1')
+         IF(seq IN (1200, 2999), repeat('9', 100), '127.0.0.1'), IF(seq % 5 = 0, 'y', 'n')
   FROM seq_1_to_3100
 )SQL"},
     {"NonTransactionalTarget", "MyISAM", R"SQL(
@@ -51,11 +53,12 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, ip)
     {"TagEdgeCases", "InnoDB", R"SQL(
 INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', ''), (2, 'b', 'b', ''), (5, 'c', 'c', '');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
-  (3, 'three', 1, '', '', 'three', -1), (17, 'seventeen', 1, '', '', 'seventeen', -1);
+  (3, 'three', 1, '', '', 'three', -1), (17, 'seventeen', 1, '', '', 'seventeen', -1),
+  (20, repeat('t', 151), 1, '', '', 'rejected', 1);
 INSERT INTO emlog_tag (tid, tagname, gid) VALUES
   (1, 'edges', ',3,17,'), (2, 'doubled', '3,,17'), (3, 'bare', '17'), (4, 'nothing', ''),
   (5, 'commas only', ',,,'), (6, 'duplicate', ',3,3,'), (7, 'not a number', ',x,'),
-  (8, 'after failures', ',17,')
+  (8, 'after failures', ',17,20,'), (9, 'C/C++', ',3,'), (10, 'c c++', ',17,')
 )SQL"},
 };
 

@@ -2,6 +2,7 @@
 #include "LarchwayApp.h"
 #include "LarchwayDlg.h"
 #include "UiTests.h"
+#include "UiTexts.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -125,6 +126,8 @@ void WindowTests::usagePageShowsItsTexts()
     QCOMPARE(lines[6], QStringLiteral("注意："));
     QVERIFY(!Find<QLabel>(usageGroup, "usageText")->text().contains(QLatin1Char('\r')));
     QVERIFY(Find<QLabel>(usageGroup, "privacyLine")->text().contains(QStringLiteral("草稿")));
+    QCOMPARE(Find<QLabel>(usageGroup, "heldCommentsLine")->text(),
+             QString::fromUtf8(larchway::ui::text::kHeldCommentsLine));
 
     const QString credits = Find<QLabel>(aboutGroup, "creditsText")->text();
     for (const char* library : {"Qt", "MySQL++", "MariaDB Connector/C"})

@@ -1,0 +1,70 @@
+#include "CategoryPlan.h"
+
+#include "CategoryTree.h"
+#include "NullAsEmpty.h"
+#include "SlugName.h"
+#include "TargetWriter.h"
+
+#include <algorithm>
+
+namespace larchway {
+
+namespace {
+
+/// Cuts UTF-8 text after \a limit characters; true when it did.
+bool CutToCharacters(std::string& text, std::size_t limit)
+{
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            continue;
+        if (characters++ == limit) {
+            text.resize(at);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<CategoryPlacement> PlanCategories(const mysqlpp::StoreQueryResult& categories)
+{
+    std::vector<CategoryPlacement> plan(categories.num_rows());
+    ParentMap sourceParents;
+    for (const CategoryRow& category : categories)
+        sourceParents.emplace(ValueText(category[column::kSid]),
+                              TextOrEmpty(category[column::kParentSid]));
+    const ParentMap parents = KeptParents(sourceParents);
+
+    // Aliases first, so that a slug made from another category's name never takes one.
+    UniqueSlugs taken;
+    for (std::size_t i = 0; i < categories.num_rows(); ++i) {
+        const std::string alias = TextOrEmpty(categories[i][column::kCategoryAlias]);
+        plan[i].parent = parents.at(ValueText(categories[i][column::kSid]));
+        plan[i].description = TextOrEmpty(categories[i][column::kDescription]);
+        plan[i].descriptionCut = CutToCharacters(plan[i].description, kTargetDescriptionLength);
+        if (alias.empty())
+            continue;
+        plan[i].slug = taken.Claim(alias);
+        if (plan[i].slug != alias)
+            plan[i].aliasTaken = alias;
+    }
+    for (std::size_t i = 0; i < categories.num_rows(); ++i) {
+        if (!plan[i].slug.empty())
+            continue;
+        const std::string slug = SlugName(TextOrEmpty(categories[i][column::kSortName]));
+        plan[i].slug = taken.Claim(slug.empty() ? ValueText(categories[i][column::kSid]) : slug);
+    }
+    return plan;
+}
+
+long long HighestCategoryId(const mysqlpp::StoreQueryResult& categories)
+{
+    long long highest = 0;
+    for (const CategoryRow& category : categories)
+        highest = std::max(highest, LeadingInteger(category[column::kSid].c_str()));
+    return highest;
+}
+
+} // namespace larchway

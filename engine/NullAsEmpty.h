@@ -1,0 +1,24 @@
+#pragma once
+
+#include <mysql++/mysql++.h>
+#include <string>
+
+namespace larchway {
+
+// Restored or altered source databases hold NULL in columns that the source engine declares
+// NOT NULL; such a value reads as the column's empty value.
+
+/// The value's text, empty for NULL.
+inline std::string TextOrEmpty(const mysqlpp::String& value)
+{
+    return value.is_null() ? std::string() : std::string(value.data(), value.length());
+}
+
+/// The value for a statement, with NULL sent as an empty string.
+inline mysqlpp::SQLTypeAdapter EmptyIfNull(const mysqlpp::String& value)
+{
+    return value.is_null() ? mysqlpp::SQLTypeAdapter(std::string())
+                           : mysqlpp::SQLTypeAdapter(value);
+}
+
+} // namespace larchway

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace larchway {
+
+struct InsertRequest;
+
+/// Decides whether a row that the server rejected goes again, and changes it for that.
+class RowRetry
+{
+public:
+    virtual ~RowRetry() = default;
+    /// Called after each rejected try with the server's error; true when \a request has been
+    /// changed and should be sent once more.
+    virtual bool Again(InsertRequest& request, unsigned errorNumber, const std::string& error) = 0;
+};
+
+/// What the write phase must know about a row besides its values, for its bookkeeping.
+struct RowFacts
+{
+    std::string categoryId;       ///< category rows: the category this insert writes
+    bool privatePost = false;     ///< content rows: written as a draft or awaiting review
+    bool passwordTooLong = false; ///< content rows: kept as a draft without its password
+    bool heldComment = false;     ///< comment rows: written as waiting for approval
+    std::size_t slugValue = 0;    ///< content rows: the slug's position in the values
+    std::string slug;             ///< content rows: the slug asked for
+    unsigned slugNumber = 0;      ///< the N of the SLUG-N written; 0 for the slug itself
+    /// Logged when the row is written, in the row's place among the outcomes, so that every
+    /// write mode logs the same lines in the same order.
+    std::string writtenLine;
+};
+
+} // namespace larchway
