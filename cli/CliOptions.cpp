@@ -30,6 +30,23 @@ bool ParsePort(const std::string& text, std::int32_t& port)
     return true;
 }
 
+/// Whole seconds from 1 to 3600: a connect that may take longer is a typo.
+bool ParseSeconds(const std::string& text, unsigned int& seconds)
+{
+    if (text.empty() || text.size() > 4)
+        return false;
+    unsigned int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned int>(c - '0');
+    }
+    if (value < 1 || value > 3600)
+        return false;
+    seconds = value;
+    return true;
+}
+
 } // namespace
 
 CliOptions DefaultOptions()
@@ -56,15 +73,23 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
     result.options = DefaultOptions();
     CliOptions& o = result.options;
 
-    using TextSetter = std::function<bool(const std::string&)>;
+    // A setter returns what is wrong with the value, or an empty text.
+    using TextSetter = std::function<std::string(const std::string&)>;
     auto text = [](std::string& field) -> TextSetter {
         return [&field](const std::string& value) {
             field = value;
-            return true;
+            return std::string();
         };
     };
     auto port = [](std::int32_t& field) -> TextSetter {
-        return [&field](const std::string& value) { return ParsePort(value, field); };
+        return [&field](const std::string& value) {
+            return ParsePort(value, field) ? std::string() : "不是 0 到 65535 之间的端口号";
+        };
+    };
+    auto seconds = [](unsigned int& field) -> TextSetter {
+        return [&field](const std::string& value) {
+            return ParseSeconds(value, field) ? std::string() : "不是 1 到 3600 之间的秒数";
+        };
     };
     const std::map<std::string, TextSetter> valued = {
         {"--source-host", text(o.source.host)},
@@ -80,6 +105,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
         {"--target-prefix", text(o.target.tablePrefix)},
         {"--target-charset", text(o.target.charset)},
         {"--log", text(o.logPath)},
+        {"--connect-timeout", seconds(o.connectTimeoutSeconds)},
     };
     const std::map<std::string, std::function<void()>> switches = {
         {"--dry-run", [&o] { o.dryRun = true; }},
@@ -89,6 +115,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
         {"-h", [&o] { o.help = true; }},
         {"--version", [&o] { o.version = true; }},
         {"--batch", [&o] { o.writeMode = WriteMode::Batched; }},
+        {"--no-backup", [&o] { o.backup = false; }},
     };
 
     auto fail = [&result](std::string message) {
@@ -116,12 +143,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
         if (setter == valued.end())
             return fail("未知的选项：" + arguments[i]);
         if (!hasValue) {
-            if (i + 1 >= arguments.size())
+            // "--source-host --dry-run" lacks the host; taking the flag as it would lose it.
+            if (i + 1 >= arguments.size() || arguments[i + 1].rfind("--", 0) == 0)
                 return fail("选项 " + flag + " 缺少值");
             value = arguments[++i];
         }
-        if (!setter->second(value))
-            return fail("选项 " + flag + " 的值“" + value + "”不是 0 到 65535 之间的端口号");
+        if (const std::string wrong = setter->second(value); !wrong.empty())
+            return fail("选项 " + flag + " 的值“" + value + "”" + wrong);
     }
     return result;
 }
@@ -159,6 +187,9 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
                  $XDG_STATE_HOME/larchway/log.txt）
   --dry-run      连接两边、读取源库、检查目标表是否存在并列出将写入的行数，
                  不向任何数据库写入
+  --connect-timeout S  连接服务器最多等待 S 秒，1 到 3600（默认 10）
+  --no-backup    不备份：清空目标表之前不保存它们原有的行（默认保存到日志
+                 所在目录的 larchway-backup-数据库名-时间.sql）
   --batch        批量写入：多行插入，事务型表（InnoDB）每张表一个事务，结果与逐行
                  写入相同；非事务型表（如 MyISAM）仍逐行写入。只有在写某张表的中途
                  断开连接时，该表尚未提交的行会被回滚（日志中会逐行列出）
@@ -173,7 +204,10 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   0  转换完成，所有行都已写入
   1  转换完成，但有行未能写入（见日志）
   2  命令行有误（未知选项、端口不是 0 到 65535 的数字等）
-  3  转换提前结束（连接被拒绝、表前缀无效、无法创建日志、客户端库异常或取消了确认）
+  3  转换提前结束或没有完成（连接被拒绝、表前缀无效、读取源库出错、目标表缺失
+     或被另一个转换占用、无法备份、清空出错、写入中途断开连接或磁盘已满、无法创建
+     日志、客户端库异常或取消了确认）
+  130  被 Ctrl+C（SIGINT）或 SIGTERM 中断：未提交的事务已回滚
 )";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionSettings.h"
+#include "ConversionRun.h"
 #include "TargetWriter.h"
 
 #include <string>
@@ -15,6 +16,7 @@ enum ExitStatus : int
     kExitRowsNotWritten = 1, ///< the run completed, some rows are in the log instead
     kExitUsage = 2,          ///< the command line is wrong
     kExitEndedEarly = 3,     ///< refused, rejected prefix, no log, library error, declined
+    kExitInterrupted = 130,  ///< SIGINT or SIGTERM: stopped at a row, rolled back
 };
 
 struct CliOptions
@@ -28,6 +30,8 @@ struct CliOptions
     bool help = false;
     bool version = false;
     WriteMode writeMode = WriteMode::RowByRow;
+    unsigned int connectTimeoutSeconds = RunOptions{}.connectTimeoutSeconds;
+    bool backup = true;
 };
 
 struct ParseResult

@@ -26,11 +26,26 @@ std::vector<mysqlpp::String> SplitPostIds(std::string_view text)
 
 namespace {
 
-mysqlpp::StoreQueryResult StoreText(mysqlpp::Query& query, const std::string& text)
+/// Thrown by the one helper every read goes through, caught by ReadSource.
+struct ReadFailed
+{
+    SourceReadFailure failure;
+};
+
+mysqlpp::StoreQueryResult Checked(mysqlpp::Query& query, mysqlpp::StoreQueryResult result,
+                                  const std::string& table)
+{
+    if (query.errnum() != 0)
+        throw ReadFailed{{table, query.error()}};
+    return result;
+}
+
+mysqlpp::StoreQueryResult StoreText(mysqlpp::Query& query, const std::string& text,
+                                    const std::string& table)
 {
     query.reset();
     query << text;
-    return query.store();
+    return Checked(query, query.store(), table);
 }
 
 void ReadCommentCountsPerPost(mysqlpp::Query& query, const std::string& prefix,
@@ -45,7 +60,8 @@ void ReadCommentCountsPerPost(mysqlpp::Query& query, const std::string& prefix,
         // (text, length) overload, since String converts to a number.
         mysqlpp::SQLQueryParms parameters;
         parameters << prefix.c_str() << gid;
-        const mysqlpp::StoreQueryResult count = query.store(parameters);
+        const mysqlpp::StoreQueryResult count =
+            Checked(query, query.store(parameters), prefix + "comment");
         if (count.num_rows() > 0)
             snapshot.commentCounts.emplace(ValueText(gid), count[0][0].c_str());
     }
@@ -55,7 +71,7 @@ void ReadCommentCountsGrouped(mysqlpp::Query& query, const std::string& prefix,
                               SourceSnapshot& snapshot)
 {
     const mysqlpp::StoreQueryResult counts =
-        StoreText(query, FormatText(sql::kCountAllComments, {prefix}));
+        StoreText(query, FormatText(sql::kCountAllComments, {prefix}), prefix + "comment");
     std::map<std::string, std::string> byPost;
     for (const mysqlpp::Row& row : counts)
         byPost.emplace(ValueText(row[0]), row[1].c_str());
@@ -68,32 +84,48 @@ void ReadCommentCountsGrouped(mysqlpp::Query& query, const std::string& prefix,
     }
 }
 
-} // namespace
-
-SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                          const ProgressFunction& progress, CommentCountQuery countQuery)
+void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
+              const std::string& tablePrefix, const ProgressFunction& progress,
+              CommentCountQuery countQuery)
 {
-    SourceSnapshot snapshot;
     mysqlpp::Query query = connection.query();
 
     snapshot.categoryRows =
-        StoreText(query, FormatText(sql::kSelectCategories, {tablePrefix, tablePrefix}));
+        StoreText(query, FormatText(sql::kSelectCategories, {tablePrefix, tablePrefix}),
+                  tablePrefix + "sort");
     progress(20);
 
     const mysqlpp::StoreQueryResult tags =
-        StoreText(query, FormatText(sql::kSelectTags, {tablePrefix}));
+        StoreText(query, FormatText(sql::kSelectTags, {tablePrefix}), tablePrefix + "tag");
     snapshot.tagRecords.reserve(tags.num_rows());
     for (const mysqlpp::Row& tag : tags)
         snapshot.tagRecords.push_back(TagRecord{tag[1], SplitPostIds(Utf8ToAnsi(tag[2].c_str()))});
     progress(30);
 
-    snapshot.postRows = StoreText(query, FormatText(sql::kSelectPosts, {tablePrefix}));
+    snapshot.postRows =
+        StoreText(query, FormatText(sql::kSelectPosts, {tablePrefix}), tablePrefix + "blog");
     if (countQuery == CommentCountQuery::Grouped)
         ReadCommentCountsGrouped(query, tablePrefix, snapshot);
     else
         ReadCommentCountsPerPost(query, tablePrefix, snapshot);
 
-    snapshot.commentRows = StoreText(query, FormatText(sql::kSelectComments, {tablePrefix}));
+    snapshot.commentRows =
+        StoreText(query, FormatText(sql::kSelectComments, {tablePrefix}), tablePrefix + "comment");
+}
+
+} // namespace
+
+SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                          const ProgressFunction& progress, CommentCountQuery countQuery,
+                          SourceReadFailure* failure)
+{
+    SourceSnapshot snapshot;
+    try {
+        ReadInto(snapshot, connection, tablePrefix, progress, countQuery);
+    } catch (const ReadFailed& failed) {
+        if (failure)
+            *failure = failed.failure;
+    }
     return snapshot;
 }
 

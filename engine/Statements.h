@@ -70,4 +70,29 @@ inline constexpr char kLogCommentsFailed[] = "插入表%scomments出错，错误
 inline constexpr char kLogCommentSkipped[] = "跳过评论%s：文章%s不在表%scontents中\n";
 inline constexpr char kLogMaxMidFailed[] = "查询表%smetas的最大mid出错，错误%s\n";
 
+// The run's safety checks and what ends it early.
+inline constexpr char kSelectMaxAllowedPacket[] = "select @@max_allowed_packet";
+inline constexpr char kGetTargetLock[] = "select GET_LOCK(%0q, 0)";
+inline constexpr char kReleaseTargetLock[] = "select RELEASE_LOCK(%0q)";
+// The statement's size and the limit, both in bytes; the error text of a failed insert.
+inline constexpr char kRowAbovePacketLimit[] =
+    "该行的语句有%s字节，超过了目标服务器的max_allowed_packet（%s字节），没有发送";
+// The source table, the server's error.
+inline constexpr char kLogSourceReadFailed[] =
+    "读取表%s出错，错误%s；转换已停止，没有写入任何数据\n";
+inline constexpr char kLogTablesMissing[] = "目标数据库缺少表%s；转换已停止，没有删除任何数据\n";
+inline constexpr char kLogTargetLocked[] =
+    "另一个转换正在写入目标数据库；转换已停止，没有删除任何数据\n";
+// The backup file, then the reason.
+inline constexpr char kLogBackupFailed[] = "无法写入备份文件%s：%s；转换已停止，没有删除任何数据\n";
+inline constexpr char kLogBackupSaved[] = "目标表原有的数据已备份到%s\n";
+// The target table, the server's error.
+inline constexpr char kLogDeleteFailed[] = "清空表%s出错，错误%s；转换已停止，没有写入任何数据\n";
+// What happened, the server's error, the number of rows not written.
+inline constexpr char kLogWriteStopped[] = "写入中止：%s（%s）；有%s行没有写入目标数据库\n";
+inline constexpr char kLogInterruptedBeforeWriting[] = "转换被中断：目标数据库没有改动\n";
+// The number of rows not written.
+inline constexpr char kLogInterrupted[] =
+    "转换被中断：未提交的事务已回滚；有%s行没有写入目标数据库\n";
+
 } // namespace larchway::sql

@@ -9,6 +9,15 @@
 
 namespace larchway {
 
+/// A target table whose text columns cannot hold 4-byte characters (emoji), and how many
+/// of the rows for it carry such characters and so will fail.
+struct NarrowTable
+{
+    std::string name; ///< full name, prefix included
+    std::string charset;
+    std::size_t rowsThatFail = 0;
+};
+
 /// What a run would write, worked out without writing anything.
 struct TargetPlan
 {
@@ -16,9 +25,11 @@ struct TargetPlan
     std::array<std::size_t, kTargetTableCount> rows{};
     std::size_t commentsWithoutPost = 0; ///< comments that would be skipped
     long long firstTagMid = 1;           ///< assuming every category goes in
+    std::vector<NarrowTable> narrowTables;
 };
 
-/// Checks that the four target tables exist and counts what the snapshot would put there.
+/// Checks that the four target tables exist and can hold 4-byte characters, and counts what
+/// the snapshot would put there.
 TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                          const SourceSnapshot& snapshot);
 

@@ -4,6 +4,7 @@
 #include "InsertChannel.h"
 #include "Statements.h"
 #include "TextFormat.h"
+#include "WritePhaseGuard.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -38,9 +39,16 @@ namespace {
 class WriteState final : public InsertOutcomes
 {
 public:
-    WriteState(const std::string& prefix, ConversionLog& log, WriteReport& report)
-        : prefix_(prefix), log_(log), report_(report)
+    WriteState(const std::string& prefix, ConversionLog& log, WriteReport& report,
+               const std::atomic<bool>* cancel)
+        : prefix_(prefix), log_(log), report_(report), cancel_(cancel)
     {
+    }
+
+    void CheckPoint() override
+    {
+        if (cancel_ && cancel_->load())
+            throw WritePhaseStop(StopCause::Interrupted, std::string());
     }
 
     void Succeeded(const InsertRequest& request) override
@@ -75,6 +83,7 @@ private:
     const std::string& prefix_;
     ConversionLog& log_;
     WriteReport& report_;
+    const std::atomic<bool>* cancel_;
     std::unordered_set<std::string> writtenPosts_;
 };
 
@@ -83,9 +92,9 @@ class TargetWriter
 public:
     TargetWriter(mysqlpp::Connection& connection, const std::string& prefix,
                  const SourceSnapshot& snapshot, ConversionLog& log,
-                 const ProgressFunction& progress, WriteMode mode)
+                 const ProgressFunction& progress, WriteMode mode, const std::atomic<bool>* cancel)
         : query_(connection.query()), prefix_(prefix), snapshot_(snapshot), log_(log),
-          progress_(progress), state_(prefix, log, report_),
+          progress_(progress), state_(prefix, log, report_, cancel),
           channel_(mode == WriteMode::Batched ? MakeBatchedChannel(connection, query_, state_)
                                               : MakeRowByRowChannel(query_, state_))
     {
@@ -93,15 +102,24 @@ public:
 
     WriteReport Run()
     {
-        Execute(FormatText(sql::kDeleteMetas, {prefix_}));
+        try {
+            state_.CheckPoint();
+            if (DeleteTargetRows(query_, prefix_, report_, log_))
+                WriteAll();
+        } catch (const WritePhaseStop& stop) {
+            RecordStop(stop, query_, snapshot_, report_, log_);
+        }
+        return report_;
+    }
+
+private:
+    void WriteAll()
+    {
         for (const CategoryRow& category : snapshot_.categoryRows)
             Submit(CategoryInsert(category));
         channel_->Flush();
         progress_(60);
 
-        Execute(FormatText(sql::kDeleteContents, {prefix_}));
-        Execute(FormatText(sql::kDeleteRelationships, {prefix_}));
-        Execute(FormatText(sql::kDeleteComments, {prefix_}));
         for (const PostRow& post : snapshot_.postRows) {
             Submit(ContentInsert(post));
             if (HasCategory(post))
@@ -126,15 +144,6 @@ public:
         for (const CommentRow& comment : snapshot_.commentRows)
             Submit(CommentInsert(comment));
         channel_->Flush();
-        return report_;
-    }
-
-private:
-    void Execute(const std::string& statement)
-    {
-        query_.reset();
-        query_ << statement;
-        query_.execute();
     }
 
     void Submit(InsertRequest request)
@@ -149,6 +158,7 @@ private:
         query_ << FormatText(sql::kSelectMaxMid, {prefix_});
         const mysqlpp::StoreQueryResult maximum = query_.store();
         if (maximum.num_rows() == 0) {
+            StopIfPhaseEnds(query_);
             // Without a maximum the tags start at 1; the line tells why their ids may clash.
             report_.maxMidFailed = true;
             log_.Write(FormatText(sql::kLogMaxMidFailed, {prefix_, query_.error()}));
@@ -259,9 +269,10 @@ private:
 
 WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                         const SourceSnapshot& snapshot, ConversionLog& log,
-                        const ProgressFunction& progress, WriteMode mode)
+                        const ProgressFunction& progress, WriteMode mode,
+                        const std::atomic<bool>* cancel)
 {
-    return TargetWriter(connection, tablePrefix, snapshot, log, progress, mode).Run();
+    return TargetWriter(connection, tablePrefix, snapshot, log, progress, mode, cancel).Run();
 }
 
 } // namespace larchway

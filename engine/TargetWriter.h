@@ -4,6 +4,7 @@
 #include "SourceSnapshot.h"
 #include "WriteReport.h"
 
+#include <atomic>
 #include <string>
 
 namespace larchway {
@@ -17,11 +18,15 @@ enum class WriteMode
 };
 
 /// Empties the target's metas, contents, relationships and comments tables and fills them
-/// from \a snapshot, reporting 60, 80 and 90. Every row that does not reach the target gets
-/// one line in \a log; the phase goes on. Library exceptions pass through to the run.
+/// from \a snapshot, reporting 60, 80 and 90. Every row the server rejects gets one line in
+/// \a log and the phase goes on. A failed delete ends the phase before any insert; a lost
+/// connection, a full disk, a refused packet or \a cancel set ends it at the next statement
+/// with one line (see WriteReport's deleteError and stopped). Library exceptions pass
+/// through to the run.
 WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                         const SourceSnapshot& snapshot, ConversionLog& log,
-                        const ProgressFunction& progress, WriteMode mode = WriteMode::RowByRow);
+                        const ProgressFunction& progress, WriteMode mode = WriteMode::RowByRow,
+                        const std::atomic<bool>* cancel = nullptr);
 
 /// The decimal count that a post's comment-count text holds, or 0 when the text is missing
 /// or is not a plain decimal number.

@@ -126,10 +126,20 @@ TEST_F(CliBinary, CompleteConversion)
 
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("转换完成。"), std::string::npos);
-    EXPECT_NE(result.err.find("日志文件：" + LogPath() + "（0 行）\n"), std::string::npos);
+    // The installer's rows were saved beside the log before the target was emptied; the
+    // backup is the log's one line and named in the last lines.
+    const std::string backupStart =
+        "备份文件：" + Folder() + "/larchway-backup-" + target_->Name() + "-";
+    const std::size_t backupAt = result.err.find(backupStart);
+    ASSERT_NE(backupAt, std::string::npos) << result.err;
+    const std::string backup = result.err.substr(backupAt + std::string("备份文件：").size(),
+                                                 result.err.find("（", backupAt) - backupAt -
+                                                     std::string("备份文件：").size());
+    EXPECT_TRUE(FileExists(backup)) << backup;
+    EXPECT_NE(result.err.find("日志文件：" + LogPath() + "（1 行）\n"), std::string::npos);
     EXPECT_NE(result.out.find("typecho_contents"), std::string::npos);
     EXPECT_TRUE(FileExists(LogPath()));
-    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(LogText(), "目标表原有的数据已备份到" + backup + "\n");
     EXPECT_EQ(target_->Scalar("SELECT concat(title, '/', text) FROM typecho_contents"),
               "文章/正文");
     EXPECT_EQ(target_->Scalar("SELECT text FROM typecho_comments"), "评论");

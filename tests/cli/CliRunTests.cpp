@@ -34,11 +34,11 @@ protected:
         ::setenv("LARCHWAY_SOURCE_PASSWORD", s.password.c_str(), 1);
         ::setenv("LARCHWAY_TARGET_PASSWORD", t.password.c_str(), 1);
         std::vector<std::string> flags = {
-            "--source-host", s.host,   "--source-port",     std::to_string(s.port),
-            "--source-user", s.user,   "--source-database", s.database,
-            "--target-host", t.host,   "--target-port",     std::to_string(t.port),
-            "--target-user", t.user,   "--target-database", t.database,
-            "--log",         LogPath()};
+            "--source-host", s.host,    "--source-port",     std::to_string(s.port),
+            "--source-user", s.user,    "--source-database", s.database,
+            "--target-host", t.host,    "--target-port",     std::to_string(t.port),
+            "--target-user", t.user,    "--target-database", t.database,
+            "--log",         LogPath(), "--no-backup"};
         flags.insert(flags.end(), extra.begin(), extra.end());
         return flags;
     }

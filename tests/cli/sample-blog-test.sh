@@ -7,7 +7,7 @@ scripts/load-sample-blog
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export LARCHWAY_SOURCE_PASSWORD="$LARCHWAY_TEST_DB_PASSWORD" LARCHWAY_TARGET_PASSWORD="$LARCHWAY_TEST_DB_PASSWORD"
-"$cli" --source-port "$LARCHWAY_TEST_DB_PORT" --target-port "$LARCHWAY_TEST_DB_PORT" --log "$log" --quiet
+"$cli" --source-port "$LARCHWAY_TEST_DB_PORT" --target-port "$LARCHWAY_TEST_DB_PORT" --log "$log" --quiet --no-backup
 [ ! -s "$log" ] || { cat "$log"; exit 1; }
 export MYSQL_PWD="$LARCHWAY_TEST_DB_PASSWORD"
 counts=$(mariadb --no-defaults -h 127.0.0.1 -P "$LARCHWAY_TEST_DB_PORT" -uroot -N typecho -e \

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
 #include <functional>
 
 using larchway::MessageAnswer;
@@ -114,7 +115,16 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     QCOMPARE(recorder.painted, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
     const auto& shown = DesktopServices::Shown();
     QCOMPARE(shown.size(), std::size_t(2));
-    QCOMPARE(shown[0].text, std::string("转换完成。"));
+    // The desktop keeps a backup of the emptied tables and names it; it restores with one
+    // client call.
+    const std::string saved = "转换完成。\n目标表原有的数据已备份到：";
+    QCOMPARE(shown[0].text.substr(0, saved.size()), saved);
+    const std::string backup =
+        shown[0].text.substr(saved.size(), shown[0].text.find('\n', saved.size()) - saved.size());
+    QVERIFY(larchway::test::FileExists(backup));
+    QVERIFY(shown[0].text.find("mariadb " + blog.target.Name() + " < " + backup) !=
+            std::string::npos);
+    std::remove(backup.c_str());
     QCOMPARE(shown[0].caption, std::string("larchway"));
     QCOMPARE(shown[0].buttons, MessageButtons::Ok);
     QCOMPARE(shown[1].text, std::string("是否查看错误日志？"));

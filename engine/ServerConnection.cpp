@@ -1,0 +1,42 @@
+#include "ServerConnection.h"
+
+#include "ConnectionCharset.h"
+#include "Messages.h"
+#include "TextFormat.h"
+
+namespace larchway {
+
+namespace {
+
+/// Every option a connection gets, set before its connect call. The connection owns and
+/// frees each option object.
+void SetConnectionOptions(mysqlpp::Connection& connection, const ConnectionSettings& settings,
+                          const ConnectionTimeouts& timeouts)
+{
+    connection.set_option(new mysqlpp::SetCharsetNameOption(ConnectionCharset(settings.charset)));
+    connection.set_option(new mysqlpp::ConnectTimeoutOption(timeouts.connectSeconds));
+    connection.set_option(new mysqlpp::ReadTimeoutOption(timeouts.readSeconds));
+    connection.set_option(new mysqlpp::WriteTimeoutOption(timeouts.writeSeconds));
+}
+
+} // namespace
+
+bool IsValidPort(std::int32_t port)
+{
+    return port >= 0 && port <= 65535;
+}
+
+bool ConnectToServer(mysqlpp::Connection& connection, const ConnectionSettings& settings,
+                     const char* side, const ConnectionTimeouts& timeouts, std::string& message)
+{
+    SetConnectionOptions(connection, settings, timeouts);
+    if (connection.connect(settings.database.c_str(), settings.host.c_str(), settings.user.c_str(),
+                           settings.password.c_str(), static_cast<unsigned int>(settings.port)))
+        return true;
+    const std::string host = settings.host.empty() ? "localhost" : settings.host;
+    const std::string port = settings.port == 0 ? "3306" : std::to_string(settings.port);
+    message = FormatText(message::kConnectRefused, {side, host, port, connection.error()});
+    return false;
+}
+
+} // namespace larchway
