@@ -233,3 +233,23 @@ void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheySt
     QCOMPARE(Find<QLineEdit>(m_dialog, "sourceDatabase")->text(),
              QString::fromStdString(blog.source.Name()));
 }
+
+void ConversionThroughTheButtonTests::portOutsideTheRangeIsRefusedBeforeConnecting()
+{
+    // The client library would take 99999 as 34463 and reach another server.
+    Blog blog;
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    Find<QLineEdit>(m_dialog, "targetPort")->setText(QStringLiteral("99999"));
+    const std::string before = blog.target.Scalar("SELECT count(*) FROM typecho_contents");
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+
+    const auto& shown = DesktopServices::Shown();
+    QCOMPARE(shown.size(), std::size_t(1));
+    QCOMPARE(shown[0].text,
+             std::string("Typecho的端口“99999”无效：端口必须是0到65535之间的数字（0表示默认端口）。"
+                         "没有连接任何数据库。"));
+    QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents"), before);
+}

@@ -61,6 +61,7 @@ private slots:
     void closingDuringARunWaitsForItsEnd();
     void noSecondRunStartsInsideARun();
     void twoPressesMakeTwoRunsWithTheFieldsAsTheyStand();
+    void portOutsideTheRangeIsRefusedBeforeConnecting();
 
 private:
     CLarchwayDlg* m_dialog = nullptr;
