@@ -186,7 +186,7 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   --log FILE     日志文件（默认为程序所在目录的 log.txt；已安装的程序或该目录
                  不可写时为 $XDG_STATE_HOME/larchway/log.txt）
   --dry-run      连接两边、读取源库、检查目标表是否存在并列出将写入的行数，
-                 不向任何数据库写入
+                 不向任何数据库写入，也不写日志文件
   --connect-timeout S
                  连接服务器最多等待 S 秒，1 到 3600（默认 10）
   --no-backup    不备份：清空目标表之前不保存它们原有的行（默认保存到日志

@@ -230,3 +230,29 @@ TEST_F(CliRun, TerminalProgressRedrawsOneLine)
 
 } // namespace
 } // namespace larchway::test
+
+namespace larchway::test {
+namespace {
+
+TEST_F(CliRun, ThreeByteTargetTablesAreNamedWithTheirFixBeforeAndAfterTheRun)
+{
+    CreateSource(SourceGeneration::Current);
+    CreateTarget("InnoDB", "utf8mb3");
+    source_->Execute("INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES\n"
+                     "  (1, 'fire 🔥', 1, '', '', 'one'), (2, 'plain', 1, '', '', 'two')");
+    const std::string line =
+        "目标表typecho_contents的字符集是utf8mb3，存不下4字节字符（如表情符号）"
+        "：其中1行将写入失败。修复方法：ALTER TABLE `typecho_contents` "
+        "CONVERT TO CHARACTER SET utf8mb4;\n";
+
+    const Result dry = Cli(Flags({"--dry-run"}));
+    EXPECT_NE(dry.out.find(line), std::string::npos) << dry.out;
+
+    const Result run = Cli(Flags());
+    EXPECT_EQ(run.status, cli::kExitRowsNotWritten) << run.err;
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+    EXPECT_EQ(LogText().rfind("插入表typecho_contents出错，错误Incorrect string value", 0), 0u);
+}
+
+} // namespace
+} // namespace larchway::test
