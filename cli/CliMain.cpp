@@ -82,6 +82,11 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         err << "已取消，没有连接任何数据库。\n";
         return kExitEndedEarly;
     }
+    // A signal during the question (a second one ends the program at once).
+    if (cancel && cancel->load()) {
+        err << "已中断，没有连接任何数据库。\n";
+        return kExitInterrupted;
+    }
 
     CliPage page(options, err, terminal.errorIsTerminal);
     const RunOutcome outcome = RunConversion(page, runOptions);
