@@ -5,12 +5,13 @@
 #include "TestDatabase.h"
 #include "UiTests.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <cstdio>
 #include <functional>
 
 using larchway::MessageAnswer;
@@ -95,6 +96,11 @@ void ConversionThroughTheButtonTests::cleanup()
     DesktopServices::SetOpenerForTesting(nullptr);
     delete m_dialog;
     m_dialog = nullptr;
+    // The desktop saves a backup beside its log, in the program's folder: drop the ones of
+    // these tests' own databases.
+    QDir folder(QCoreApplication::applicationDirPath());
+    for (const QString& name : folder.entryList({QStringLiteral("larchway-backup-t_ui_*.sql")}))
+        folder.remove(name);
 }
 
 void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
@@ -124,7 +130,6 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     QVERIFY(larchway::test::FileExists(backup));
     QVERIFY(shown[0].text.find("mariadb " + blog.target.Name() + " < " + backup) !=
             std::string::npos);
-    std::remove(backup.c_str());
     QCOMPARE(shown[0].caption, std::string("larchway"));
     QCOMPARE(shown[0].buttons, MessageButtons::Ok);
     QCOMPARE(shown[1].text, std::string("是否查看错误日志？"));
