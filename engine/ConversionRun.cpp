@@ -9,6 +9,7 @@
 #include "Statements.h"
 #include "TablePrefix.h"
 #include "TargetBackup.h"
+#include "TargetLock.h"
 #include "TextFormat.h"
 
 #include <chrono>
@@ -72,55 +73,13 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-/// The lock that keeps a second run out of the same target tables: one name per database
-/// and prefix, within the server's 64 characters.
-std::string TargetLockName(const ConnectionSettings& target)
+/// Every table the write phase empties, which the backup saves first.
+std::vector<std::string> TablesToBackUp(const std::string& prefix)
 {
-    std::string name = "larchway." + target.database + "." + target.tablePrefix;
-    if (name.size() > 64)
-        name = name.substr(0, 40) + "." + std::to_string(std::hash<std::string>{}(name));
-    return name;
-}
-
-/// True when this connection now holds the target's lock; GET_LOCK waits for nobody.
-bool TakeTargetLock(mysqlpp::Connection& connection, const std::string& name)
-{
-    mysqlpp::Query query = connection.query();
-    query << sql::kGetTargetLock;
-    query.parse();
-    mysqlpp::SQLQueryParms parameters;
-    parameters << name;
-    const mysqlpp::StoreQueryResult taken = query.store(parameters);
-    return taken.num_rows() > 0 && taken[0][0].compare("1") == 0;
-}
-
-void ReleaseTargetLock(mysqlpp::Connection& connection, const std::string& name)
-{
-    mysqlpp::Query query = connection.query();
-    query << sql::kReleaseTargetLock;
-    query.parse();
-    mysqlpp::SQLQueryParms parameters;
-    parameters << name;
-    query.store(parameters);
-}
-
-/// Saves the four tables on a connection of its own in utf8mb4, so that no character is
-/// lost whatever the run's connection character set.
-BackupResult BackUpTarget(const ConnectionSettings& target, const RunOptions& options,
-                          const std::string& logPath)
-{
-    ConnectionSettings settings = target;
-    settings.charset = "utf8mb4";
-    mysqlpp::Connection connection(false);
-    ConnectionTimeouts timeouts;
-    timeouts.connectSeconds = options.connectTimeoutSeconds;
-    BackupResult result;
-    if (!ConnectToServer(connection, settings, message::kTargetSide, timeouts, result.error))
-        return result;
     std::vector<std::string> tables;
     for (const TargetTable table : kTargetTables)
-        tables.push_back(target.tablePrefix + TargetTableName(table));
-    return SaveTargetBackup(connection, FolderOf(logPath), target.database, tables);
+        tables.push_back(prefix + TargetTableName(table));
+    return tables;
 }
 
 /// Ends the run the way a refused connection does: the message, then the log closed, and
@@ -228,14 +187,14 @@ bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& 
 
     // Held by this connection until it closes: a second run into the same tables would
     // interleave its rows with this one's.
-    const std::string lockName = TargetLockName(target);
-    if (!TakeTargetLock(connection, lockName)) {
+    if (!TakeTargetLock(connection, target)) {
         log.Write(sql::kLogTargetLocked);
         return EndEarly(page, outcome, RunEnding::TargetLocked,
                         FormatText(message::kTargetLocked, {target.database, target.tablePrefix}));
     }
     if (options.backup) {
-        const BackupResult backup = BackUpTarget(target, options, outcome.logPath);
+        const BackupResult backup = BackUpTarget(target, timeouts, FolderOf(outcome.logPath),
+                                                 TablesToBackUp(target.tablePrefix));
         if (!backup.saved) {
             log.Write(FormatText(sql::kLogBackupFailed, {backup.path, backup.error}));
             return EndEarly(page, outcome, RunEnding::BackupFailed,
@@ -249,7 +208,7 @@ bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& 
     outcome.report = WriteTarget(connection, target.tablePrefix, snapshot, log, progress,
                                  options.writeMode, options.cancel);
     outcome.writeSeconds = SecondsSince(writeStart);
-    ReleaseTargetLock(connection, lockName);
+    ReleaseTargetLock(connection, target);
     connection.disconnect();
     log.Close();
     outcome.logLines = log.LinesWritten();

@@ -1,5 +1,7 @@
 #include "TargetBackup.h"
 
+#include "Messages.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -181,6 +183,18 @@ BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string
     }
     result.saved = true;
     return result;
+}
+
+BackupResult BackUpTarget(const ConnectionSettings& target, const ConnectionTimeouts& timeouts,
+                          const std::string& folder, const std::vector<std::string>& tables)
+{
+    ConnectionSettings settings = target;
+    settings.charset = "utf8mb4";
+    mysqlpp::Connection connection(false);
+    BackupResult result;
+    if (!ConnectToServer(connection, settings, message::kTargetSide, timeouts, result.error))
+        return result;
+    return SaveTargetBackup(connection, folder, target.database, tables);
 }
 
 } // namespace larchway

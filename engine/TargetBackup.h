@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerConnection.h"
+
 #include <mysql++/mysql++.h>
 #include <string>
 #include <vector>
@@ -20,5 +22,10 @@ struct BackupResult
 /// could not be completed is removed.
 BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string& folder,
                               const std::string& database, const std::vector<std::string>& tables);
+
+/// SaveTargetBackup on a connection of its own to \a target, in utf8mb4 so that no
+/// character is lost whatever the run's connection character set.
+BackupResult BackUpTarget(const ConnectionSettings& target, const ConnectionTimeouts& timeouts,
+                          const std::string& folder, const std::vector<std::string>& tables);
 
 } // namespace larchway
