@@ -51,7 +51,8 @@ public:
 std::unique_ptr<InsertChannel> MakeRowByRowChannel(mysqlpp::Query& query, InsertOutcomes& outcomes);
 
 /// Multi-row statements, one transaction per table on transactional tables; a statement
-/// that fails is retried row by row so that exactly the rejected rows fail.
+/// that fails is retried row by row so that exactly the rejected rows fail, and a table
+/// whose transaction the server undid (a deadlock) is written again from its start.
 std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connection,
                                                   mysqlpp::Query& query, InsertOutcomes& outcomes);
 
