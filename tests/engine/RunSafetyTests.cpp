@@ -439,3 +439,38 @@ TEST_F(RunSafety, ADryRunLeavesThePreviousLogAlone)
 
 } // namespace
 } // namespace larchway::test
+
+namespace larchway::test {
+namespace {
+
+TEST_F(RunSafety, AFullTableEndsTheWritePhaseWithOneLine)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget("MyISAM");
+    // Two-byte row pointers: the comments' data file cannot grow past 64 KB.
+    target_->Execute("ALTER TABLE typecho_comments MAX_ROWS=10 AVG_ROW_LENGTH=100");
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES (1, 'a', 1, '', '', 'a');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
+  SELECT seq, 1, 0, 1, 'p', repeat('c', 1000) FROM seq_1_to_300
+)SQL");
+
+    const RunOutcome outcome = Run();
+
+    EXPECT_EQ(outcome.ending, RunEnding::WriteStopped);
+    const std::string log = LogText();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(
+        log.rfind("写入中止：目标服务器的磁盘或表已满（The table 'typecho_comments' is full）；有",
+                  0),
+        0u)
+        << log;
+    const std::size_t written = outcome.report[TargetTable::Comments].written;
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), std::to_string(written));
+    EXPECT_EQ(outcome.report[TargetTable::Comments].unsent, 300u - written);
+    EXPECT_NE(log.find("有" + std::to_string(300 - written) + "行没有写入目标数据库\n"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace larchway::test
