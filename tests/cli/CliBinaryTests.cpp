@@ -2,6 +2,7 @@
 // a pseudo-terminal where the confirmation is declined.
 #include "RunFixture.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -418,6 +419,38 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
         }
     }
     EXPECT_TRUE(commentsRow) << result.out;
+}
+
+TEST_F(CliBinary, ALostTargetConnectionEndsTheWritePhaseWithStatusThree)
+{
+    for (const char* mode : {"--batch", "--yes"}) {
+        SCOPED_TRACE(mode);
+        RunningProgram running = StartProgram(Flags({mode, "--no-backup"}));
+        std::string err;
+        ASSERT_TRUE(WaitForError(running, err, "进度  60%")) << err;
+        // The comments wait behind this session's lock; then the run's connection is cut.
+        target_->Execute("LOCK TABLES typecho_comments WRITE");
+        Rows waiting;
+        for (int i = 0; i < 300 && waiting.empty(); ++i) {
+            waiting = target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE "
+                                     "info LIKE 'INSERT INTO `typecho_comments`%'");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(waiting.size(), 1u);
+        target_->Execute("KILL CONNECTION " + waiting[0][0]);
+        target_->Execute("UNLOCK TABLES");
+        const ProcessResult result = Finish(running, err);
+
+        EXPECT_EQ(result.status, 3) << result.err;
+        const std::string log = LogText();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(log.rfind("写入中止：与目标数据库的连接已断开（", 0), 0u) << log;
+        EXPECT_NE(result.err.find("转换没有完成：与目标数据库的连接已断开"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("转换完成。"), std::string::npos);
+        EXPECT_NE(result.out.find("typecho_contents"), std::string::npos) << result.out;
+        EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
+    }
 }
 
 TEST_F(CliBinary, ASecondSignalEndsTheProgramAtOnce)
