@@ -17,6 +17,8 @@ namespace larchway::cli {
 
 int ExitStatusFor(const RunOutcome& outcome, bool dryRun)
 {
+    if (outcome.ending == RunEnding::Interrupted)
+        return kExitInterrupted;
     if (outcome.ending != RunEnding::Completed)
         return kExitEndedEarly;
     if (!dryRun && outcome.report.RowsNotWritten() > 0)
@@ -94,8 +96,19 @@ void WriteSummaryJson(std::ofstream& file, const CliOptions& options, const std:
 
 } // namespace
 
+std::string NarrowTableLines(const std::vector<NarrowTable>& tables)
+{
+    std::string lines;
+    for (const NarrowTable& table : tables)
+        lines += "目标表" + table.name + "的字符集是" + table.charset +
+                 "，存不下4字节字符（如表情符号）：其中" + std::to_string(table.rowsThatFail) +
+                 "行将写入失败。修复方法：ALTER TABLE `" + table.name +
+                 "` CONVERT TO CHARACTER SET utf8mb4;\n";
+    return lines;
+}
+
 int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
-            std::ostream& err, Terminal terminal)
+            std::ostream& err, Terminal terminal, const std::atomic<bool>* cancel)
 {
     const ParseResult parsed = ParseCommandLine(arguments);
     if (!parsed.ok) {
@@ -136,6 +149,9 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     runOptions.writeMode = options.writeMode;
     runOptions.dryRun = options.dryRun;
     runOptions.urlRewrites = options.urlRewrites;
+    runOptions.connectTimeoutSeconds = options.connectTimeoutSeconds;
+    runOptions.backup = options.backup;
+    runOptions.cancel = cancel;
 
     if (terminal.inputIsTerminal && !options.yes && !options.dryRun &&
         !Confirmed(options, in, err)) {
@@ -146,6 +162,11 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
                          err);
         return kExitEndedEarly;
     }
+    // A signal during the question (a second one ends the program at once).
+    if (cancel && cancel->load()) {
+        err << "已中断，没有连接任何数据库。\n";
+        return kExitInterrupted;
+    }
 
     CliPage page(options, err, terminal.errorIsTerminal);
     const RunOutcome outcome = RunConversion(page, runOptions);
@@ -153,7 +174,13 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         out << FormatPlan(*outcome.plan, options.target.tablePrefix);
     else if (outcome.reachedTarget)
         out << FormatSummary(outcome, options.target.tablePrefix);
-    if (outcome.ending != RunEnding::LogNotCreated)
+    if (!outcome.plan)
+        err << NarrowTableLines(outcome.narrowTables);
+    if (!outcome.backupPath.empty())
+        err << "备份文件：" << outcome.backupPath << "（恢复：mariadb " << options.target.database
+            << " < " << outcome.backupPath << "）\n";
+    // A dry run writes no log.
+    if (outcome.ending != RunEnding::LogNotCreated && !options.dryRun)
         err << LogLine(outcome.logPath, outcome.logLines) << '\n';
     int status = ExitStatusFor(outcome, options.dryRun);
     // The rules need the ids and slugs the run wrote, so only a completed run gets them.

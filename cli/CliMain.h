@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "ConversionRun.h"
 
+#include <atomic>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -18,9 +19,13 @@ struct Terminal
 };
 
 /// The whole program without its process: arguments after the program name in, exit
-/// status out.
+/// status out. \a cancel, when given, is set (by a signal handler) to stop the run.
 int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
-            std::ostream& err, Terminal terminal);
+            std::ostream& err, Terminal terminal, const std::atomic<bool>* cancel = nullptr);
+
+/// The lines that name target tables which cannot hold 4-byte characters, with the rows
+/// that will fail and the statement that fixes each table.
+std::string NarrowTableLines(const std::vector<NarrowTable>& tables);
 
 /// The exit status for how a run ended.
 int ExitStatusFor(const RunOutcome& outcome, bool dryRun);

@@ -64,6 +64,23 @@ void LeaveToDefaultsFile(ConnectionSettings& side, const std::string& flagStart,
     side.passwordGiven = std::getenv(passwordVariable) != nullptr;
 }
 
+/// Whole seconds from 1 to 3600: a connect that may take longer is a typo.
+bool ParseSeconds(const std::string& text, unsigned int& seconds)
+{
+    if (text.empty() || text.size() > 4)
+        return false;
+    unsigned int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned int>(c - '0');
+    }
+    if (value < 1 || value > 3600)
+        return false;
+    seconds = value;
+    return true;
+}
+
 } // namespace
 
 CliOptions DefaultOptions()
@@ -93,15 +110,23 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
     result.options = DefaultOptions();
     CliOptions& o = result.options;
 
-    using TextSetter = std::function<bool(const std::string&)>;
+    // A setter returns what is wrong with the value, or an empty text.
+    using TextSetter = std::function<std::string(const std::string&)>;
     auto text = [](std::string& field) -> TextSetter {
         return [&field](const std::string& value) {
             field = value;
-            return true;
+            return std::string();
         };
     };
     auto port = [](std::int32_t& field) -> TextSetter {
-        return [&field](const std::string& value) { return ParsePort(value, field); };
+        return [&field](const std::string& value) {
+            return ParsePort(value, field) ? std::string() : "不是 0 到 65535 之间的端口号";
+        };
+    };
+    auto seconds = [](unsigned int& field) -> TextSetter {
+        return [&field](const std::string& value) {
+            return ParseSeconds(value, field) ? std::string() : "不是 1 到 3600 之间的秒数";
+        };
     };
     const std::map<std::string, TextSetter> valued = {
         {"--source-host", text(o.source.host)},
@@ -121,9 +146,9 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
          [&o](const std::string& value) {
              UrlRewriteRule rule;
              if (!ParseUrlRewriteRule(value, rule))
-                 return false;
+                 return std::string("不是“旧网址=新网址”的形式");
              o.urlRewrites.push_back(std::move(rule));
-             return true;
+             return std::string();
          }},
         {"--redirects", text(o.redirectsFormat)},
         {"--redirects-file", text(o.redirectsFile)},
@@ -134,6 +159,7 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
         {"--source-ssl-ca", text(o.source.tlsCa)},
         {"--target-ssl-ca", text(o.target.tlsCa)},
         {"--summary-json", text(o.summaryJsonPath)},
+        {"--connect-timeout", seconds(o.connectTimeoutSeconds)},
     };
     const std::map<std::string, std::function<void()>> switches = {
         {"--dry-run", [&o] { o.dryRun = true; }},
@@ -149,6 +175,7 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
         {"--target-ask-password", [&o] { o.askTargetPassword = true; }},
         {"--source-ssl", [&o] { o.source.tls = true; }},
         {"--target-ssl", [&o] { o.target.tls = true; }},
+        {"--no-backup", [&o] { o.backup = false; }},
     };
     if (flags) {
         for (const auto& entry : valued)
@@ -184,15 +211,13 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
         if (setter == valued.end())
             return fail("未知的选项：" + arguments[i]);
         if (!hasValue) {
-            if (i + 1 >= arguments.size())
+            // "--source-host --dry-run" lacks the host; taking the flag as it would lose it.
+            if (i + 1 >= arguments.size() || arguments[i + 1].rfind("--", 0) == 0)
                 return fail("选项 " + flag + " 缺少值");
             value = arguments[++i];
         }
-        if (!setter->second(value)) {
-            if (flag == "--rewrite-url")
-                return fail("选项 --rewrite-url 的值“" + value + "”不是“旧网址=新网址”的形式");
-            return fail("选项 " + flag + " 的值“" + value + "”不是 0 到 65535 之间的端口号");
-        }
+        if (const std::string wrong = setter->second(value); !wrong.empty())
+            return fail("选项 " + flag + " 的值“" + value + "”" + wrong);
         given.insert(flag);
     }
     if (const std::string redirects = RedirectsProblem(o); !redirects.empty())
@@ -272,16 +297,21 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
 相同，否则转换提前结束。
 
 其他选项：
-  --log FILE     日志文件（默认为程序所在目录的 log.txt；该目录不可写时为
-                 $XDG_STATE_HOME/larchway/log.txt）
+  --log FILE     日志文件（默认为程序所在目录的 log.txt；已安装的程序或该目录
+                 不可写时为 $XDG_STATE_HOME/larchway/log.txt）
   --summary-json FILE
                  把摘要（每张表的行数和用时、日志路径、结束方式和退出状态）以
                  JSON 写入 FILE
   --dry-run      连接两边、读取源库、检查目标表是否存在并列出将写入的行数，
-                 不向任何数据库写入
+                 不向任何数据库写入，也不写日志文件
+  --connect-timeout S
+                 连接服务器最多等待 S 秒，1 到 3600（默认 10）
+  --no-backup    不备份：清空目标表之前不保存它们原有的行（默认保存到日志
+                 所在目录的 larchway-backup-数据库名-时间.sql）
   --batch        批量写入：多行插入，事务型表（InnoDB）每张表一个事务，结果与
                  逐行写入相同；非事务型表（如 MyISAM）仍逐行写入。只有在写某张表
-                 的中途断开连接时，该表尚未提交的行会被回滚（日志中会逐行列出）
+                 的中途断开连接时，该表尚未提交的行会被回滚（日志最后一行写明
+                 行数）
   --rewrite-url OLD=NEW
                  把文章正文中的每一处 OLD 换成 NEW，以 OLD 开头的附件
                  路径同样替换；可多次给出，按顺序执行，在第一个 = 处
@@ -302,9 +332,11 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   0  转换完成，所有行都已写入
   1  转换完成，但有行未能写入（见日志）
   2  命令行有误（未知选项、端口不是 0 到 65535 的数字、选项文件无法读取等）
-  3  转换提前结束（连接被拒绝、表前缀无效、无法创建日志、客户端库异常或
-     取消了确认）
+  3  转换提前结束或没有完成（连接被拒绝、表前缀无效、读取源库出错、目标表
+     缺失或被另一个转换占用、无法备份、清空出错、写入中途断开连接或磁盘已满、
+     无法创建日志、客户端库异常或取消了确认）
   4  转换完成（或使用了 --redirects-only），但没能写出重定向规则文件
+  130  被 Ctrl+C（SIGINT）或 SIGTERM 中断：未提交的事务已回滚
 )";
 }
 

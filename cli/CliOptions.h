@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionSettings.h"
+#include "ConversionRun.h"
 #include "TargetWriter.h"
 #include "UrlRewrite.h"
 
@@ -17,6 +18,7 @@ enum ExitStatus : int
     kExitUsage = 2,           ///< the command line is wrong
     kExitEndedEarly = 3,      ///< refused, rejected prefix, no log, library error, declined
     kExitRedirectsFailed = 4, ///< the redirect rules could not be read or written
+    kExitInterrupted = 130,   ///< SIGINT or SIGTERM: stopped at a row, rolled back
 };
 
 struct CliOptions
@@ -38,6 +40,8 @@ struct CliOptions
     bool askSourcePassword = false;
     bool askTargetPassword = false;
     std::string summaryJsonPath; ///< empty: no machine-readable summary
+    unsigned int connectTimeoutSeconds = RunOptions{}.connectTimeoutSeconds;
+    bool backup = true;
 };
 
 inline constexpr char kRedirectsNginx[] = "nginx";

@@ -8,7 +8,7 @@ const char* MilestoneText(int position)
     case 0:
         return "连接源数据库…";
     case 10:
-        return "读取分类…";
+        return "连接源数据库，读取分类…";
     case 20:
         return "读取标签…";
     case 30:

@@ -42,10 +42,11 @@ private:
 bool ReadPassword(std::istream& in, std::ostream& err, int terminalDescriptor,
                   const std::string& prompt, std::string& password)
 {
-    err << prompt << std::flush;
     bool read = false;
     {
+        // Echo goes off before the prompt shows: what is typed once it shows is never flushed.
         const EchoOff echoOff(terminalDescriptor);
+        err << prompt << std::flush;
         read = static_cast<bool>(std::getline(in, password));
     }
     // The Enter key was not echoed either.

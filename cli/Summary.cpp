@@ -1,5 +1,7 @@
 #include "Summary.h"
 
+#include "CliMain.h"
+
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -107,11 +109,12 @@ std::string FormatSummary(const RunOutcome& outcome, const std::string& targetPr
     for (std::size_t i = 0; i < kTargetTableCount; ++i) {
         const TableReport& t = outcome.report.tables[i];
         table.Add({targetPrefix + TargetTableName(kTargetTables[i]), std::to_string(t.read),
-                   std::to_string(t.written), std::to_string(t.failed), std::to_string(t.skipped),
-                   Seconds(t.seconds)});
+                   std::to_string(t.written), std::to_string(t.failed + t.unsent),
+                   std::to_string(t.skipped), Seconds(t.seconds)});
         total.read += t.read;
         total.written += t.written;
-        total.failed += t.failed;
+        // Rows a stopped run never sent count as failed: they are not in the target.
+        total.failed += t.failed + t.unsent;
         total.skipped += t.skipped;
     }
     table.Rule();
@@ -139,6 +142,7 @@ std::string FormatPlan(const TargetPlan& plan, const std::string& targetPrefix)
     out += AdjustmentLines(plan.adjustments);
     for (const std::string& missing : plan.missingTables)
         out += "目标数据库缺少表：" + missing + "\n";
+    out += NarrowTableLines(plan.narrowTables);
     return out;
 }
 

@@ -112,6 +112,20 @@ const char* EndingName(RunEnding ending)
         return "target-incomplete";
     case RunEnding::Exception:
         return "exception";
+    case RunEnding::PortRejected:
+        return "port-rejected";
+    case RunEnding::SourceReadFailed:
+        return "source-read-failed";
+    case RunEnding::TargetLocked:
+        return "target-locked";
+    case RunEnding::BackupFailed:
+        return "backup-failed";
+    case RunEnding::DeleteFailed:
+        return "delete-failed";
+    case RunEnding::WriteStopped:
+        return "write-stopped";
+    case RunEnding::Interrupted:
+        return "interrupted";
     }
     return "exception";
 }

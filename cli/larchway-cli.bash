@@ -22,6 +22,9 @@ _larchway_cli()
             COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;
+        --connect-timeout)
+            return
+            ;;
         --redirects)
             COMPREPLY=($(compgen -W "nginx apache" -- "$cur"))
             return
@@ -44,7 +47,7 @@ _larchway_cli()
         --target-host --target-port --target-user --target-socket --target-database
         --target-prefix --target-charset --target-defaults-file --target-ask-password
         --target-ssl --target-ssl-ca
-        --log --summary-json --dry-run --batch --rewrite-url --redirects --redirects-file
+        --log --summary-json --dry-run --connect-timeout --no-backup --batch --rewrite-url --redirects --redirects-file
         --redirects-only
         --target-url-rewrite --yes --quiet -h --help --version"
     COMPREPLY=($(compgen -W "$flags" -- "$cur"))

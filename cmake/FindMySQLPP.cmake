@@ -5,6 +5,7 @@
 find_path(MySQLPP_INCLUDE_DIR NAMES mysql++.h PATH_SUFFIXES mysql++)
 find_path(MySQLPP_CLIENT_INCLUDE_DIR NAMES mysql.h PATH_SUFFIXES mariadb mysql)
 find_library(MySQLPP_LIBRARY NAMES mysqlpp)
+# Some of MySQL++'s inline code (a streamed result's destructor) calls the client library.
 find_library(MySQLPP_CLIENT_LIBRARY NAMES mariadb mysqlclient)
 
 include(FindPackageHandleStandardArgs)

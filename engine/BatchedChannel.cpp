@@ -1,9 +1,11 @@
 #include "InsertChannel.h"
+#include "WritePhaseErrors.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <mysqld_error.h>
 #include <vector>
 
 namespace larchway {
@@ -15,22 +17,19 @@ constexpr std::size_t kTargetStatementBytes = 1024 * 1024;
 constexpr std::size_t kMaxRowsPerStatement = 1000;
 // Room for the statement head and the protocol's own bytes.
 constexpr std::size_t kPacketReserve = 16 * 1024;
+// How often one table is written again after the server undid its transaction.
+constexpr int kTableAttempts = 3;
 
 class BatchedChannel final : public InsertChannel
 {
 public:
     BatchedChannel(mysqlpp::Connection& connection, mysqlpp::Query& query, InsertOutcomes& outcomes)
-        : query_(query), render_(connection.query()), outcomes_(outcomes)
+        : query_(query), render_(connection.query()), outcomes_(outcomes),
+          packetLimit_(MaxAllowedPacket(query))
     {
         statementLimit_ = kTargetStatementBytes;
-        query_.reset();
-        query_ << "select @@max_allowed_packet";
-        const mysqlpp::StoreQueryResult packet = query_.store();
-        if (packet.num_rows() > 0) {
-            const unsigned long long allowed = std::strtoull(packet[0][0].c_str(), nullptr, 10);
-            if (allowed > 2 * kPacketReserve)
-                statementLimit_ = std::min<std::size_t>(statementLimit_, allowed - kPacketReserve);
-        }
+        if (packetLimit_ > 2 * kPacketReserve)
+            statementLimit_ = std::min<std::size_t>(statementLimit_, packetLimit_ - kPacketReserve);
     }
 
     void Submit(InsertRequest request) override { pending_.push_back(std::move(request)); }
@@ -47,29 +46,28 @@ public:
                                                       request.statement) == statements.end())
                 statements.push_back(request.statement);
         }
-        for (const sql::InsertTemplate* statement : statements) {
-            std::vector<std::size_t> rows;
-            for (std::size_t i = 0; i < pending_.size(); ++i) {
-                if (pending_[i].statement == statement && pending_[i].skipLine.empty())
-                    rows.push_back(i);
+        std::vector<const sql::InsertTemplate*> done;
+        try {
+            for (const sql::InsertTemplate* statement : statements) {
+                std::vector<std::size_t> rows;
+                for (std::size_t i = 0; i < pending_.size(); ++i) {
+                    if (pending_[i].statement == statement && pending_[i].skipLine.empty())
+                        rows.push_back(i);
+                }
+                const auto start = std::chrono::steady_clock::now();
+                WriteTable(rows);
+                outcomes_.AddTime(
+                    pending_[rows.front()].table,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                        .count());
+                done.push_back(statement);
             }
-            const auto start = std::chrono::steady_clock::now();
-            WriteTable(rows);
-            outcomes_.AddTime(
-                pending_[rows.front()].table,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        } catch (const WritePhaseStop&) {
+            // The tables already committed stay; the open one went with its transaction.
+            Report(done);
+            throw;
         }
-        for (std::size_t i = 0; i < pending_.size(); ++i) {
-            const InsertRequest& request = pending_[i];
-            if (!request.skipLine.empty())
-                outcomes_.Skipped(request);
-            else if (events_[i].inserted)
-                outcomes_.Succeeded(request);
-            else
-                outcomes_.Failed(request, events_[i].error);
-        }
-        pending_.clear();
-        loaded_ = nullptr;
+        Report(statements);
     }
 
 private:
@@ -79,12 +77,51 @@ private:
         std::string error;
     };
 
+    /// Reports the outcomes of the rows that use one of \a statements and of the skipped
+    /// rows, in submission order, then forgets every pending row.
+    void Report(const std::vector<const sql::InsertTemplate*>& statements)
+    {
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            const InsertRequest& request = pending_[i];
+            if (!request.skipLine.empty())
+                outcomes_.Skipped(request);
+            else if (std::find(statements.begin(), statements.end(), request.statement) ==
+                     statements.end())
+                continue;
+            else if (events_[i].inserted)
+                outcomes_.Succeeded(request);
+            else
+                outcomes_.Failed(request, events_[i].error);
+        }
+        pending_.clear();
+        loaded_ = nullptr;
+    }
+
     void Execute(const std::string& statement)
     {
         query_.reset();
         query_ << statement;
         query_.execute();
         loaded_ = nullptr;
+        StopIfPhaseEnds(query_);
+    }
+
+    /// After a failed statement inside a table's transaction: true when the server undid
+    /// the whole transaction (a deadlock, a lock wait timeout with rollback on timeout).
+    bool TransactionRolledBack()
+    {
+        const unsigned int errnum = static_cast<unsigned int>(query_.errnum());
+        StopIfPhaseEnds(query_);
+        // A deadlock always undoes the transaction; a lock wait timeout only when the
+        // server is set to roll back on timeout, which the open transaction tells.
+        if (errnum == ER_LOCK_DEADLOCK)
+            return true;
+        query_.reset();
+        query_ << "select @@in_transaction";
+        loaded_ = nullptr;
+        const mysqlpp::StoreQueryResult open = query_.store();
+        StopIfPhaseEnds(query_);
+        return open.num_rows() > 0 && open[0][0].compare("0") == 0;
     }
 
     bool Transactional(const InsertRequest& request)
@@ -102,6 +139,7 @@ private:
         parameters << name;
         const mysqlpp::StoreQueryResult answer = query_.store(parameters);
         loaded_ = nullptr;
+        StopIfPhaseEnds(query_);
         const bool transactional = answer.num_rows() > 0 && answer[0][0].compare("YES") == 0;
         transactional_[request.table] = transactional;
         return transactional;
@@ -122,11 +160,33 @@ private:
         // A multi-row statement on a table without transactions keeps the rows before a
         // rejected one, which a retry could not tell apart: such tables go row by row.
         if (!Transactional(pending_[rows.front()])) {
-            for (const std::size_t row : rows)
+            for (const std::size_t row : rows) {
+                outcomes_.CheckPoint();
                 InsertAlone(row);
+            }
             return;
         }
+        // When the server undoes the transaction, none of the table's rows so far are in the
+        // target: start the table again, and after the last attempt fail every row.
+        for (int attempt = 1;; ++attempt) {
+            for (const std::size_t row : rows)
+                events_[row] = Outcome{};
+            std::string undone;
+            if (WriteInTransaction(rows, undone))
+                return;
+            for (const std::size_t row : rows)
+                events_[row] = Outcome{false, undone};
+            if (attempt == kTableAttempts)
+                return;
+        }
+    }
+
+    /// One attempt at a transactional table's rows. Returns false, with the server's error
+    /// in \a undone, when the server rolled the transaction back.
+    bool WriteInTransaction(const std::vector<std::size_t>& rows, std::string& undone)
+    {
         Execute("START TRANSACTION");
+        bool rolledBack = false;
         std::vector<std::size_t> inserted;
         const sql::InsertTemplate& statement = *pending_[rows.front()].statement;
         const std::string head = HeadFor(pending_[rows.front()]);
@@ -136,12 +196,22 @@ private:
 
         std::string text = head;
         std::vector<std::size_t> batch;
+        // Sends one row alone; false when that undid the transaction.
+        auto alone = [&](std::size_t row) {
+            outcomes_.CheckPoint();
+            if (InsertAlone(row) || !TransactionRolledBack())
+                return true;
+            undone = events_[row].error;
+            rolledBack = true;
+            return false;
+        };
         auto sendBatch = [&] {
-            if (batch.empty())
+            if (batch.empty() || rolledBack)
                 return;
             if (batch.size() == 1) {
-                InsertAlone(batch.front());
+                alone(batch.front());
             } else {
+                outcomes_.CheckPoint();
                 query_.reset();
                 query_ << text;
                 loaded_ = nullptr;
@@ -150,16 +220,26 @@ private:
                     for (const std::size_t row : batch)
                         events_[row].inserted = true;
                 } else {
-                    // The failed statement was rolled back on its own; now find out which
-                    // rows the server rejects.
-                    for (const std::size_t row : batch)
-                        InsertAlone(row);
+                    const std::string error = query_.error();
+                    if (TransactionRolledBack()) {
+                        undone = error;
+                        rolledBack = true;
+                    } else {
+                        // The failed statement was rolled back on its own; now find out
+                        // which rows the server rejects.
+                        for (const std::size_t row : batch) {
+                            if (!alone(row))
+                                break;
+                        }
+                    }
                 }
             }
             batch.clear();
             text = head;
         };
         for (const std::size_t row : rows) {
+            if (rolledBack)
+                break;
             const std::string values = render_.str(pending_[row].values);
             if (!batch.empty() && (batch.size() >= kMaxRowsPerStatement ||
                                    text.size() + values.size() + 1 > statementLimit_))
@@ -170,21 +250,17 @@ private:
             batch.push_back(row);
         }
         sendBatch();
+        if (rolledBack)
+            return false;
 
         query_.reset();
         query_ << "COMMIT";
         loaded_ = nullptr;
         query_.execute();
-        const std::string commitError = query_.error();
-        if (!commitError.empty()) {
-            // The rows of this table did not stay: say so for each of them.
-            for (const std::size_t row : rows) {
-                if (events_[row].inserted) {
-                    events_[row].inserted = false;
-                    events_[row].error = commitError;
-                }
-            }
-        }
+        StopIfPhaseEnds(query_);
+        // A commit that fails keeps none of the table's rows.
+        undone = query_.error();
+        return undone.empty();
     }
 
     std::string HeadFor(const InsertRequest& request) const
@@ -197,15 +273,18 @@ private:
         return head;
     }
 
-    void InsertAlone(std::size_t row)
+    bool InsertAlone(std::size_t row)
     {
         Outcome& outcome = events_[row];
-        outcome.inserted = InsertSingleRow(query_, loaded_, pending_[row], outcome.error);
+        outcome.inserted =
+            InsertSingleRow(query_, loaded_, pending_[row], packetLimit_, outcome.error);
+        return outcome.inserted;
     }
 
     mysqlpp::Query& query_;
     mysqlpp::Query render_;
     InsertOutcomes& outcomes_;
+    std::size_t packetLimit_;
     std::size_t statementLimit_ = kTargetStatementBytes;
     std::vector<InsertRequest> pending_;
     std::vector<Outcome> events_;

@@ -26,12 +26,35 @@ bool ConversionLog::Open(const std::string& path, std::string* reason)
     return true;
 }
 
+std::string OneLogLine(std::string_view line)
+{
+    const bool ended = !line.empty() && line.back() == '\n';
+    if (ended)
+        line.remove_suffix(1);
+    std::string text;
+    text.reserve(line.size() + 1);
+    for (const char c : line) {
+        if (c == '\n')
+            text += "\\n";
+        else if (c == '\r')
+            text += "\\r";
+        else
+            text += c;
+    }
+    if (ended)
+        text += '\n';
+    return text;
+}
+
 void ConversionLog::Write(std::string_view line)
 {
     if (fd_ < 0)
         return;
-    const char* data = line.data();
-    std::size_t left = line.size();
+    // A value in the line (a server's error text quoting a row) may hold line breaks; shown
+    // as \n they can never forge a line of their own.
+    const std::string text = OneLogLine(line);
+    const char* data = text.data();
+    std::size_t left = text.size();
     while (left > 0) {
         const ssize_t written = ::write(fd_, data, left);
         if (written < 0) {

@@ -20,6 +20,7 @@ public:
     /// into \a reason.
     bool Open(const std::string& path, std::string* reason);
     /// Appends one line with a single write() call; the line carries its own line feed.
+    /// Line breaks inside it are written as the two characters \n (and \r).
     void Write(std::string_view line);
     void Close();
 
@@ -33,5 +34,8 @@ private:
     std::size_t linesWritten_ = 0;
     std::string writeError_;
 };
+
+/// \a line as one log line: every line break but the final one written visibly.
+std::string OneLogLine(std::string_view line);
 
 } // namespace larchway

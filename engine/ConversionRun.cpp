@@ -1,13 +1,15 @@
 #include "ConversionRun.h"
 
-#include "ClientOptions.h"
-#include "ConnectionCharset.h"
 #include "ConversionLog.h"
 #include "ConversionPage.h"
 #include "LogLocation.h"
 #include "Messages.h"
+#include "ServerConnection.h"
 #include "SourceReader.h"
+#include "Statements.h"
 #include "TablePrefix.h"
+#include "TargetBackup.h"
+#include "TargetLock.h"
 #include "TextFormat.h"
 
 #include <chrono>
@@ -30,35 +32,54 @@ void ShowMessage(ConversionPage& page, const std::string& text)
     page.MessageBox(text, std::string(), MessageButtons::Ok);
 }
 
-bool Connect(mysqlpp::Connection& connection, const ConnectionSettings& settings)
-{
-    // The connection owns and frees the option; the next connect uses it.
-    connection.set_option(new mysqlpp::SetCharsetNameOption(ConnectionCharset(settings.charset)));
-    ApplyClientOptions(connection, settings);
-    return connection.connect(settings.database.c_str(), ServerArgument(settings),
-                              settings.user.c_str(), PasswordArgument(settings),
-                              static_cast<unsigned int>(settings.port)) &&
-           KeepsSettings(connection, settings);
-}
-
-std::string CompletionMessage(const RunOutcome& outcome, const ConversionLog& log)
+std::string CompletionMessage(const RunOutcome& outcome, const ConversionLog& log,
+                              const std::string& database)
 {
     std::string text = message::kCompleted;
-    const std::size_t notWritten = outcome.report.RowsNotWritten();
-    if (notWritten > 0)
+    const WriteReport& report = outcome.report;
+    const std::size_t notWritten = report.RowsNotWritten();
+    if (report.stopped && report.stopCause == StopCause::Interrupted)
+        text = FormatText(message::kInterrupted, {std::to_string(notWritten), outcome.logPath});
+    else if (report.stopped)
+        text = FormatText(message::kWriteStopped, {StopCauseText(report.stopCause), report.stopText,
+                                                   std::to_string(notWritten), outcome.logPath});
+    else if (notWritten > 0)
         text = FormatText(message::kCompletedWithFailures,
                           {std::to_string(notWritten), outcome.logPath});
+    if (!outcome.backupPath.empty())
+        text +=
+            FormatText(message::kBackupSaved, {outcome.backupPath, database, outcome.backupPath});
     if (!log.WriteError().empty())
         text += FormatText(message::kLogWriteFailed, {log.WriteError()});
     return text;
 }
 
-std::string MissingTablesMessage(const TargetPlan& plan)
+std::string MissingTableNames(const TargetPlan& plan)
 {
     std::string names;
     for (const std::string& table : plan.missingTables)
         names += (names.empty() ? "" : "、") + table;
-    return "目标数据库缺少表：" + names;
+    return names;
+}
+
+std::string MissingTablesMessage(const TargetPlan& plan)
+{
+    return "目标数据库缺少表：" + MissingTableNames(plan);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+/// Every table the write phase empties, which the backup saves first.
+std::vector<std::string> TablesToBackUp(const std::string& prefix)
+{
+    std::vector<std::string> tables;
+    for (const TargetTable table : kTargetTables)
+        tables.push_back(prefix + TargetTableName(table));
+    return tables;
 }
 
 /// Ends the run the way a refused connection does: the message, then the log closed, and
@@ -76,6 +97,21 @@ std::string BadPrefixMessage(const char* side, const std::string& prefix)
     return FormatText(message::kBadPrefix, {side, prefix});
 }
 
+std::string BadPortMessage(const char* side, std::int32_t port)
+{
+    return FormatText(message::kBadPort, {side, std::to_string(port)});
+}
+
+RunEnding EndingOf(const WriteReport& report)
+{
+    if (!report.deleteError.empty())
+        return RunEnding::DeleteFailed;
+    if (report.stopped)
+        return report.stopCause == StopCause::Interrupted ? RunEnding::Interrupted
+                                                          : RunEnding::WriteStopped;
+    return RunEnding::Completed;
+}
+
 /// The part of the run in which the client library may raise. Returns true when the run
 /// goes on to the closing question.
 bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& outcome)
@@ -83,36 +119,53 @@ bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& 
     ConversionLog& log = page.Log();
     mysqlpp::Connection connection(false);
     const auto progress = [&page](int position) { page.ProgressSink(position); };
+    ConnectionTimeouts timeouts;
+    timeouts.connectSeconds = options.connectTimeoutSeconds;
+    std::string refusal;
 
     const ConnectionSettings source = page.ReadSourceSettings();
     if (!IsValidTablePrefix(source.tablePrefix))
         return EndEarly(page, outcome, RunEnding::PrefixRejected,
                         BadPrefixMessage(message::kSourceSide, source.tablePrefix));
+    if (!IsValidPort(source.port))
+        return EndEarly(page, outcome, RunEnding::PortRejected,
+                        BadPortMessage(message::kSourceSide, source.port));
     page.ProgressSink(10);
-    if (!Connect(connection, source))
-        return EndEarly(page, outcome, RunEnding::SourceRefused, connection.error());
+    if (!ConnectToServer(connection, source, message::kSourceSide, timeouts, refusal))
+        return EndEarly(page, outcome, RunEnding::SourceRefused, refusal);
 
     const auto readStart = Clock::now();
+    SourceReadFailure readFailure;
     const SourceSnapshot snapshot =
         ReadSource(connection, source.tablePrefix, progress,
                    options.writeMode == WriteMode::Batched ? CommentCountQuery::Grouped
-                                                           : CommentCountQuery::PerPost);
+                                                           : CommentCountQuery::PerPost,
+                   &readFailure);
     connection.disconnect();
     outcome.readSeconds = SecondsSince(readStart);
-    for (const std::string& failure : snapshot.site.readFailures)
-        log.Write(failure);
+    if (!readFailure.table.empty()) {
+        log.Write(FormatText(sql::kLogSourceReadFailed, {readFailure.table, readFailure.error}));
+        return EndEarly(
+            page, outcome, RunEnding::SourceReadFailed,
+            FormatText(message::kSourceReadFailed, {readFailure.table, readFailure.error}));
+    }
     page.ProgressSink(50);
 
     const ConnectionSettings target = page.ReadTargetSettings();
     if (!IsValidTablePrefix(target.tablePrefix))
         return EndEarly(page, outcome, RunEnding::PrefixRejected,
                         BadPrefixMessage(message::kTargetSide, target.tablePrefix));
-    if (!Connect(connection, target))
-        return EndEarly(page, outcome, RunEnding::TargetRefused, connection.error());
+    if (!IsValidPort(target.port))
+        return EndEarly(page, outcome, RunEnding::PortRejected,
+                        BadPortMessage(message::kTargetSide, target.port));
+    if (!ConnectToServer(connection, target, message::kTargetSide, timeouts, refusal))
+        return EndEarly(page, outcome, RunEnding::TargetRefused, refusal);
     outcome.reachedTarget = true;
 
+    TargetPlan plan = InspectTarget(connection, target.tablePrefix, snapshot);
+    outcome.narrowTables = plan.narrowTables;
     if (options.dryRun) {
-        outcome.plan = InspectTarget(connection, target.tablePrefix, snapshot);
+        outcome.plan = std::move(plan);
         connection.disconnect();
         log.Close();
         page.ProgressSink(100);
@@ -121,17 +174,52 @@ bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& 
         ShowMessage(page, complete ? message::kDryRunDone : MissingTablesMessage(*outcome.plan));
         return false;
     }
+    if (!plan.missingTables.empty()) {
+        log.Write(FormatText(sql::kLogTablesMissing, {MissingTableNames(plan)}));
+        return EndEarly(page, outcome, RunEnding::TargetIncomplete,
+                        FormatText(message::kTargetTablesMissing, {MissingTableNames(plan)}));
+    }
+
+    if (options.cancel && options.cancel->load()) {
+        log.Write(sql::kLogInterruptedBeforeWriting);
+        return EndEarly(page, outcome, RunEnding::Interrupted, message::kInterruptedBeforeWriting);
+    }
+
+    // Held by this connection until it closes: a second run into the same tables would
+    // interleave its rows with this one's.
+    if (!TakeTargetLock(connection, target)) {
+        log.Write(sql::kLogTargetLocked);
+        return EndEarly(page, outcome, RunEnding::TargetLocked,
+                        FormatText(message::kTargetLocked, {target.database, target.tablePrefix}));
+    }
+    if (options.backup) {
+        const BackupResult backup = BackUpTarget(target, timeouts, FolderOf(outcome.logPath),
+                                                 TablesToBackUp(target.tablePrefix));
+        if (!backup.saved) {
+            log.Write(FormatText(sql::kLogBackupFailed, {backup.path, backup.error}));
+            return EndEarly(page, outcome, RunEnding::BackupFailed,
+                            FormatText(message::kBackupFailed, {backup.path, backup.error}));
+        }
+        outcome.backupPath = backup.path;
+        log.Write(FormatText(sql::kLogBackupSaved, {backup.path}));
+    }
 
     const auto writeStart = Clock::now();
     outcome.report = WriteTarget(connection, target.tablePrefix, snapshot, log, progress,
-                                 options.writeMode, options.urlRewrites);
+                                 options.writeMode, options.urlRewrites, options.cancel);
     outcome.writeSeconds = SecondsSince(writeStart);
+    ReleaseTargetLock(connection, target);
     connection.disconnect();
     log.Close();
     outcome.logLines = log.LinesWritten();
-    page.ProgressSink(100);
-    outcome.ending = RunEnding::Completed;
-    ShowMessage(page, CompletionMessage(outcome, log));
+    outcome.ending = EndingOf(outcome.report);
+    if (outcome.ending == RunEnding::DeleteFailed)
+        return EndEarly(page, outcome, RunEnding::DeleteFailed,
+                        FormatText(message::kDeleteFailed,
+                                   {outcome.report.deleteTable, outcome.report.deleteError}));
+    if (outcome.ending == RunEnding::Completed)
+        page.ProgressSink(100);
+    ShowMessage(page, CompletionMessage(outcome, log, target.database));
     return true;
 }
 
@@ -144,7 +232,8 @@ RunOutcome RunConversion(ConversionPage& page, const RunOptions& options)
     ConversionLog& log = page.Log();
 
     std::string reason;
-    if (!log.Open(outcome.logPath, &reason)) {
+    // A dry run writes nothing, not even the log: the previous run's log stays.
+    if (!options.dryRun && !log.Open(outcome.logPath, &reason)) {
         outcome.ending = RunEnding::LogNotCreated;
         ShowMessage(page, FormatText(message::kLogNotCreated, {outcome.logPath, reason}));
         return outcome;

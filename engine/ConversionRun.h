@@ -4,6 +4,7 @@
 #include "TargetWriter.h"
 #include "WriteReport.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +18,18 @@ struct RunOptions
     /// Where the log goes; empty means DefaultLogPath().
     std::string logPath;
     WriteMode writeMode = WriteMode::RowByRow;
-    /// Connect, read and inspect the target, but write nothing to either database.
+    /// Connect, read and inspect the target, but write nothing to either database (nor
+    /// the log file).
     bool dryRun = false;
     /// Prefix replacements in post texts and attachment paths, in this order.
     std::vector<UrlRewriteRule> urlRewrites;
+    /// Seconds to wait for a server to accept the connection.
+    unsigned int connectTimeoutSeconds = 10;
+    /// Save the target tables' rows beside the log before the first delete.
+    bool backup = true;
+    /// Set by the front end (a signal handler, say) to stop the write phase at the next row
+    /// or statement, roll back and end the run.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 enum class RunEnding
@@ -30,8 +39,15 @@ enum class RunEnding
     PrefixRejected,
     SourceRefused,
     TargetRefused,
-    TargetIncomplete, ///< a dry run found target tables missing
+    TargetIncomplete, ///< target tables missing: nothing deleted
     Exception,
+    PortRejected,     ///< a port outside 0..65535, before connecting
+    SourceReadFailed, ///< a source statement failed: nothing written
+    TargetLocked,     ///< another run holds the target: nothing deleted
+    BackupFailed,     ///< the backup file could not be written: nothing deleted
+    DeleteFailed,     ///< a delete failed: nothing inserted
+    WriteStopped,     ///< the write phase stopped: connection lost, disk full, packet refused
+    Interrupted,      ///< the front end asked to stop (RunOptions::cancel)
 };
 
 /// What a run did, for front ends that report more than the messages (the command line).
@@ -40,12 +56,14 @@ struct RunOutcome
     RunEnding ending = RunEnding::Completed;
     std::string logPath;
     std::size_t logLines = 0;
-    std::string backupPath; ///< the target's rows saved before the deletes; empty: none saved
     bool reachedTarget = false;
     double readSeconds = 0;
     double writeSeconds = 0;
     WriteReport report;
     std::optional<TargetPlan> plan; ///< dry runs only
+    std::string backupPath;         ///< the backup this run saved, if any
+    /// Target tables that cannot hold 4-byte characters, found before writing.
+    std::vector<NarrowTable> narrowTables;
 };
 
 /// One conversion, from opening the log to the closing question, reported through \a page:

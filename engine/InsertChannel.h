@@ -32,10 +32,14 @@ public:
     virtual void Failed(const InsertRequest& request, const std::string& error) = 0;
     virtual void Skipped(const InsertRequest& request) = 0;
     virtual void AddTime(TargetTable table, double seconds) = 0;
+    /// Called before each statement; throws WritePhaseStop when the run was interrupted.
+    virtual void CheckPoint() {}
 };
 
 /// How rows travel to the server. Whatever the channel, every request's outcome reaches
-/// InsertOutcomes in submission order by the end of Flush().
+/// InsertOutcomes in submission order by the end of Flush(). An error that ends the write
+/// phase (see WritePhaseErrors.h) leaves Submit or Flush as WritePhaseStop; the requests whose
+/// outcome was not reported by then are not in the target.
 class InsertChannel
 {
 public:
@@ -50,14 +54,21 @@ public:
 std::unique_ptr<InsertChannel> MakeRowByRowChannel(mysqlpp::Query& query, InsertOutcomes& outcomes);
 
 /// Multi-row statements, one transaction per table on transactional tables; a statement
-/// that fails is retried row by row so that exactly the rejected rows fail.
+/// that fails is retried row by row so that exactly the rejected rows fail, and a table
+/// whose transaction the server undid (a deadlock) is written again from its start.
 std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connection,
                                                   mysqlpp::Query& query, InsertOutcomes& outcomes);
 
 /// Sends one row with its single-row template, loading the template only when \a loaded
 /// names another one, and again as long as the request's retry asks for it. Returns true
-/// when a row was inserted; otherwise \a error holds the server's text.
+/// when a row was inserted; otherwise \a error holds the server's text, or says that the
+/// statement is above \a packetLimit bytes (then it is not sent: the server would drop the
+/// connection). Throws WritePhaseStop on an error that ends the write phase.
 bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
-                     InsertRequest& request, std::string& error);
+                     InsertRequest& request, std::size_t packetLimit, std::string& error);
+
+/// The target's max_allowed_packet in bytes, or the server's default (16 MB) when it
+/// cannot be read.
+std::size_t MaxAllowedPacket(mysqlpp::Query& query);
 
 } // namespace larchway

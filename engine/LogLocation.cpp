@@ -4,15 +4,22 @@
 
 namespace larchway {
 
-std::string DefaultLogPath()
+std::string LogPathFor(const std::string& executableFolder, const std::string& installedFolder)
 {
-    const std::string folder = platform::ExecutableFolder();
-    if (platform::FolderIsWritable(folder))
-        return folder + "log.txt";
+    // Even where it may write there (run as root), an installed program keeps its log out
+    // of the shared bin folder.
+    const bool installed = !executableFolder.empty() && executableFolder == installedFolder;
+    if (!installed && platform::FolderIsWritable(executableFolder))
+        return executableFolder + "log.txt";
     std::string reason;
     const std::string stateFolder = platform::UserStateFolder(&reason);
     // Without a state folder the open beside the executable fails and reports the reason.
-    return (stateFolder.empty() ? folder : stateFolder) + "log.txt";
+    return (stateFolder.empty() ? executableFolder : stateFolder) + "log.txt";
+}
+
+std::string DefaultLogPath()
+{
+    return LogPathFor(platform::ExecutableFolder(), LARCHWAY_INSTALLED_BINDIR);
 }
 
 } // namespace larchway

@@ -25,5 +25,37 @@ inline constexpr char kOptionFileCharset[] =
 inline constexpr char kOptionFileHost[] =
     "选项文件%s中的 host 使连接没有通过套接字%s：请删去选项文件中的 host，或不给出套接字。";
 inline constexpr char kDryRunDone[] = "试运行完成，没有写入任何数据。";
+// The side, the host, the port; then the server's own text on a line of its own.
+inline constexpr char kConnectRefused[] = "无法连接%s数据库（%s，端口%s）：\n%s";
+// The side, the port as given.
+inline constexpr char kBadPort[] =
+    "%s的端口“%s”无效：端口必须是0到65535之间的数字（0表示默认端口）。没有连接任何数据库。";
+// The source table, the server's error.
+inline constexpr char kSourceReadFailed[] =
+    "读取Emlog数据库的表%s出错，转换已停止，两边的数据库都没有改动：\n%s\n"
+    "请检查源数据库名和表前缀。";
+// The missing tables.
+inline constexpr char kTargetTablesMissing[] =
+    "目标数据库缺少表：%s\n转换已停止，没有删除任何数据。请检查目标数据库名和表前缀。";
+// The database, the prefix.
+inline constexpr char kTargetLocked[] =
+    "另一个转换正在写入目标数据库%s（表前缀%s），本次转换已停止，没有删除任何数据。"
+    "请等那次转换结束后再试。";
+// The backup file, the reason.
+inline constexpr char kBackupFailed[] =
+    "无法写入目标表的备份文件%s：%s\n转换已停止，没有删除任何数据。";
+// The target table, the server's error.
+inline constexpr char kDeleteFailed[] =
+    "清空目标表%s出错，转换已停止，没有写入任何数据：\n%s\n请确认目标数据库用户有DELETE权限。";
+// What happened, the server's error, the rows not written, the log.
+inline constexpr char kWriteStopped[] =
+    "转换没有完成：%s（%s）。\n有%s条记录没有写入目标数据库，详见日志文件：%s";
+inline constexpr char kInterruptedBeforeWriting[] = "转换被中断，目标数据库没有改动。";
+// The rows not written, the log.
+inline constexpr char kInterrupted[] =
+    "转换被中断，没有完成：未提交的事务已回滚。\n有%s条记录没有写入目标数据库，详见日志文件：%s";
+// The backup file, the database, the backup file.
+inline constexpr char kBackupSaved[] =
+    "\n目标表原有的数据已备份到：%s\n需要恢复时执行：mariadb %s < %s";
 
 } // namespace larchway::message

@@ -1,11 +1,25 @@
 #include "InsertChannel.h"
+#include "TextFormat.h"
+#include "WritePhaseErrors.h"
 
 #include <chrono>
+#include <cstdlib>
 
 namespace larchway {
 
+std::size_t MaxAllowedPacket(mysqlpp::Query& query)
+{
+    query.reset();
+    query << sql::kSelectMaxAllowedPacket;
+    const mysqlpp::StoreQueryResult packet = query.store();
+    StopIfPhaseEnds(query);
+    if (packet.num_rows() == 0)
+        return 16 * 1024 * 1024;
+    return static_cast<std::size_t>(std::strtoull(packet[0][0].c_str(), nullptr, 10));
+}
+
 bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
-                     InsertRequest& request, std::string& error)
+                     InsertRequest& request, std::size_t packetLimit, std::string& error)
 {
     if (loaded != request.statement) {
         query.reset();
@@ -13,15 +27,24 @@ bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
         query.parse();
         loaded = request.statement;
     }
-    mysqlpp::SimpleResult result = query.execute(request.values);
-    while (result.rows() == 0 && request.retry != nullptr &&
-           request.retry->Again(request, query.errnum(), query.error()))
-        result = query.execute(request.values);
-    if (result.rows() == 0) {
-        error = query.error();
-        return false;
+    for (;;) {
+        const std::string text = query.str(request.values);
+        // The command byte goes into the same packet.
+        if (text.size() + 1 > packetLimit) {
+            error = FormatText(sql::kRowAbovePacketLimit,
+                               {std::to_string(text.size()), std::to_string(packetLimit)});
+            return false;
+        }
+        if (query.execute(text.data(), text.size()).rows() > 0)
+            return true;
+        StopIfPhaseEnds(query);
+        // The request may change a value (a taken slug) and ask to be sent again.
+        if (request.retry == nullptr ||
+            !request.retry->Again(request, query.errnum(), query.error())) {
+            error = query.error();
+            return false;
+        }
     }
-    return true;
 }
 
 namespace {
@@ -30,7 +53,7 @@ class RowByRowChannel final : public InsertChannel
 {
 public:
     RowByRowChannel(mysqlpp::Query& query, InsertOutcomes& outcomes)
-        : query_(query), outcomes_(outcomes)
+        : query_(query), outcomes_(outcomes), packetLimit_(MaxAllowedPacket(query))
     {
     }
 
@@ -40,9 +63,10 @@ public:
             outcomes_.Skipped(request);
             return;
         }
+        outcomes_.CheckPoint();
         const auto start = std::chrono::steady_clock::now();
         std::string error;
-        const bool inserted = InsertSingleRow(query_, loaded_, request, error);
+        const bool inserted = InsertSingleRow(query_, loaded_, request, packetLimit_, error);
         outcomes_.AddTime(
             request.table,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -57,6 +81,7 @@ public:
 private:
     mysqlpp::Query& query_;
     InsertOutcomes& outcomes_;
+    std::size_t packetLimit_;
     const sql::InsertTemplate* loaded_ = nullptr;
 };
 

@@ -31,18 +31,21 @@ public:
         return HasColumn(table, column) ? std::string("`") + column + "`" : fallback;
     }
 
-    /// Runs a select on \a table; an unreadable table logs its line and gives no rows.
-    mysqlpp::StoreQueryResult Select(const std::string& table, const std::string& statement,
-                                     SiteSnapshot& site)
+    /// Runs a select on \a table. After a failure nothing more is read: every later select
+    /// gives no rows, and Failure() names the table and the server's error.
+    mysqlpp::StoreQueryResult Select(const std::string& table, const std::string& statement)
     {
+        if (!failure_.table.empty())
+            return {};
         query_.reset();
         query_ << statement;
         mysqlpp::StoreQueryResult rows = query_.store();
-        if (!rows)
-            site.readFailures.push_back(
-                FormatText(sql::kLogSourceReadFailed, {prefix_ + table, query_.error()}));
+        if (query_.errnum() != 0)
+            failure_ = {prefix_ + table, query_.error()};
         return rows;
     }
+
+    const SourceReadFailure& Failure() const { return failure_; }
 
     const std::string& Prefix() const { return prefix_; }
 
@@ -50,6 +53,7 @@ private:
     mysqlpp::Query query_;
     const std::string& prefix_;
     const SourceColumns& columns_;
+    SourceReadFailure failure_;
 };
 
 void ReadUsers(SiteSource& source, SiteSnapshot& site)
@@ -59,7 +63,7 @@ void ReadUsers(SiteSource& source, SiteSnapshot& site)
     const std::string statement =
         FormatText(sql::kSelectUsers, {source.ColumnOr("user", "create_time", "'0'"),
                                        source.ColumnOr("user", "state", "0"), source.Prefix()});
-    for (const mysqlpp::Row& row : source.Select("user", statement, site)) {
+    for (const mysqlpp::Row& row : source.Select("user", statement)) {
         SiteUser user;
         user.uid = ValueText(row[0]);
         user.name = ValueText(row[1]);
@@ -79,7 +83,7 @@ void ReadOptions(SiteSource& source, SiteSnapshot& site)
         return;
     site.hasOptions = true;
     for (const mysqlpp::Row& row :
-         source.Select("options", FormatText(sql::kSelectOptions, {source.Prefix()}), site))
+         source.Select("options", FormatText(sql::kSelectOptions, {source.Prefix()})))
         site.options.emplace(ValueText(row[0]), ValueText(row[1]));
 }
 
@@ -99,7 +103,7 @@ void ReadAttachments(SiteSource& source, SiteSnapshot& site)
         sql::kSelectAttachments, {source.ColumnOr("attachment", "blogid", "0"),
                                   source.ColumnOr("attachment", "author", "''"),
                                   source.ColumnOr("attachment", "thumfor", "0"), source.Prefix()});
-    for (const mysqlpp::Row& row : source.Select("attachment", statement, site)) {
+    for (const mysqlpp::Row& row : source.Select("attachment", statement)) {
         if (!IsOwnFile(row))
             continue;
         SiteAttachment attachment;
@@ -119,27 +123,28 @@ void ReadAuthorship(SiteSource& source, SiteSnapshot& site)
 {
     if (source.HasTable("blog")) {
         for (const mysqlpp::Row& row :
-             source.Select("blog", FormatText(sql::kSelectPostAuthors, {source.Prefix()}), site))
+             source.Select("blog", FormatText(sql::kSelectPostAuthors, {source.Prefix()})))
             site.postAuthors.emplace(ValueText(row[0]), ValueText(row[1]));
     }
     // Only the current generation records which account wrote a comment.
     if (!source.HasColumn("comment", "uid"))
         return;
     for (const mysqlpp::Row& row :
-         source.Select("comment", FormatText(sql::kSelectCommentUsers, {source.Prefix()}), site))
+         source.Select("comment", FormatText(sql::kSelectCommentUsers, {source.Prefix()})))
         site.commentUsers.emplace(ValueText(row[0]), ValueText(row[1]));
 }
 
 } // namespace
 
-void ReadSite(mysqlpp::Connection& connection, const std::string& tablePrefix,
-              const SourceColumns& columns, SiteSnapshot& site)
+SourceReadFailure ReadSite(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                           const SourceColumns& columns, SiteSnapshot& site)
 {
     SiteSource source(connection, tablePrefix, columns);
     ReadUsers(source, site);
     ReadOptions(source, site);
     ReadAttachments(source, site);
     ReadAuthorship(source, site);
+    return source.Failure();
 }
 
 } // namespace larchway

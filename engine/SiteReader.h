@@ -2,6 +2,7 @@
 
 #include "SiteSnapshot.h"
 #include "SourceColumns.h"
+#include "SourceReadFailure.h"
 
 #include <mysql++/mysql++.h>
 #include <string>
@@ -11,8 +12,9 @@ namespace larchway {
 /// Reads the source's accounts, settings and attachments and who wrote which post and
 /// comment. These tables and columns are missing from some generations and old backups: a
 /// table or column that does not exist reads as empty or as its default, while a table that
-/// exists but cannot be read adds a line to \a site's readFailures.
-void ReadSite(mysqlpp::Connection& connection, const std::string& tablePrefix,
-              const SourceColumns& columns, SiteSnapshot& site);
+/// exists but cannot be read ends the reading: the failure is returned (an empty table name
+/// when every read worked).
+SourceReadFailure ReadSite(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                           const SourceColumns& columns, SiteSnapshot& site);
 
 } // namespace larchway

@@ -45,8 +45,6 @@ struct SiteSnapshot
     std::unordered_map<std::string, std::string> postAuthors;
     /// Comment id to the commenting account's uid, where the source records one (not 0).
     std::unordered_map<std::string, std::string> commentUsers;
-    /// One log line for each of these tables that exists but could not be read.
-    std::vector<std::string> readFailures;
 };
 
 } // namespace larchway

@@ -27,11 +27,26 @@ std::vector<mysqlpp::String> SplitPostIds(std::string_view text)
 
 namespace {
 
-mysqlpp::StoreQueryResult StoreText(mysqlpp::Query& query, const std::string& text)
+/// Thrown by the one helper every read goes through, caught by ReadSource.
+struct ReadFailed
+{
+    SourceReadFailure failure;
+};
+
+mysqlpp::StoreQueryResult Checked(mysqlpp::Query& query, mysqlpp::StoreQueryResult result,
+                                  const std::string& table)
+{
+    if (query.errnum() != 0)
+        throw ReadFailed{{table, query.error()}};
+    return result;
+}
+
+mysqlpp::StoreQueryResult StoreText(mysqlpp::Query& query, const std::string& text,
+                                    const std::string& table)
 {
     query.reset();
     query << text;
-    return query.store();
+    return Checked(query, query.store(), table);
 }
 
 void ReadCommentCountsPerPost(mysqlpp::Query& query, const std::string& prefix,
@@ -46,7 +61,8 @@ void ReadCommentCountsPerPost(mysqlpp::Query& query, const std::string& prefix,
         // (text, length) overload, since String converts to a number.
         mysqlpp::SQLQueryParms parameters;
         parameters << prefix.c_str() << gid;
-        const mysqlpp::StoreQueryResult count = query.store(parameters);
+        const mysqlpp::StoreQueryResult count =
+            Checked(query, query.store(parameters), prefix + "comment");
         if (count.num_rows() > 0)
             snapshot.commentCounts.emplace(ValueText(gid), count[0][0].c_str());
     }
@@ -56,7 +72,7 @@ void ReadCommentCountsGrouped(mysqlpp::Query& query, const std::string& prefix,
                               SourceSnapshot& snapshot)
 {
     const mysqlpp::StoreQueryResult counts =
-        StoreText(query, FormatText(sql::kCountAllComments, {prefix}));
+        StoreText(query, FormatText(sql::kCountAllComments, {prefix}), prefix + "comment");
     std::map<std::string, std::string> byPost;
     for (const mysqlpp::Row& row : counts)
         byPost.emplace(ValueText(row[0]), row[1].c_str());
@@ -69,30 +85,28 @@ void ReadCommentCountsGrouped(mysqlpp::Query& query, const std::string& prefix,
     }
 }
 
-} // namespace
-
-SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                          const ProgressFunction& progress, CommentCountQuery countQuery)
+void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
+              const std::string& tablePrefix, const ProgressFunction& progress,
+              CommentCountQuery countQuery)
 {
-    SourceSnapshot snapshot;
     mysqlpp::Query query = connection.query();
 
     SourceColumns columns;
     std::string columnsError;
     if (!columns.Read(query, tablePrefix, columnsError))
-        snapshot.site.readFailures.push_back(FormatText(
-            sql::kLogSourceReadFailed, {"information_schema.COLUMNS", columnsError}));
+        throw ReadFailed{{"information_schema.COLUMNS", columnsError}};
     snapshot.layout = LayoutOf(columns);
     const SourceLayout& layout = snapshot.layout;
     snapshot.categoryRows = StoreText(
         query,
         FormatText(sql::kSelectCategories,
                    {layout.categoryHasParent ? "pid" : "0", layout.categoryHasOrder ? "taxis" : "0",
-                    layout.categoryHasDescription ? "description" : "NULL", tablePrefix}));
+                    layout.categoryHasDescription ? "description" : "NULL", tablePrefix}),
+        tablePrefix + "sort");
     progress(20);
 
     const mysqlpp::StoreQueryResult tags =
-        StoreText(query, FormatText(sql::kSelectTags, {tablePrefix}));
+        StoreText(query, FormatText(sql::kSelectTags, {tablePrefix}), tablePrefix + "tag");
     snapshot.tagRecords.reserve(tags.num_rows());
     for (const mysqlpp::Row& tag : tags)
         snapshot.tagRecords.push_back(
@@ -100,14 +114,33 @@ SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& ta
                                                : SplitPostIds(Utf8ToAnsi(tag[2].c_str()))});
     progress(30);
 
-    snapshot.postRows = StoreText(query, FormatText(sql::kSelectPosts, {tablePrefix}));
+    snapshot.postRows =
+        StoreText(query, FormatText(sql::kSelectPosts, {tablePrefix}), tablePrefix + "blog");
     if (countQuery == CommentCountQuery::Grouped)
         ReadCommentCountsGrouped(query, tablePrefix, snapshot);
     else
         ReadCommentCountsPerPost(query, tablePrefix, snapshot);
 
-    snapshot.commentRows = StoreText(query, FormatText(sql::kSelectComments, {tablePrefix}));
-    ReadSite(connection, tablePrefix, columns, snapshot.site);
+    snapshot.commentRows =
+        StoreText(query, FormatText(sql::kSelectComments, {tablePrefix}), tablePrefix + "comment");
+    const SourceReadFailure site = ReadSite(connection, tablePrefix, columns, snapshot.site);
+    if (!site.table.empty())
+        throw ReadFailed{site};
+}
+
+} // namespace
+
+SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                          const ProgressFunction& progress, CommentCountQuery countQuery,
+                          SourceReadFailure* failure)
+{
+    SourceSnapshot snapshot;
+    try {
+        ReadInto(snapshot, connection, tablePrefix, progress, countQuery);
+    } catch (const ReadFailed& failed) {
+        if (failure)
+            *failure = failed.failure;
+    }
     return snapshot;
 }
 

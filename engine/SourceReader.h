@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SourceReadFailure.h"
 #include "SourceSnapshot.h"
 
 #include <functional>
@@ -19,10 +20,12 @@ enum class CommentCountQuery
 
 /// Reads the whole source blog through \a connection (connected to the source, library
 /// exceptions off) into a snapshot, reporting 20 after the categories and 30 after the tags.
-/// No statement's outcome is tested: a failed read leaves its list empty.
+/// Every statement's outcome is tested: the first that fails stops the reading and is put
+/// into \a failure (an empty table is no failure); the snapshot is then incomplete.
 SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
                           const ProgressFunction& progress,
-                          CommentCountQuery countQuery = CommentCountQuery::PerPost);
+                          CommentCountQuery countQuery = CommentCountQuery::PerPost,
+                          SourceReadFailure* failure = nullptr);
 
 /// Splits a tag's post list such as ",3,17,42," at every comma, dropping empty pieces.
 /// Pieces are neither trimmed nor checked; each is a string-typed library value.

@@ -152,8 +152,6 @@ inline constexpr InsertTemplate kInsertAttachment = {
     "(%1q, %2q, %3q, %4q, %4q, %5q, 0, %6q, NULL, 'attachment', 'publish', NULL, 0, '1', '0', "
     "'1', %7q)"};
 
-// The table's full name, the server's error text.
-inline constexpr char kLogSourceReadFailed[] = "读取表%s出错，错误%s\n";
 // The user's name and uid, the target prefix, what is taken ("uid、用户名").
 inline constexpr char kLogUserTaken[] =
     "用户%s（uid %s）未写入：目标表%susers中%s已被其他账户占用，其文章和评论归入uid 1\n";
@@ -177,5 +175,30 @@ inline constexpr char kLogTimezoneAtRunTime[] =
     "Typecho的设置中调整\n";
 // The old and the new prefix, the replacements in post texts and in attachment paths.
 inline constexpr char kLogUrlRewritten[] = "网址替换“%s”→“%s”：文章正文中%s处，附件路径中%s处\n";
+
+// The run's safety checks and what ends it early.
+inline constexpr char kSelectMaxAllowedPacket[] = "select @@max_allowed_packet";
+inline constexpr char kGetTargetLock[] = "select GET_LOCK(%0q, 0)";
+inline constexpr char kReleaseTargetLock[] = "select RELEASE_LOCK(%0q)";
+// The statement's size and the limit, both in bytes; the error text of a failed insert.
+inline constexpr char kRowAbovePacketLimit[] =
+    "该行的语句有%s字节，超过了目标服务器的max_allowed_packet（%s字节），没有发送";
+// The source table, the server's error.
+inline constexpr char kLogSourceReadFailed[] =
+    "读取表%s出错，错误%s；转换已停止，没有写入任何数据\n";
+inline constexpr char kLogTablesMissing[] = "目标数据库缺少表%s；转换已停止，没有删除任何数据\n";
+inline constexpr char kLogTargetLocked[] =
+    "另一个转换正在写入目标数据库；转换已停止，没有删除任何数据\n";
+// The backup file, then the reason.
+inline constexpr char kLogBackupFailed[] = "无法写入备份文件%s：%s；转换已停止，没有删除任何数据\n";
+inline constexpr char kLogBackupSaved[] = "目标表原有的数据已备份到%s\n";
+// The target table, the server's error.
+inline constexpr char kLogDeleteFailed[] = "清空表%s出错，错误%s；转换已停止，没有写入任何数据\n";
+// What happened, the server's error, the number of rows not written.
+inline constexpr char kLogWriteStopped[] = "写入中止：%s（%s）；有%s行没有写入目标数据库\n";
+inline constexpr char kLogInterruptedBeforeWriting[] = "转换被中断：目标数据库没有改动\n";
+// The number of rows not written.
+inline constexpr char kLogInterrupted[] =
+    "转换被中断：未提交的事务已回滚；有%s行没有写入目标数据库\n";
 
 } // namespace larchway::sql

@@ -15,6 +15,43 @@
 
 namespace larchway {
 
+namespace {
+
+// In UTF-8 only the lead byte of a 4-byte character is 0xF0 or above.
+bool HasFourByteCharacter(const mysqlpp::String& value)
+{
+    for (std::size_t k = 0; k < value.length(); ++k) {
+        if (static_cast<unsigned char>(value.data()[k]) >= 0xF0)
+            return true;
+    }
+    return false;
+}
+
+bool HasFourByteCharacter(const mysqlpp::Row& row)
+{
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (HasFourByteCharacter(row[i]))
+            return true;
+    }
+    return false;
+}
+
+/// The 3-byte character set of a table's text columns, or an empty text.
+std::string NarrowCharset(mysqlpp::Connection& connection, const std::string& table)
+{
+    mysqlpp::Query query = connection.query();
+    query << "select CHARACTER_SET_NAME from information_schema.COLUMNS where TABLE_SCHEMA = "
+             "database() and TABLE_NAME = %0q and CHARACTER_SET_NAME in ('utf8mb3', 'utf8') "
+             "limit 1";
+    query.parse();
+    mysqlpp::SQLQueryParms parameters;
+    parameters << table;
+    const mysqlpp::StoreQueryResult found = query.store(parameters);
+    return found.num_rows() > 0 ? std::string(found[0][0].c_str()) : std::string();
+}
+
+} // namespace
+
 TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                          const SourceSnapshot& snapshot)
 {
@@ -94,6 +131,29 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
     rows[static_cast<std::size_t>(TargetTable::Options)] =
         PlanSiteSettings(snapshot.site, tablePrefix, std::time(nullptr)).settings.size();
     plan.firstTagMid = HighestCategoryId(snapshot.categoryRows) + 1;
+
+    for (const TargetTable table :
+         {TargetTable::Metas, TargetTable::Contents, TargetTable::Comments}) {
+        const std::string name = tablePrefix + TargetTableName(table);
+        const std::string charset = NarrowCharset(connection, name);
+        if (charset.empty())
+            continue;
+        NarrowTable narrow{name, charset, 0};
+        if (table == TargetTable::Metas) {
+            for (const CategoryRow& category : snapshot.categoryRows)
+                narrow.rowsThatFail += HasFourByteCharacter(category);
+            for (const TagRecord& tag : snapshot.tagRecords)
+                narrow.rowsThatFail += HasFourByteCharacter(tag.tagName);
+        } else if (table == TargetTable::Contents) {
+            for (const PostRow& post : snapshot.postRows)
+                narrow.rowsThatFail += HasFourByteCharacter(post);
+        } else {
+            for (const CommentRow& comment : snapshot.commentRows)
+                narrow.rowsThatFail += posts.count(ValueText(comment[column::kCommentPostId])) &&
+                                       HasFourByteCharacter(comment);
+        }
+        plan.narrowTables.push_back(narrow);
+    }
     return plan;
 }
 

@@ -9,6 +9,15 @@
 
 namespace larchway {
 
+/// A target table whose text columns cannot hold 4-byte characters (emoji), and how many
+/// of the rows for it carry such characters and so will fail.
+struct NarrowTable
+{
+    std::string name; ///< full name, prefix included
+    std::string charset;
+    std::size_t rowsThatFail = 0;
+};
+
 /// What a run would write, worked out without writing anything.
 struct TargetPlan
 {
@@ -20,9 +29,11 @@ struct TargetPlan
     /// What the run would write differently from the source; slug clashes are foreseen
     /// among the source's own slugs without regard to ASCII case, the server decides in the run.
     ContentAdjustments adjustments;
+    std::vector<NarrowTable> narrowTables;
 };
 
-/// Checks that the target tables exist and counts what the snapshot would put there.
+/// Checks that the target tables exist and can hold 4-byte characters, and counts what the
+/// snapshot would put there.
 TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                          const SourceSnapshot& snapshot);
 

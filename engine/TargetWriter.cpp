@@ -17,6 +17,7 @@
 #include "StrictSession.h"
 #include "TextFormat.h"
 #include "UserWriter.h"
+#include "WritePhaseGuard.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,9 +55,16 @@ namespace {
 class WriteState final : public InsertOutcomes
 {
 public:
-    WriteState(const std::string& prefix, ConversionLog& log, WriteReport& report)
-        : prefix_(prefix), log_(log), report_(report)
+    WriteState(const std::string& prefix, ConversionLog& log, WriteReport& report,
+               const std::atomic<bool>* cancel)
+        : prefix_(prefix), log_(log), report_(report), cancel_(cancel)
     {
+    }
+
+    void CheckPoint() override
+    {
+        if (cancel_ && cancel_->load())
+            throw WritePhaseStop(StopCause::Interrupted, std::string());
     }
 
     void Succeeded(const InsertRequest& request) override
@@ -117,6 +125,7 @@ private:
     const std::string& prefix_;
     ConversionLog& log_;
     WriteReport& report_;
+    const std::atomic<bool>* cancel_;
     std::unordered_set<std::string> writtenPosts_;
     std::unordered_set<std::string> privatePosts_;
     std::unordered_set<std::string> writtenCategories_;
@@ -128,10 +137,10 @@ public:
     TargetWriter(mysqlpp::Connection& connection, const std::string& prefix,
                  const SourceSnapshot& snapshot, ConversionLog& log,
                  const ProgressFunction& progress, WriteMode mode,
-                 const std::vector<UrlRewriteRule>& urlRewrites)
+                 const std::vector<UrlRewriteRule>& urlRewrites, const std::atomic<bool>* cancel)
         : connection_(connection), query_(connection.query()), prefix_(prefix), snapshot_(snapshot),
           log_(log), progress_(progress), authors_(snapshot.site), rewriter_(urlRewrites),
-          state_(prefix, log, report_),
+          state_(prefix, log, report_, cancel),
           channel_(mode == WriteMode::Batched ? MakeBatchedChannel(connection, query_, state_)
                                               : MakeRowByRowChannel(query_, state_))
     {
@@ -139,11 +148,22 @@ public:
 
     WriteReport Run()
     {
-        const std::string strictError = MakeSessionStrict(query_);
-        if (!strictError.empty())
-            log_.Write(FormatText(sql::kLogStrictModeFailed, {strictError}));
+        try {
+            state_.CheckPoint();
+            const std::string strictError = MakeSessionStrict(query_);
+            if (!strictError.empty())
+                log_.Write(FormatText(sql::kLogStrictModeFailed, {strictError}));
+            if (DeleteTargetRows(query_, prefix_, report_, log_))
+                WriteAll();
+        } catch (const WritePhaseStop& stop) {
+            RecordStop(stop, query_, snapshot_, report_, log_);
+        }
+        return report_;
+    }
 
-        Execute(FormatText(sql::kDeleteMetas, {prefix_}));
+private:
+    void WriteAll()
+    {
         WriteCategories();
         progress_(60);
 
@@ -151,9 +171,6 @@ public:
         report_[TargetTable::Users] =
             WriteUsers(connection_, prefix_, snapshot_.site, authors_, log_);
 
-        Execute(FormatText(sql::kDeleteContents, {prefix_}));
-        Execute(FormatText(sql::kDeleteRelationships, {prefix_}));
-        Execute(FormatText(sql::kDeleteComments, {prefix_}));
         for (const PostRow& post : snapshot_.postRows) {
             Submit(ContentInsert(post));
             if (HasCategory(post))
@@ -202,15 +219,6 @@ public:
         report_[TargetTable::Options] =
             WriteSiteSettings(connection_, prefix_, snapshot_.site, log_, std::time(nullptr));
         rewriter_.WriteLog(log_);
-        return report_;
-    }
-
-private:
-    void Execute(const std::string& statement)
-    {
-        query_.reset();
-        query_ << statement;
-        query_.execute();
     }
 
     void ExecuteOrLog(const std::string& statement, const char* failureFormat)
@@ -218,6 +226,7 @@ private:
         query_.reset();
         query_ << statement;
         query_.execute();
+        StopIfPhaseEnds(query_);
         const std::string error = query_.error();
         query_.reset();
         if (!error.empty())
@@ -253,6 +262,7 @@ private:
             mysqlpp::SQLQueryParms parameters;
             parameters << prefix_.c_str() << category;
             query_.execute(parameters);
+            StopIfPhaseEnds(query_);
             const std::string error = query_.error();
             query_.reset();
             if (!error.empty())
@@ -281,6 +291,7 @@ private:
         query_ << FormatText(sql::kSelectMaxMid, {prefix_});
         const mysqlpp::StoreQueryResult maximum = query_.store();
         if (maximum.num_rows() == 0) {
+            StopIfPhaseEnds(query_);
             // Without a maximum the tags start at 1; the line tells why their ids may clash.
             report_.maxMidFailed = true;
             log_.Write(FormatText(sql::kLogMaxMidFailed, {prefix_, query_.error()}));
@@ -434,9 +445,11 @@ private:
 WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                         const SourceSnapshot& snapshot, ConversionLog& log,
                         const ProgressFunction& progress, WriteMode mode,
-                        const std::vector<UrlRewriteRule>& urlRewrites)
+                        const std::vector<UrlRewriteRule>& urlRewrites,
+                        const std::atomic<bool>* cancel)
 {
-    return TargetWriter(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites).Run();
+    return TargetWriter(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites, cancel)
+        .Run();
 }
 
 } // namespace larchway

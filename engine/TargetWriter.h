@@ -5,6 +5,7 @@
 #include "UrlRewrite.h"
 #include "WriteReport.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,17 @@ enum class WriteMode
 /// Empties the target's metas, contents, relationships and comments tables and fills them
 /// from \a snapshot, reporting 60, 80 and 90; adds the source's accounts to users (after
 /// 60), its attachments to contents (before 80) and its settings to options (at the end).
-/// Every row that does not reach the target gets one line in \a log; the phase goes on.
-/// \a urlRewrites apply to post texts and attachment paths. Library exceptions pass
+/// Every row the server rejects gets one line in \a log and the phase goes on. A failed
+/// delete ends the phase before any insert; a lost connection, a full disk, a refused packet
+/// or \a cancel set ends it at the next statement with one line (see WriteReport's
+/// deleteError and stopped). \a urlRewrites apply to post texts and attachment paths.
+/// Library exceptions pass
 /// through to the run.
 WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                         const SourceSnapshot& snapshot, ConversionLog& log,
                         const ProgressFunction& progress, WriteMode mode = WriteMode::RowByRow,
-                        const std::vector<UrlRewriteRule>& urlRewrites = {});
+                        const std::vector<UrlRewriteRule>& urlRewrites = {},
+                        const std::atomic<bool>* cancel = nullptr);
 
 /// The decimal count that a post's comment-count text holds, or 0 when the text is missing
 /// or is not a plain decimal number.

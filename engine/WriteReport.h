@@ -1,7 +1,10 @@
 #pragma once
 
+#include "WritePhaseErrors.h"
+
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace larchway {
 
@@ -36,6 +39,7 @@ struct TableReport
     std::size_t failed = 0;  ///< inserts the server rejected (one log line each)
     std::size_t skipped = 0; ///< rows left out on purpose (one log line each)
     double seconds = 0;      ///< time spent on its statements
+    std::size_t unsent = 0;  ///< rows never written because the phase stopped (no line each)
 };
 
 /// Rows written differently from the source so that the new blog shows what the old one
@@ -55,18 +59,25 @@ struct WriteReport
     long long firstTagMid = 0;
     bool maxMidFailed = false;
     ContentAdjustments adjustments;
+    /// Set when a delete failed: nothing was inserted, and this is the server's error.
+    std::string deleteError;
+    std::string deleteTable; ///< full name of the table whose delete failed
+    /// Set when the phase stopped before its end (lost connection, full disk, interruption).
+    bool stopped = false;
+    StopCause stopCause = StopCause::ConnectionLost;
+    std::string stopText; ///< the server's error that stopped it
 
     TableReport& operator[](TargetTable table) { return tables[static_cast<std::size_t>(table)]; }
     const TableReport& operator[](TargetTable table) const
     {
         return tables[static_cast<std::size_t>(table)];
     }
-    /// Rows that did not reach the target: failed and skipped inserts together.
+    /// Rows that did not reach the target: failed, skipped and unsent rows together.
     std::size_t RowsNotWritten() const
     {
         std::size_t total = 0;
         for (const TableReport& table : tables)
-            total += table.failed + table.skipped;
+            total += table.failed + table.skipped + table.unsent;
         return total;
     }
 };

@@ -87,8 +87,9 @@ $published = rows("SELECT cid, title, slug, text, password FROM typecho_contents
                    WHERE type = 'post' AND status = 'publish' ORDER BY cid");
 $pages = rows("SELECT cid, title, slug, text FROM typecho_contents
                WHERE type = 'page' AND status = 'publish' ORDER BY cid");
-$private = rows("SELECT cid, title, slug, text, type FROM typecho_contents
-                 WHERE type NOT IN ('post', 'page') OR status <> 'publish' ORDER BY cid");
+// Attachments are the media library's public files, not posts.
+$private = rows("SELECT cid, title, slug, text, type FROM typecho_contents WHERE type <> 'attachment'
+                 AND (type NOT IN ('post', 'page') OR status <> 'publish') ORDER BY cid");
 $metas = rows("SELECT mid, name, slug, type, `count` FROM typecho_metas ORDER BY mid");
 $approved = rows("SELECT c.coid, c.cid, c.text, c.author FROM typecho_comments c
                   JOIN typecho_contents p ON p.cid = c.cid

@@ -17,7 +17,7 @@ CLarchwayApp::CLarchwayApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     InitResources();
     setApplicationName(QString::fromUtf8(text::kApplicationName));
-    setApplicationDisplayName(QStringLiteral(LARCHWAY_PRODUCT_NAME));
+    // No display name: the window system would append it to every window's caption.
     setApplicationVersion(QStringLiteral(LARCHWAY_FILE_VERSION));
     // The settings scope; the program stores nothing in it.
     setOrganizationName(QString::fromUtf8(text::kOrganization));

@@ -2,13 +2,20 @@
 // a pseudo-terminal where the confirmation is declined.
 #include "RunFixture.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -37,6 +44,76 @@ std::string ReadAll(int fd)
     while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
         text.append(buffer, static_cast<std::size_t>(got));
     return text;
+}
+
+/// A running program with its two outputs on pipes.
+struct RunningProgram
+{
+    pid_t pid = -1;
+    int out = -1;
+    int err = -1;
+};
+
+RunningProgram StartProgram(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = {Program()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    int outPipe[2], errPipe[2];
+    EXPECT_EQ(::pipe(outPipe), 0);
+    EXPECT_EQ(::pipe(errPipe), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    RunningProgram running;
+    EXPECT_EQ(
+        ::posix_spawn(&running.pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ),
+        0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    running.out = outPipe[0];
+    running.err = errPipe[0];
+    return running;
+}
+
+/// Reads standard error until \a text appears (true) or it ends or 30 s pass (false).
+bool WaitForError(RunningProgram& running, std::string& seen, const std::string& text)
+{
+    char buffer[4096];
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (seen.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        pollfd ready{running.err, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        const ssize_t got = ::read(running.err, buffer, sizeof buffer);
+        if (got <= 0)
+            return false;
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+ProcessResult Finish(RunningProgram& running, std::string errSoFar = "")
+{
+    ProcessResult result;
+    result.out = ReadAll(running.out);
+    result.err = errSoFar + ReadAll(running.err);
+    ::close(running.out);
+    ::close(running.err);
+    int status = 0;
+    ::waitpid(running.pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }
 
 /// Runs the program with standard input from /dev/null and both outputs captured.
@@ -126,10 +203,20 @@ TEST_F(CliBinary, CompleteConversion)
 
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("转换完成。"), std::string::npos);
-    EXPECT_NE(result.err.find("日志文件：" + LogPath() + "（0 行）\n"), std::string::npos);
+    // The installer's rows were saved beside the log before the target was emptied; the
+    // backup is the log's one line and named in the last lines.
+    const std::string backupStart =
+        "备份文件：" + Folder() + "/larchway-backup-" + target_->Name() + "-";
+    const std::size_t backupAt = result.err.find(backupStart);
+    ASSERT_NE(backupAt, std::string::npos) << result.err;
+    const std::string backup = result.err.substr(backupAt + std::string("备份文件：").size(),
+                                                 result.err.find("（", backupAt) - backupAt -
+                                                     std::string("备份文件：").size());
+    EXPECT_TRUE(FileExists(backup)) << backup;
+    EXPECT_NE(result.err.find("日志文件：" + LogPath() + "（1 行）\n"), std::string::npos);
     EXPECT_NE(result.out.find("typecho_contents"), std::string::npos);
     EXPECT_TRUE(FileExists(LogPath()));
-    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(LogText(), "目标表原有的数据已备份到" + backup + "\n");
     EXPECT_EQ(target_->Scalar("SELECT concat(title, '/', text) FROM typecho_contents"),
               "文章/正文");
     EXPECT_EQ(target_->Scalar("SELECT text FROM typecho_comments"), "评论");
@@ -220,6 +307,171 @@ TEST_F(CliBinary, DeclinedConfirmationOnATerminalWritesNothing)
     EXPECT_EQ(WEXITSTATUS(status), 3) << screen;
     EXPECT_NE(screen.find("已取消"), std::string::npos);
     EXPECT_EQ(TargetState(), before);
+}
+
+TEST_F(CliBinary, AWrongSourcePrefixOrDatabaseEndsWithThreeAndLeavesTheTarget)
+{
+    const Rows before = TargetState();
+    const ProcessResult prefix = RunProgram(Flags({"--source-prefix", "wrong_"}));
+    EXPECT_EQ(prefix.status, 3) << prefix.err;
+    EXPECT_NE(prefix.err.find("读取Emlog数据库的表wrong_sort出错"), std::string::npos)
+        << prefix.err;
+    EXPECT_EQ(LogText().rfind("读取表wrong_sort出错，错误", 0), 0u) << LogText();
+
+    const ProcessResult database = RunProgram(Flags({"--source-database", target_->Name()}));
+    EXPECT_EQ(database.status, 3) << database.err;
+    EXPECT_NE(database.err.find("读取Emlog数据库的表emlog_sort出错"), std::string::npos);
+    EXPECT_EQ(TargetState(), before);
+}
+
+TEST_F(CliBinary, AFlagWhereAValueBelongsIsAUsageError)
+{
+    const ProcessResult result = RunProgram(Flags({"--source-host", "--dry-run"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("选项 --source-host 缺少值"), std::string::npos) << result.err;
+}
+
+TEST_F(CliBinary, ConnectingToAListenerThatNeverAnswersTimesOut)
+{
+    // A listening socket on 127.0.0.1 whose accept queue is full: the connect's SYN is
+    // never answered, as with a host that is down.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult result =
+        RunProgram(Flags({"--source-port", port, "--connect-timeout", "2"}));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const int filler : fillers)
+        ::close(filler);
+    ::close(listener);
+
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_GE(seconds, 1.5);
+    EXPECT_LT(seconds, 15.0);
+    EXPECT_NE(result.err.find("无法连接Emlog数据库（127.0.0.1，端口" + port + "）：\n"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST_F(CliBinary, SigintDuringTheWritePhaseRollsBackLogsAndExits130)
+{
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
+  SELECT seq + 1, concat('post ', seq), 1, 'text', '', concat('p', seq) FROM seq_1_to_3000;
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
+  SELECT seq + 1, seq % 3000 + 1, 0, 1, 'p', 'c' FROM seq_1_to_5000
+)SQL");
+    RunningProgram running = StartProgram(Flags({"--batch", "--no-backup"}));
+    std::string err;
+    ASSERT_TRUE(WaitForError(running, err, "进度  60%")) << err;
+    // The comments wait behind this session's lock, so that the signal comes while their
+    // transaction is open.
+    target_->Execute("LOCK TABLES typecho_comments WRITE");
+    bool waiting = false;
+    for (int i = 0; i < 300 && !waiting; ++i) {
+        waiting = target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE "
+                                  "info LIKE 'INSERT INTO `typecho_comments`%'") != "0";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(waiting);
+    ::kill(running.pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    target_->Execute("UNLOCK TABLES");
+    const ProcessResult result = Finish(running, err);
+
+    EXPECT_EQ(result.status, 130) << result.err;
+    // The comments' open transaction was rolled back; what the summary calls written is there.
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "3001");
+    const std::string log = LogText();
+    EXPECT_EQ(log, "转换被中断：未提交的事务已回滚；有5001行没有写入目标数据库\n");
+    EXPECT_NE(result.err.find("转换被中断，没有完成"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("日志文件：" + LogPath() + "（1 行）"), std::string::npos);
+    std::istringstream summary(result.out);
+    std::string line;
+    bool commentsRow = false;
+    while (std::getline(summary, line)) {
+        if (line.rfind("typecho_comments ", 0) == 0) {
+            commentsRow = true;
+            std::istringstream fields(line);
+            std::string name, read, written, failed;
+            fields >> name >> read >> written >> failed;
+            EXPECT_EQ(read, "5001");
+            EXPECT_EQ(written, "0");
+            EXPECT_EQ(failed, "5001");
+        }
+    }
+    EXPECT_TRUE(commentsRow) << result.out;
+}
+
+TEST_F(CliBinary, ALostTargetConnectionEndsTheWritePhaseWithStatusThree)
+{
+    for (const char* mode : {"--batch", "--yes"}) {
+        SCOPED_TRACE(mode);
+        RunningProgram running = StartProgram(Flags({mode, "--no-backup"}));
+        std::string err;
+        ASSERT_TRUE(WaitForError(running, err, "进度  60%")) << err;
+        // The comments wait behind this session's lock; then the run's connection is cut.
+        target_->Execute("LOCK TABLES typecho_comments WRITE");
+        Rows waiting;
+        for (int i = 0; i < 300 && waiting.empty(); ++i) {
+            waiting = target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE "
+                                     "info LIKE 'INSERT INTO `typecho_comments`%'");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(waiting.size(), 1u);
+        target_->Execute("KILL CONNECTION " + waiting[0][0]);
+        target_->Execute("UNLOCK TABLES");
+        const ProcessResult result = Finish(running, err);
+
+        EXPECT_EQ(result.status, 3) << result.err;
+        const std::string log = LogText();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(log.rfind("写入中止：与目标数据库的连接已断开（", 0), 0u) << log;
+        EXPECT_NE(result.err.find("转换没有完成：与目标数据库的连接已断开"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("转换完成。"), std::string::npos);
+        EXPECT_NE(result.out.find("typecho_contents"), std::string::npos) << result.out;
+        EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
+    }
+}
+
+TEST_F(CliBinary, ASecondSignalEndsTheProgramAtOnce)
+{
+    RunningProgram running = StartProgram(Flags({"--batch", "--no-backup"}));
+    std::string err;
+    // Held by this session, the lock keeps the run's first delete waiting.
+    target_->Execute("LOCK TABLES typecho_metas WRITE");
+    ASSERT_TRUE(WaitForError(running, err, "进度  50%")) << err;
+    for (int i = 0; i < 300; ++i) {
+        if (target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE info "
+                            "LIKE 'delete from typecho_metas%'") != "0")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(running.pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(running.pid, SIGTERM);
+    const ProcessResult result = Finish(running, err);
+    target_->Execute("UNLOCK TABLES");
+    EXPECT_EQ(result.status, 130) << result.err;
 }
 
 } // namespace

@@ -68,7 +68,10 @@ TEST(ParseCommandLine, ReadsEveryFlagAndTheLastOneCounts)
                                                  "--source-host",
                                                  "db3",
                                                  "--target-port",
-                                                 "65535"});
+                                                 "65535",
+                                                 "--connect-timeout",
+                                                 "3",
+                                                 "--no-backup"});
     ASSERT_TRUE(parsed.ok) << parsed.error;
     const CliOptions& o = parsed.options;
     EXPECT_EQ(o.source.host, "db3");
@@ -86,6 +89,8 @@ TEST(ParseCommandLine, ReadsEveryFlagAndTheLastOneCounts)
     EXPECT_EQ(o.logPath, "/tmp/x.log");
     EXPECT_TRUE(o.dryRun && o.yes && o.quiet);
     EXPECT_EQ(o.writeMode, WriteMode::Batched);
+    EXPECT_EQ(o.connectTimeoutSeconds, 3u);
+    EXPECT_FALSE(o.backup);
 }
 
 TEST(ParseCommandLine, EveryRewriteUrlAddsARuleInOrder)
@@ -122,6 +127,12 @@ TEST(ParseCommandLine, WrongCommandLinesSayWhatIsWrong)
         {{"--rewrite-url", "no-equals"},
          "选项 --rewrite-url 的值“no-equals”不是“旧网址=新网址”的形式"},
         {{"--rewrite-url==new"}, "选项 --rewrite-url 的值“=new”不是“旧网址=新网址”的形式"},
+        // The next flag is not taken as the value: the dry run would be silently lost.
+        {{"--source-host", "--dry-run"}, "选项 --source-host 缺少值"},
+        {{"--log", "--batch", "x"}, "选项 --log 缺少值"},
+        {{"--connect-timeout", "0"}, "选项 --connect-timeout 的值“0”不是 1 到 3600 之间的秒数"},
+        {{"--connect-timeout=3601"}, "选项 --connect-timeout 的值“3601”不是 1 到 3600 之间的秒数"},
+        {{"--connect-timeout", "1.5"}, "选项 --connect-timeout 的值“1.5”不是 1 到 3600 之间的秒数"},
     };
     for (const Case& c : cases) {
         const ParseResult parsed = ParseCommandLine(c.arguments);
@@ -233,10 +244,14 @@ TEST(ExitStatusFor, FollowsHowTheRunEnded)
     EXPECT_EQ(ExitStatusFor(outcome, false), kExitRowsNotWritten);
     for (RunEnding ending :
          {RunEnding::LogNotCreated, RunEnding::PrefixRejected, RunEnding::SourceRefused,
-          RunEnding::TargetRefused, RunEnding::TargetIncomplete, RunEnding::Exception}) {
+          RunEnding::TargetRefused, RunEnding::TargetIncomplete, RunEnding::Exception,
+          RunEnding::PortRejected, RunEnding::SourceReadFailed, RunEnding::TargetLocked,
+          RunEnding::BackupFailed, RunEnding::DeleteFailed, RunEnding::WriteStopped}) {
         outcome.ending = ending;
         EXPECT_EQ(ExitStatusFor(outcome, false), kExitEndedEarly);
     }
+    outcome.ending = RunEnding::Interrupted;
+    EXPECT_EQ(ExitStatusFor(outcome, false), kExitInterrupted);
     RunOutcome dry;
     EXPECT_EQ(ExitStatusFor(dry, true), kExitCompleted);
 }

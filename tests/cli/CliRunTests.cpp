@@ -34,11 +34,11 @@ protected:
         ::setenv("LARCHWAY_SOURCE_PASSWORD", s.password.c_str(), 1);
         ::setenv("LARCHWAY_TARGET_PASSWORD", t.password.c_str(), 1);
         std::vector<std::string> flags = {
-            "--source-host", s.host,   "--source-port",     std::to_string(s.port),
-            "--source-user", s.user,   "--source-database", s.database,
-            "--target-host", t.host,   "--target-port",     std::to_string(t.port),
-            "--target-user", t.user,   "--target-database", t.database,
-            "--log",         LogPath()};
+            "--source-host", s.host,    "--source-port",     std::to_string(s.port),
+            "--source-user", s.user,    "--source-database", s.database,
+            "--target-host", t.host,    "--target-port",     std::to_string(t.port),
+            "--target-user", t.user,    "--target-database", t.database,
+            "--log",         LogPath(), "--no-backup"};
         flags.insert(flags.end(), extra.begin(), extra.end());
         return flags;
     }
@@ -261,6 +261,32 @@ TEST_F(CliRun, TerminalProgressRedrawsOneLine)
     EXPECT_NE(result.err.find("\r[##############################] 100%  完成\033[K\n"),
               std::string::npos);
     EXPECT_EQ(result.err.find("进度"), std::string::npos);
+}
+
+} // namespace
+} // namespace larchway::test
+
+namespace larchway::test {
+namespace {
+
+TEST_F(CliRun, ThreeByteTargetTablesAreNamedWithTheirFixBeforeAndAfterTheRun)
+{
+    CreateSource(SourceGeneration::Current);
+    CreateTarget("InnoDB", "utf8mb3");
+    source_->Execute("INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES\n"
+                     "  (1, 'fire 🔥', 1, '', '', 'one'), (2, 'plain', 1, '', '', 'two')");
+    const std::string line =
+        "目标表typecho_contents的字符集是utf8mb3，存不下4字节字符（如表情符号）"
+        "：其中1行将写入失败。修复方法：ALTER TABLE `typecho_contents` "
+        "CONVERT TO CHARACTER SET utf8mb4;\n";
+
+    const Result dry = Cli(Flags({"--dry-run"}));
+    EXPECT_NE(dry.out.find(line), std::string::npos) << dry.out;
+
+    const Result run = Cli(Flags());
+    EXPECT_EQ(run.status, cli::kExitRowsNotWritten) << run.err;
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+    EXPECT_EQ(LogText().rfind("插入表typecho_contents出错，错误Incorrect string value", 0), 0u);
 }
 
 } // namespace

@@ -110,7 +110,11 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
     ASSERT_EQ(status, cli::kExitRowsNotWritten) << err_;
     const std::vector<std::string> lines = Parsed(json);
     ASSERT_EQ(lines.size(), 9u) << ReadFile(json); // six tables, users and options included
-    EXPECT_EQ(lines[0], "ending completed 1 False None 3"); // renamed, failed, skipped
+    // The backup of the target's rows is named, and the log has its line besides the renamed,
+    // failed and skipped rows.
+    const std::string backupStart = "ending completed 1 False " + folder + "/larchway-backup-";
+    EXPECT_EQ(lines[0].rfind(backupStart, 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 6), ".sql 4") << lines[0];
     EXPECT_EQ(lines[1], "log " + odd);
     for (std::size_t i = 0; i < 6; ++i) {
         const std::string name = lines[2 + i].substr(0, lines[2 + i].find(' '));

@@ -2,6 +2,7 @@
 // characters), the fallback for an installed program, the log file's own behaviour and
 // opening a file with the desktop without a shell.
 #include "ConversionLog.h"
+#include "LogLocation.h"
 #include "Platform.h"
 #include "RunFixture.h"
 
@@ -93,6 +94,34 @@ TEST_F(LogLocationTest, UnwritableProgramFolderSendsTheLogToTheStateFolder)
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(ReadFile(state + "/larchway/log.txt"), "probe\n");
     EXPECT_FALSE(FileExists(folder + "/log.txt"));
+}
+
+TEST(LogPathFor, AnInstalledProgramUsesTheStateFolderEvenWhereItMayWrite)
+{
+    // As for a program installed under a prefix and run as root: its bin folder is writable.
+    const std::string prefix = MakeTemporaryFolder("larchway-prefix");
+    const std::string bin = prefix + "/bin/";
+    fs::create_directories(bin);
+    const char* oldState = std::getenv("XDG_STATE_HOME");
+    const std::string savedState = oldState ? oldState : "";
+    ::setenv("XDG_STATE_HOME", (prefix + "/state").c_str(), 1);
+
+    EXPECT_EQ(LogPathFor(bin, bin), prefix + "/state/larchway/log.txt");
+    // A program run from anywhere else keeps its log beside it.
+    EXPECT_EQ(LogPathFor(bin, "/usr/bin/"), bin + "log.txt");
+
+    if (oldState)
+        ::setenv("XDG_STATE_HOME", savedState.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+    RemoveFolder(prefix);
+}
+
+TEST(ConversionLog, WritesLineBreaksInsideALineVisibly)
+{
+    EXPECT_EQ(OneLogLine("a\nb\r\nc\n"), "a\\nb\\r\\nc\n");
+    EXPECT_EQ(OneLogLine("no end\nhere"), "no end\\nhere");
+    EXPECT_EQ(OneLogLine("plain\n"), "plain\n");
 }
 
 TEST(UserStateFolder, DefaultsToLocalStateUnderHome)

@@ -2,6 +2,7 @@
 // holds and what the databases keep.
 #include "RunFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <mysql++/mysql++.h>
 
@@ -45,7 +46,6 @@ TEST_F(RunFailure, RefusedSourceShowsTheServersTextAndAsksNothing)
         {"wrong password", [](ConnectionSettings& s) { s.password += "x"; }, "Access denied"},
         {"unknown database", [](ConnectionSettings& s) { s.database = "no_such_blog"; },
          "Unknown database"},
-        {"port -1", [](ConnectionSettings& s) { s.port = -1; }, ""},
         {"port 1", [](ConnectionSettings& s) { s.port = 1; }, "Can't connect"},
     };
     CreateSource(SourceGeneration::Classic);
@@ -65,6 +65,13 @@ TEST_F(RunFailure, RefusedSourceShowsTheServersTextAndAsksNothing)
         ASSERT_EQ(page_.messages.size(), 1u);
         EXPECT_NE(page_.messages[0].text, "");
         EXPECT_NE(page_.messages[0].text.find(c.errorPart), std::string::npos)
+            << page_.messages[0].text;
+        // The side, host and port on the first line, the server's own text below it.
+        EXPECT_EQ(page_.messages[0].text.rfind("无法连接Emlog数据库（" + page_.source.host +
+                                                   "，端口" + std::to_string(page_.source.port) +
+                                                   "）：\n",
+                                               0),
+                  0u)
             << page_.messages[0].text;
         EXPECT_EQ(page_.messages[0].text.find(page_.source.password), std::string::npos);
         EXPECT_EQ(page_.messages[0].buttons, MessageButtons::Ok);
@@ -187,7 +194,7 @@ class LostConnection : public RunFixture, public ::testing::WithParamInterface<W
 {
 };
 
-TEST_P(LostConnection, FailsTheRestOfTheWritePhaseRowByRowIntoTheLog)
+TEST_P(LostConnection, EndsTheWritePhaseWithOneLineAndSaysTheRunDidNotComplete)
 {
     CreateSource(SourceGeneration::Classic);
     CreateTarget();
@@ -204,26 +211,26 @@ TEST_P(LostConnection, FailsTheRestOfTheWritePhaseRowByRowIntoTheLog)
 
     const RunOutcome outcome = Run(GetParam());
 
-    EXPECT_EQ(outcome.ending, RunEnding::Completed);
-    EXPECT_EQ(page_.positions, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
+    EXPECT_EQ(outcome.ending, RunEnding::WriteStopped);
+    EXPECT_EQ(page_.positions, (std::vector<int>{0, 10, 20, 30, 50, 60, 80}));
     EXPECT_FALSE(page_.Log().IsOpen());
-    // The maximum id, one tag, its two links, the recount and two comments: every one of
-    // them fails.
+    // One tag, its two links and two comments were never sent; nothing is retried.
     const std::string log = LogText();
-    std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos;
-         start = end + 1)
-        lines.push_back(log.substr(start, end - start));
-    ASSERT_EQ(lines.size(), 7u) << log;
-    EXPECT_EQ(lines[0].rfind("查询表typecho_metas的最大mid出错，错误", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("插入表typecho_metas出错，错误", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2].rfind("插入表typecho_relationships出错，错误", 0), 0u);
-    EXPECT_EQ(lines[3].rfind("插入表typecho_relationships出错，错误", 0), 0u);
-    EXPECT_EQ(lines[4].rfind("统计表typecho_metas的文章数出错，错误", 0), 0u) << lines[4];
-    EXPECT_EQ(lines[5].rfind("插入表typecho_comments出错，错误", 0), 0u);
-    EXPECT_EQ(lines[6].rfind("插入表typecho_comments出错，错误", 0), 0u);
-    // What was written before the cut stays.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.rfind("写入中止：与目标数据库的连接已断开（", 0), 0u) << log;
+    EXPECT_NE(log.find("）；有5行没有写入目标数据库\n"), std::string::npos) << log;
+    ASSERT_FALSE(page_.messages.empty());
+    EXPECT_EQ(page_.messages[0].text.rfind("转换没有完成：与目标数据库的连接已断开（", 0), 0u)
+        << page_.messages[0].text;
+    EXPECT_EQ(page_.messages[0].text.find("转换完成"), std::string::npos);
+    EXPECT_EQ(outcome.report[TargetTable::Metas].written, 1u);
+    EXPECT_EQ(outcome.report[TargetTable::Metas].unsent, 1u);
+    EXPECT_EQ(outcome.report[TargetTable::Relationships].unsent, 2u);
+    EXPECT_EQ(outcome.report[TargetTable::Comments].unsent, 2u);
+    EXPECT_EQ(outcome.report.RowsNotWritten(), 5u);
+    // What was written before the cut stays, and is what the report says.
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
+    EXPECT_EQ(outcome.report[TargetTable::Contents].written, 2u);
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
 }
 
@@ -283,24 +290,65 @@ INSERT INTO emlog_tag (tid, tagname, description, title, kw, gid) VALUES
         << LogText();
 }
 
-TEST_F(RunFailure, MissingCategoryTableStillReadsEverythingElse)
+TEST_F(RunFailure, FailedSourceReadEndsTheRunBeforeTheTargetIsTouched)
 {
-    CreateSource(SourceGeneration::Classic);
-    CreateTarget();
-    source_->Execute(kTwoPosts);
-    source_->Execute("DROP TABLE emlog_sort");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil;
+        std::string table;
+        std::string errorPart;
+    } cases[] = {
+        {"wrong prefix", [this] { page_.source.tablePrefix = "wrong_"; }, "wrong_sort",
+         "doesn't exist"},
+        // A database of the same server that holds no blog: the target's own.
+        {"wrong database", [this] { page_.source.database = target_->Name(); }, "emlog_sort",
+         "doesn't exist"},
+        {"missing category table", [this] { source_->Execute("DROP TABLE emlog_sort"); },
+         "emlog_sort", "doesn't exist"},
+        {"missing comment table", [this] { source_->Execute("DROP TABLE emlog_comment"); },
+         "emlog_comment", "doesn't exist"},
+        // The source server goes away while the posts are read.
+        {"source killed during reading",
+         [this] {
+             page_.atProgress[30] = [this] {
+                 const Rows sessions =
+                     source_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE db = '" +
+                                    source_->Name() + "' AND id <> connection_id()");
+                 ASSERT_EQ(sessions.size(), 1u);
+                 source_->Execute("KILL CONNECTION " + sessions[0][0]);
+             };
+         },
+         "emlog_blog", "server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        source_ = std::make_unique<TestDatabase>("src");
+        target_ = std::make_unique<TestDatabase>("dst");
+        CreateSource(SourceGeneration::Classic);
+        CreateTarget();
+        source_->Execute(kTwoPosts);
+        page_.ClearRecords();
+        page_.atProgress.clear();
+        page_.source = source_->Settings("emlog_");
+        page_.target = target_->Settings("typecho_");
+        page_.answer = MessageAnswer::Yes;
+        c.spoil();
 
-    const RunOutcome outcome = Run();
+        const RunOutcome outcome = Run();
 
-    EXPECT_EQ(outcome.ending, RunEnding::Completed);
-    EXPECT_EQ(target_->Query("SELECT mid, type FROM typecho_metas"), (Rows{{"1", "tag"}}));
-    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
-    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "2");
-    // The posts' links to their lost category are left out with a line each, so the tag can
-    // take id 1 without a post showing up under it by mistake.
-    EXPECT_EQ(Relationships(), (Rows{{"1", "1"}, {"2", "1"}}));
-    EXPECT_EQ(LogText(), "跳过文章1的分类关联：分类1不在表typecho_metas中\n"
-                         "跳过文章2的分类关联：分类1不在表typecho_metas中\n");
+        EXPECT_EQ(outcome.ending, RunEnding::SourceReadFailed);
+        EXPECT_FALSE(outcome.reachedTarget);
+        EXPECT_EQ(page_.targetReads, 0);
+        ASSERT_EQ(page_.messages.size(), 1u);
+        const std::string& text = page_.messages[0].text;
+        EXPECT_EQ(text.rfind("读取Emlog数据库的表" + c.table + "出错，", 0), 0u) << text;
+        EXPECT_NE(text.find(c.errorPart), std::string::npos) << text;
+        const std::string log = LogText();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(log.rfind("读取表" + c.table + "出错，错误", 0), 0u) << log;
+        EXPECT_EQ(TargetState(), kUntouchedTarget);
+    }
 }
 
 TEST_F(RunFailure, LogThatCannotBeCreatedEndsTheRunBeforeAnyConnection)
@@ -322,30 +370,27 @@ TEST_F(RunFailure, LogThatCannotBeCreatedEndsTheRunBeforeAnyConnection)
     EXPECT_EQ(TargetState(), kUntouchedTarget);
 }
 
-TEST_F(RunFailure, MissingTargetTablesFailEveryInsertIntoTheLog)
+TEST_F(RunFailure, MissingTargetTablesEndTheRunBeforeAnyDelete)
 {
     CreateSource(SourceGeneration::Classic);
     source_->Execute(kTwoPosts);
+    CreateTarget();
+    target_->Execute("DROP TABLE typecho_relationships;\nDROP TABLE typecho_comments");
+    const Rows metas = Metas();
+    const Rows contents = Contents();
 
     const RunOutcome outcome = Run();
 
-    EXPECT_EQ(outcome.ending, RunEnding::Completed);
-    const std::string log = LogText();
-    const std::string database = target_->Name();
-    EXPECT_EQ(log.rfind("插入表typecho_metas出错，错误Table '" + database +
-                            ".typecho_metas' doesn't exist\n",
-                        0),
-              0u)
-        << log;
-    EXPECT_NE(log.find("查询表typecho_metas的最大mid出错，错误Table '" + database +
-                       ".typecho_metas' doesn't exist\n"),
-              std::string::npos);
-    // One category, two posts, one tag; the posts' two category links and the two comments
-    // are left out because their category and posts did not make it; the tag's two links
-    // to absent posts are only counted. The lines add the maximum id and the recount.
-    EXPECT_EQ(outcome.report.RowsNotWritten(), 8u);
-    EXPECT_EQ(outcome.report.adjustments.tagLinksDropped, 2u);
-    EXPECT_EQ(outcome.logLines, 10u);
+    EXPECT_EQ(outcome.ending, RunEnding::TargetIncomplete);
+    EXPECT_EQ(
+        page_.MessageTexts(),
+        std::vector<std::string>{"目标数据库缺少表：typecho_relationships、typecho_comments"
+                                 "\n转换已停止，没有删除任何数据。请检查目标数据库名和表前缀。"});
+    EXPECT_EQ(LogText(), "目标数据库缺少表typecho_relationships、typecho_comments；转换已停止，"
+                         "没有删除任何数据\n");
+    EXPECT_EQ(Metas(), metas);
+    EXPECT_EQ(Contents(), contents);
+    EXPECT_EQ(outcome.logLines, 1u);
 }
 
 } // namespace

@@ -247,15 +247,17 @@ TEST_F(WholeRun, EmptySourceEmptiesTheTargetAndStillReportsEveryMilestone)
     EXPECT_EQ(TargetState(), (Rows{{"--"}, {"--"}, {"--"}, {"--"}}));
 }
 
-TEST_F(WholeRun, MissingSourceTablesReadAsEmptyAndTheRunCompletes)
+TEST_F(WholeRun, MissingSourceTablesEndTheRunAndLeaveTheTargetAlone)
 {
     CreateTarget();
+    const Rows before = TargetState();
 
-    Run();
+    const RunOutcome outcome = Run();
 
-    EXPECT_EQ(page_.positions, kAllMilestones);
-    EXPECT_EQ(page_.MessageTexts()[0], "转换完成。");
-    EXPECT_EQ(TargetState(), (Rows{{"--"}, {"--"}, {"--"}, {"--"}}));
+    EXPECT_EQ(outcome.ending, RunEnding::SourceReadFailed);
+    EXPECT_EQ(page_.positions, (std::vector<int>{0, 10}));
+    EXPECT_EQ(page_.MessageTexts()[0].rfind("读取Emlog数据库的表emlog_sort出错", 0), 0u);
+    EXPECT_EQ(TargetState(), before);
 }
 
 TEST_F(WholeRun, CommentCountsAreCountedPerPost)

@@ -261,15 +261,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, SiteRun, ::testing::Values(WriteMode::RowByRow, 
 using SiteSource = SiteRun;
 
 // Old backups lack the accounts, settings or attachments: the run goes on without them.
-// A table that is there but cannot be read is named in the log instead.
-TEST_F(SiteSource, MissingTablesReadAsEmptyAndAnUnreadableOneIsLogged)
+// A table that is there but cannot be read ends the run before the target is touched.
+TEST_F(SiteSource, MissingTablesReadAsEmptyAndAnUnreadableOneEndsTheRun)
 {
     CreateSource(SourceGeneration::Classic);
     CreateTarget();
     source_->Execute(R"SQL(
 DROP TABLE emlog_user;
 DROP TABLE emlog_options;
-ALTER TABLE emlog_attachment DROP COLUMN mimetype;
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, author) VALUES (1, 'a', 1, 'x', '', 'a', 5)
 )SQL");
     const Rows optionsBefore = Options();
@@ -280,8 +279,14 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, author) VALUE
     EXPECT_EQ(Users(), kInstallerAdmin);
     EXPECT_EQ(Options(), optionsBefore);
     EXPECT_EQ(target_->Query("SELECT cid, authorId FROM typecho_contents"), (Rows{{"1", "1"}}));
+
+    source_->Execute("ALTER TABLE emlog_attachment DROP COLUMN mimetype");
+    const Rows before = TargetState();
+
+    EXPECT_EQ(Run().ending, RunEnding::SourceReadFailed);
     EXPECT_EQ(LogText().rfind("读取表emlog_attachment出错，错误Unknown column 'mimetype'", 0), 0u)
         << LogText();
+    EXPECT_EQ(TargetState(), before);
 }
 
 TEST_F(SiteSource, TheDryRunCountsAccountsAttachmentsAndSettingsAndWritesNothing)

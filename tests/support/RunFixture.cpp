@@ -61,6 +61,7 @@ RunOutcome RunFixture::Run(WriteMode mode)
     RunOptions options;
     options.logPath = logPath_;
     options.writeMode = mode;
+    options.backup = backup_;
     return RunConversion(page_, options);
 }
 

@@ -30,6 +30,8 @@ protected:
     void CreateTarget(const std::string& engine = "InnoDB", const std::string& charset = "utf8mb4",
                       const std::string& prefix = "typecho_");
 
+    /// A whole run into the fixture's log. Without a backup unless \a backup_ is set, so that
+    /// the log holds only the lines the rows give.
     RunOutcome Run(WriteMode mode = WriteMode::RowByRow);
 
     /// Every row of a target table in primary-key order.
@@ -42,11 +44,13 @@ protected:
 
     std::string LogText() const { return ReadFile(logPath_); }
     const std::string& LogPath() const { return logPath_; }
+    const std::string& Folder() const { return folder_; }
 
     std::unique_ptr<TestDatabase> source_;
     std::unique_ptr<TestDatabase> target_;
     RecordingPage page_;
     std::string targetPrefix_ = "typecho_";
+    bool backup_ = false;
 
 private:
     std::string folder_;

@@ -5,6 +5,8 @@
 #include "TestDatabase.h"
 #include "UiTests.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -94,6 +96,11 @@ void ConversionThroughTheButtonTests::cleanup()
     DesktopServices::SetOpenerForTesting(nullptr);
     delete m_dialog;
     m_dialog = nullptr;
+    // The desktop saves a backup beside its log, in the program's folder: drop the ones of
+    // these tests' own databases.
+    QDir folder(QCoreApplication::applicationDirPath());
+    for (const QString& name : folder.entryList({QStringLiteral("larchway-backup-t_ui_*.sql")}))
+        folder.remove(name);
 }
 
 void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
@@ -114,7 +121,15 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     QCOMPARE(recorder.painted, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
     const auto& shown = DesktopServices::Shown();
     QCOMPARE(shown.size(), std::size_t(2));
-    QCOMPARE(shown[0].text, std::string("转换完成。"));
+    // The desktop keeps a backup of the emptied tables and names it; it restores with one
+    // client call.
+    const std::string saved = "转换完成。\n目标表原有的数据已备份到：";
+    QCOMPARE(shown[0].text.substr(0, saved.size()), saved);
+    const std::string backup =
+        shown[0].text.substr(saved.size(), shown[0].text.find('\n', saved.size()) - saved.size());
+    QVERIFY(larchway::test::FileExists(backup));
+    QVERIFY(shown[0].text.find("mariadb " + blog.target.Name() + " < " + backup) !=
+            std::string::npos);
     QCOMPARE(shown[0].caption, std::string("larchway"));
     QCOMPARE(shown[0].buttons, MessageButtons::Ok);
     QCOMPARE(shown[1].text, std::string("是否查看错误日志？"));
@@ -241,7 +256,10 @@ INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌�
 
     QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
 
-    QCOMPARE(DesktopServices::Shown().front().text, std::string("转换完成。"));
+    // Every row written; the rest of the message names the backup of the target's old rows.
+    const std::string& done = DesktopServices::Shown().front().text;
+    QVERIFY2(done.rfind("转换完成。\n", 0) == 0 && done.find("未能写入") == std::string::npos,
+             done.c_str());
     QCOMPARE(blog.target.Scalar("SELECT group_concat(concat(uid, ':', name, ':', screenName) "
                                 "ORDER BY uid) FROM typecho_users"),
              std::string("1:admin:admin,2:lin:林"));
@@ -250,4 +268,24 @@ INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌�
              std::string("1:post:1:0,2:post:2:0,3:attachment:2:2"));
     QCOMPARE(blog.target.Scalar("SELECT value FROM typecho_options WHERE name = 'title'"),
              std::string("桌面 &amp; 博客"));
+}
+
+void ConversionThroughTheButtonTests::portOutsideTheRangeIsRefusedBeforeConnecting()
+{
+    // The client library would take 99999 as 34463 and reach another server.
+    Blog blog;
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    Find<QLineEdit>(m_dialog, "targetPort")->setText(QStringLiteral("99999"));
+    const std::string before = blog.target.Scalar("SELECT count(*) FROM typecho_contents");
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+
+    const auto& shown = DesktopServices::Shown();
+    QCOMPARE(shown.size(), std::size_t(1));
+    QCOMPARE(shown[0].text,
+             std::string("Typecho的端口“99999”无效：端口必须是0到65535之间的数字（0表示默认端口）。"
+                         "没有连接任何数据库。"));
+    QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents"), before);
 }

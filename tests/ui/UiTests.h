@@ -62,6 +62,7 @@ private slots:
     void noSecondRunStartsInsideARun();
     void twoPressesMakeTwoRunsWithTheFieldsAsTheyStand();
     void authorsSettingsAndAttachmentsArriveThroughTheButton();
+    void portOutsideTheRangeIsRefusedBeforeConnecting();
 
 private:
     CLarchwayDlg* m_dialog = nullptr;

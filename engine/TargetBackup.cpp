@@ -1,0 +1,200 @@
+#include "TargetBackup.h"
+
+#include "Messages.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace larchway {
+
+namespace {
+
+// Statements stay well below the mariadb client's default packet limit (16 MB).
+constexpr std::size_t kStatementBytes = 512 * 1024;
+
+/// A database name made safe as a part of a file name: it never adds a folder.
+std::string FileNamePart(const std::string& name)
+{
+    std::string part;
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '$';
+        part += plain ? c : '_';
+    }
+    return part.empty() ? "_" : part;
+}
+
+std::string Identifier(const std::string& name)
+{
+    std::string quoted = "`";
+    for (const char c : name) {
+        quoted += c;
+        if (c == '`')
+            quoted += '`';
+    }
+    return quoted + "`";
+}
+
+class BackupFile
+{
+public:
+    ~BackupFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    /// Creates a file that did not exist: NAME.sql, or NAME-2.sql and so on.
+    bool Create(const std::string& stem, std::string& path, std::string& error)
+    {
+        for (int attempt = 1; attempt < 1000; ++attempt) {
+            path = stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".sql";
+            fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd_ >= 0)
+                return true;
+            if (errno != EEXIST)
+                break;
+        }
+        error = std::strerror(errno);
+        return false;
+    }
+
+    bool Write(const std::string& text, std::string& error)
+    {
+        const char* data = text.data();
+        std::size_t left = text.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd_, data, left);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = std::strerror(errno);
+                return false;
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+
+    bool Finish(std::string& error)
+    {
+        const bool synced = ::fsync(fd_) == 0;
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 || !synced) {
+            error = std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+/// Writes one table's rows as multi-row inserts. Returns false with \a error set when the
+/// server or the file fails.
+bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::string& table,
+               std::string& error)
+{
+    mysqlpp::Query query = connection.query();
+    query << "SELECT * FROM " << Identifier(table);
+    mysqlpp::UseQueryResult rows = query.use();
+    if (query.errnum() != 0) {
+        error = query.error();
+        return false;
+    }
+    std::string head = "INSERT INTO " + Identifier(table) + " (";
+    for (std::size_t i = 0; i < rows.num_fields(); ++i)
+        head += (i ? ", " : "") + Identifier(rows.field_name(static_cast<int>(i)));
+    head += ") VALUES\n";
+
+    std::string statement;
+    std::string escaped;
+    while (const mysqlpp::Row row = rows.fetch_row()) {
+        std::string values = "(";
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i)
+                values += ", ";
+            if (row[i].is_null()) {
+                values += "NULL";
+                continue;
+            }
+            escaped.clear();
+            query.escape_string(&escaped, row[i].data(), row[i].length());
+            values += "'" + escaped + "'";
+        }
+        values += ")";
+        if (!statement.empty() && statement.size() + values.size() > kStatementBytes) {
+            if (!file.Write(statement + ";\n", error))
+                return false;
+            statement.clear();
+        }
+        statement += statement.empty() ? head : ",\n";
+        statement += values;
+    }
+    if (connection.errnum() != 0) {
+        error = connection.error();
+        return false;
+    }
+    return statement.empty() || file.Write(statement + ";\n", error);
+}
+
+std::string LocalTimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+} // namespace
+
+BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string& folder,
+                              const std::string& database, const std::vector<std::string>& tables)
+{
+    BackupResult result;
+    BackupFile file;
+    const std::string stem =
+        folder + "larchway-backup-" + FileNamePart(database) + "-" + LocalTimeStamp();
+    if (!file.Create(stem, result.path, result.error))
+        return result;
+
+    // The database's name stays out of the file's text: it is outside input.
+    std::string header = "-- Larchway: the rows these tables held before a conversion.\n"
+                         "-- Restore with: mariadb DATABASE < FILE\n"
+                         "SET NAMES utf8mb4;\nSET FOREIGN_KEY_CHECKS = 0;\nSTART TRANSACTION;\n";
+    for (const std::string& table : tables)
+        header += "DELETE FROM " + Identifier(table) + ";\n";
+    bool ok = file.Write(header, result.error);
+    for (std::size_t i = 0; ok && i < tables.size(); ++i)
+        ok = SaveTable(connection, file, tables[i], result.error);
+    ok = ok && file.Write("COMMIT;\n", result.error) && file.Finish(result.error);
+    if (!ok) {
+        ::unlink(result.path.c_str());
+        return result;
+    }
+    result.saved = true;
+    return result;
+}
+
+BackupResult BackUpTarget(const ConnectionSettings& target, const ConnectionTimeouts& timeouts,
+                          const std::string& folder, const std::vector<std::string>& tables)
+{
+    ConnectionSettings settings = target;
+    settings.charset = "utf8mb4";
+    mysqlpp::Connection connection(false);
+    BackupResult result;
+    if (!ConnectToServer(connection, settings, message::kTargetSide, timeouts, result.error))
+        return result;
+    return SaveTargetBackup(connection, folder, target.database, tables);
+}
+
+} // namespace larchway

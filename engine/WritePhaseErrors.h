@@ -1,0 +1,52 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace mysqlpp {
+class Query;
+}
+
+namespace larchway {
+
+/// What a failed target statement means for the rest of the write phase.
+enum class ErrorKind
+{
+    RowRejected,           ///< this row or statement only; the next one may work
+    TransactionRolledBack, ///< the server undid the whole open transaction (deadlock, lock wait)
+    EndsWritePhase,        ///< no later statement can work: connection lost, disk full, ...
+};
+
+ErrorKind ClassifyServerError(unsigned int errnum);
+
+/// Why the write phase stopped before its end.
+enum class StopCause
+{
+    ConnectionLost,
+    DiskFull,
+    PacketRefused,
+    Interrupted,
+    ServerError, ///< any other error that ends the phase
+};
+
+/// Thrown inside the write phase when it cannot go on; caught by the writer, which logs
+/// one line and reports the rows that were not written.
+struct WritePhaseStop : std::exception
+{
+    WritePhaseStop(StopCause cause, std::string serverText)
+        : cause(cause), serverText(std::move(serverText))
+    {
+    }
+    const char* what() const noexcept override { return serverText.c_str(); }
+
+    StopCause cause;
+    std::string serverText; ///< empty for an interruption
+};
+
+/// Throws WritePhaseStop when the query's last error is one that ends the write phase.
+void StopIfPhaseEnds(const mysqlpp::Query& query);
+
+/// What happened, for the log line and the message: "与目标数据库的连接已断开" and so on.
+const char* StopCauseText(StopCause cause);
+
+} // namespace larchway

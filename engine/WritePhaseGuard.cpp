@@ -1,0 +1,99 @@
+#include "WritePhaseGuard.h"
+
+#include "ConversionLog.h"
+#include "Statements.h"
+#include "TextFormat.h"
+
+namespace larchway {
+
+namespace {
+
+bool Run(mysqlpp::Query& query, const std::string& statement)
+{
+    query.reset();
+    query << statement;
+    query.execute();
+    StopIfPhaseEnds(query);
+    return query.errnum() == 0;
+}
+
+/// The rows a whole write phase submits to each table.
+std::array<std::size_t, kTargetTableCount> ExpectedRows(const SourceSnapshot& snapshot)
+{
+    std::array<std::size_t, kTargetTableCount> rows{};
+    auto at = [&rows](TargetTable table) -> std::size_t& {
+        return rows[static_cast<std::size_t>(table)];
+    };
+    at(TargetTable::Metas) = snapshot.categoryRows.num_rows() + snapshot.tagRecords.size();
+    at(TargetTable::Contents) = snapshot.postRows.num_rows() + snapshot.site.attachments.size();
+    for (const PostRow& post : snapshot.postRows) {
+        if (HasCategory(post))
+            ++at(TargetTable::Relationships);
+    }
+    for (const TagRecord& tag : snapshot.tagRecords)
+        at(TargetTable::Relationships) += tag.postIds.size();
+    at(TargetTable::Comments) = snapshot.commentRows.num_rows();
+    return rows;
+}
+
+} // namespace
+
+bool DeleteTargetRows(mysqlpp::Query& query, const std::string& prefix, WriteReport& report,
+                      ConversionLog& log)
+{
+    const struct
+    {
+        const char* statement;
+        TargetTable table;
+    } deletes[] = {{sql::kDeleteMetas, TargetTable::Metas},
+                   {sql::kDeleteContents, TargetTable::Contents},
+                   {sql::kDeleteRelationships, TargetTable::Relationships},
+                   {sql::kDeleteComments, TargetTable::Comments}};
+    Run(query, "START TRANSACTION");
+    for (const auto& step : deletes) {
+        if (!Run(query, FormatText(step.statement, {prefix}))) {
+            report.deleteError = query.error();
+            report.deleteTable = prefix + TargetTableName(step.table);
+            log.Write(FormatText(sql::kLogDeleteFailed, {report.deleteTable, report.deleteError}));
+            Run(query, "ROLLBACK");
+            return false;
+        }
+    }
+    if (!Run(query, "COMMIT")) {
+        report.deleteError = query.error();
+        report.deleteTable = prefix + TargetTableName(TargetTable::Metas);
+        log.Write(FormatText(sql::kLogDeleteFailed, {report.deleteTable, report.deleteError}));
+        return false;
+    }
+    return true;
+}
+
+void RecordStop(const WritePhaseStop& stop, mysqlpp::Query& query, const SourceSnapshot& snapshot,
+                WriteReport& report, ConversionLog& log)
+{
+    // An interruption leaves a batched table's transaction open; a lost connection has
+    // taken it already, and then this fails harmlessly.
+    query.reset();
+    query << "ROLLBACK";
+    query.execute();
+
+    const std::array<std::size_t, kTargetTableCount> expected = ExpectedRows(snapshot);
+    std::size_t unsent = 0;
+    for (std::size_t i = 0; i < kTargetTableCount; ++i) {
+        TableReport& table = report.tables[i];
+        table.read = std::max(table.read, expected[i]);
+        const std::size_t reported = table.written + table.failed + table.skipped;
+        table.unsent = table.read > reported ? table.read - reported : 0;
+        unsent += table.unsent;
+    }
+    report.stopped = true;
+    report.stopCause = stop.cause;
+    report.stopText = stop.serverText;
+    if (stop.cause == StopCause::Interrupted)
+        log.Write(FormatText(sql::kLogInterrupted, {std::to_string(unsent)}));
+    else
+        log.Write(FormatText(sql::kLogWriteStopped,
+                             {StopCauseText(stop.cause), stop.serverText, std::to_string(unsent)}));
+}
+
+} // namespace larchway

@@ -1,0 +1,477 @@
+// What keeps a run from losing the target's rows or reporting a broken run as done: port
+// checks, one run per target, checked deletes, the packet limit, deadlocks in batched mode,
+// the backup and its restore, interruption, single log lines, 3-byte target tables.
+#include "RunFixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <mysql++/mysql++.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace larchway::test {
+namespace {
+
+const char kTwoPosts[] = R"SQL(
+INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
+  (1, 'one', 1, '', '', 'one', 1), (2, 'two', 1, '', '', 'two', 1);
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 't', ',1,2,');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0, 1, 'p', 'c'), (2, 2, 0, 1, 'p', 'c')
+)SQL";
+
+class RunSafety : public RunFixture
+{
+protected:
+    RunOutcome RunWith(RunOptions options)
+    {
+        options.logPath = LogPath();
+        return RunConversion(page_, options);
+    }
+
+    /// A connection of the test's own, for a second session beside the run.
+    std::unique_ptr<mysqlpp::Connection> Session(const std::string& database)
+    {
+        const TestServer server = TestServer::FromEnvironment();
+        auto connection = std::make_unique<mysqlpp::Connection>(false);
+        connection->set_option(new mysqlpp::SetCharsetNameOption("utf8mb4"));
+        if (!connection->connect(database.c_str(), server.host.c_str(), server.user.c_str(),
+                                 server.password.c_str(), server.port))
+            ADD_FAILURE() << connection->error();
+        return connection;
+    }
+
+    static std::string Exec(mysqlpp::Connection& connection, const std::string& statement)
+    {
+        mysqlpp::Query query = connection.query();
+        query << statement;
+        query.execute();
+        return query.error();
+    }
+
+    Rows Checksums()
+    {
+        return target_->Query(
+            "CHECKSUM TABLE typecho_metas, typecho_contents, typecho_relationships, "
+            "typecho_comments EXTENDED");
+    }
+};
+
+TEST_F(RunSafety, PortOutsideTheRangeEndsTheRunBeforeConnecting)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    const Rows before = TargetState();
+    struct Case
+    {
+        bool sourceSide;
+        std::int32_t port;
+        std::vector<int> positions;
+        std::string message;
+    } cases[] = {
+        {true,
+         99999,
+         {0},
+         "Emlog的端口“99999”无效：端口必须是0到65535之间的数字（0表示默认端口）。没有连接任何数据库"
+         "。"},
+        {true,
+         -1,
+         {0},
+         "Emlog的端口“-"
+         "1”无效：端口必须是0到65535之间的数字（0表示默认端口）。没有连接任何数据库。"},
+        {false,
+         65536,
+         {0, 10, 20, 30, 50},
+         "Typecho的端口“65536”无效：端口必须是0到65535之间的数字（0表示默认端口）。没有连接任何数据"
+         "库。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        page_.ClearRecords();
+        page_.source = source_->Settings("emlog_");
+        page_.target = target_->Settings("typecho_");
+        (c.sourceSide ? page_.source : page_.target).port = c.port;
+
+        const RunOutcome outcome = Run();
+
+        EXPECT_EQ(outcome.ending, RunEnding::PortRejected);
+        EXPECT_EQ(page_.positions, c.positions);
+        EXPECT_EQ(page_.MessageTexts(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(outcome.reachedTarget);
+    }
+    EXPECT_EQ(TargetState(), before);
+}
+
+TEST_F(RunSafety, ASecondRunIntoTheSameTargetIsRefusedAndTheFirstCompletes)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    RecordingPage second;
+    second.source = page_.source;
+    second.target = page_.target;
+    const std::string secondLog = Folder() + "/second.txt";
+    RunOutcome secondOutcome;
+    std::size_t secondContents = 0;
+    // The second run starts while the first is writing its categories.
+    page_.atProgress[60] = [&] {
+        RunOptions options;
+        options.logPath = secondLog;
+        options.backup = false;
+        secondOutcome = RunConversion(second, options);
+        secondContents = std::stoul(target_->Scalar("SELECT count(*) FROM typecho_contents"));
+    };
+
+    const RunOutcome first = Run();
+
+    EXPECT_EQ(secondOutcome.ending, RunEnding::TargetLocked);
+    EXPECT_EQ(second.MessageTexts(),
+              std::vector<std::string>{"另一个转换正在写入目标数据库" + target_->Name() +
+                                       "（表前缀typecho_），本次转换已停止，没有删除任何数据。"
+                                       "请等那次转换结束后再试。"});
+    EXPECT_EQ(ReadFile(secondLog), "另一个转换正在写入目标数据库；转换已停止，没有删除任何数据\n");
+    // The first run had emptied the contents; the second one deleted and wrote nothing.
+    EXPECT_EQ(secondContents, 0u);
+    EXPECT_EQ(first.ending, RunEnding::Completed);
+    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_metas"), "2");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_relationships"), "4");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "2");
+
+    // Once the first run is over, the lock is free again.
+    page_.ClearRecords();
+    page_.atProgress.clear();
+    EXPECT_EQ(Run().ending, RunEnding::Completed);
+}
+
+TEST_F(RunSafety, AUserWithoutDeleteEndsTheRunBeforeAnyInsert)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    const Rows before = TargetState();
+    const std::string user = "nodelete" + std::to_string(::getpid());
+    target_->Execute("CREATE USER '" + user +
+                     "'@'%' IDENTIFIED BY 'pw';\nGRANT SELECT, INSERT ON `" + target_->Name() +
+                     "`.* TO '" + user + "'@'%'");
+    page_.target.user = user;
+    page_.target.password = "pw";
+
+    const RunOutcome outcome = Run(WriteMode::Batched);
+    target_->Execute("DROP USER '" + user + "'@'%'");
+
+    EXPECT_EQ(outcome.ending, RunEnding::DeleteFailed);
+    ASSERT_EQ(page_.messages.size(), 1u);
+    EXPECT_EQ(
+        page_.messages[0].text.rfind("清空目标表typecho_metas出错，转换已停止，没有写入任何数据：\n"
+                                     "DELETE command denied",
+                                     0),
+        0u)
+        << page_.messages[0].text;
+    EXPECT_EQ(LogText().rfind("清空表typecho_metas出错，错误DELETE command denied", 0), 0u)
+        << LogText();
+    EXPECT_EQ(outcome.logLines, 1u);
+    EXPECT_EQ(TargetState(), before);
+}
+
+class PacketLimit : public RunSafety, public ::testing::WithParamInterface<WriteMode>
+{
+protected:
+    void TearDown() override
+    {
+        if (!previousLimit_.empty())
+            target_->Execute("SET GLOBAL max_allowed_packet = " + previousLimit_);
+        RunSafety::TearDown();
+    }
+    std::string previousLimit_;
+};
+
+TEST_P(PacketLimit, APostAboveTheTargetsLimitFailsAloneWithTheLimitNamed)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES
+  (1, 'big', 1, repeat('x', 1500000), '', 'big'), (2, 'small', 1, 'text', '', 'small');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 2, 0, 1, 'p', 'c')
+)SQL");
+    // The source is read with the server's usual limit; the target connection, made after
+    // 50, gets 1 MB. Other sessions' statements stay far below it.
+    page_.atProgress[50] = [this] {
+        previousLimit_ = target_->Scalar("SELECT @@global.max_allowed_packet");
+        target_->Execute("SET GLOBAL max_allowed_packet = 1048576");
+    };
+
+    const RunOutcome outcome = Run(GetParam());
+
+    EXPECT_EQ(outcome.ending, RunEnding::Completed);
+    const std::string log = LogText();
+    EXPECT_EQ(log.rfind("插入表typecho_contents出错，错误该行的语句有", 0), 0u) << log;
+    EXPECT_NE(log.find("字节，超过了目标服务器的max_allowed_packet（1048576字节），没有发送\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(target_->Query("SELECT cid FROM typecho_contents"), (Rows{{"2"}}));
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "1");
+    EXPECT_EQ(outcome.report[TargetTable::Contents].failed, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PacketLimit,
+                         ::testing::Values(WriteMode::RowByRow, WriteMode::Batched),
+                         [](const auto& info) {
+                             return std::string(info.param == WriteMode::Batched ? "Batched"
+                                                                                 : "RowByRow");
+                         });
+
+TEST_F(RunSafety, ADeadlockInABatchedTableWritesTheTableAgainAndReportsOnlyWhatIsThere)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
+  SELECT seq, concat('post ', seq), 1, 'text', '', concat('p', seq) FROM seq_1_to_3000
+)SQL");
+    target_->Execute("CREATE TABLE weight (n int) ENGINE=InnoDB");
+    const std::string database = target_->Name();
+    std::unique_ptr<mysqlpp::Connection> other = Session(database);
+    std::string otherError = "not run";
+    std::thread second;
+
+    // Before the posts go in, a second session holds post 2500 and much more weight than
+    // the run will have, so that InnoDB picks the run's transaction as the deadlock victim.
+    page_.atProgress[60] = [&] {
+        ASSERT_EQ(Exec(*other, "START TRANSACTION"), "");
+        ASSERT_EQ(Exec(*other, "INSERT INTO weight SELECT seq FROM seq_1_to_30000"), "");
+        ASSERT_EQ(Exec(*other, "INSERT INTO typecho_contents (cid, slug) VALUES (2500, 'b1')"), "");
+        second = std::thread([&, database] {
+            std::unique_ptr<mysqlpp::Connection> watch = Session(database);
+            // Once the run waits for post 2500, asking for its post 1 closes the cycle.
+            for (int i = 0; i < 3000; ++i) {
+                mysqlpp::Query query = watch->query();
+                // A statement of 1,000 short rows that runs this long is waiting.
+                query << "SELECT count(*) FROM information_schema.PROCESSLIST WHERE info LIKE "
+                         "'insert into `typecho_contents`%' AND time_ms > 300";
+                const mysqlpp::StoreQueryResult waiting = query.store();
+                if (waiting.num_rows() > 0 && waiting[0][0].compare("0") != 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            otherError = Exec(*other, "INSERT INTO typecho_contents (cid, slug) VALUES (1, 'b2')");
+            Exec(*other, "ROLLBACK");
+        });
+    };
+
+    const RunOutcome outcome = Run(WriteMode::Batched);
+    if (second.joinable())
+        second.join();
+
+    // The second session's insert went through: the run's transaction was the one undone.
+    EXPECT_EQ(otherError, "");
+    EXPECT_EQ(outcome.ending, RunEnding::Completed);
+    EXPECT_EQ(outcome.report[TargetTable::Contents].written, 3000u);
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "3000");
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(RunSafety, TheBackupRestoresThePreviousRowsExactlyAndIsNeverOverwritten)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    // Rows a blog in use may hold: quotes, backslashes, line breaks, emoji, NULLs.
+    target_->Execute(R"SQL(
+INSERT INTO typecho_contents (cid, title, slug, text, password) VALUES
+  (7, 'it''s \\ "q"', 'slug-7', 'line\nnext 🔥 \0 end', NULL), (8, '中文', NULL, '', 'pw')
+)SQL");
+    const Rows before = Checksums();
+    backup_ = true;
+
+    const RunOutcome first = Run();
+
+    ASSERT_EQ(first.ending, RunEnding::Completed);
+    ASSERT_FALSE(first.backupPath.empty());
+    const std::string prefix = Folder() + "/larchway-backup-" + target_->Name() + "-";
+    EXPECT_EQ(first.backupPath.rfind(prefix, 0), 0u) << first.backupPath;
+    EXPECT_EQ(LogText(), "目标表原有的数据已备份到" + first.backupPath + "\n");
+    EXPECT_NE(page_.messages[0].text.find("目标表原有的数据已备份到：" + first.backupPath +
+                                          "\n需要恢复时执行：mariadb " + target_->Name() + " < " +
+                                          first.backupPath),
+              std::string::npos)
+        << page_.messages[0].text;
+    EXPECT_NE(Checksums(), before);
+
+    // A second run in the same second gets a file of its own.
+    page_.ClearRecords();
+    const RunOutcome second = Run();
+    EXPECT_NE(second.backupPath, first.backupPath);
+    EXPECT_TRUE(FileExists(first.backupPath));
+    EXPECT_TRUE(FileExists(second.backupPath));
+
+    // One client call puts the rows back.
+    const TestServer server = TestServer::FromEnvironment();
+    ::setenv("MYSQL_PWD", server.password.c_str(), 1);
+    const std::string command = "mariadb --no-defaults -h " + server.host + " -P " +
+                                std::to_string(server.port) + " -u " + server.user + " " +
+                                target_->Name() + " < '" + first.backupPath + "'";
+    const int status = std::system(command.c_str());
+    ::unsetenv("MYSQL_PWD");
+    ASSERT_EQ(status, 0) << command;
+    EXPECT_EQ(Checksums(), before);
+}
+
+TEST_F(RunSafety, ABackupThatCannotBeWrittenEndsTheRunBeforeAnyDelete)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write into any folder";
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    const Rows before = TargetState();
+    backup_ = true;
+    // The log is open by now; only the backup beside it cannot be created.
+    page_.atProgress[50] = [this] { ::chmod(Folder().c_str(), 0555); };
+
+    const RunOutcome outcome = Run();
+    ::chmod(Folder().c_str(), 0700);
+
+    EXPECT_EQ(outcome.ending, RunEnding::BackupFailed);
+    ASSERT_EQ(page_.messages.size(), 1u);
+    EXPECT_EQ(page_.messages[0].text.rfind(
+                  "无法写入目标表的备份文件" + Folder() + "/larchway-backup-", 0),
+              0u)
+        << page_.messages[0].text;
+    EXPECT_NE(page_.messages[0].text.find("Permission denied\n转换已停止，没有删除任何数据。"),
+              std::string::npos);
+    EXPECT_EQ(LogText().rfind("无法写入备份文件", 0), 0u);
+    EXPECT_EQ(TargetState(), before);
+}
+
+TEST_F(RunSafety, CancellingStopsAtTheNextStatementAndRollsBack)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    std::atomic<bool> cancel{false};
+    page_.atProgress[90] = [&cancel] { cancel = true; };
+    RunOptions options;
+    options.writeMode = WriteMode::Batched;
+    options.backup = false;
+    options.cancel = &cancel;
+
+    const RunOutcome outcome = RunWith(options);
+
+    EXPECT_EQ(outcome.ending, RunEnding::Interrupted);
+    EXPECT_EQ(LogText(), "转换被中断：未提交的事务已回滚；有2行没有写入目标数据库\n");
+    EXPECT_EQ(page_.messages[0].text,
+              "转换被中断，没有完成：未提交的事务已回滚。\n有2条记录没有写入目标数据库，"
+              "详见日志文件：" +
+                  LogPath());
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
+    EXPECT_EQ(outcome.report[TargetTable::Comments].unsent, 2u);
+    EXPECT_FALSE(page_.Log().IsOpen());
+}
+
+TEST_F(RunSafety, ALineBreakInALoggedValueCannotForgeASecondLogLine)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute("INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES\n"
+                     "  (1, 'a', 1, '', '', 'x\\n插入表typecho_comments出错'),\n"
+                     "  (2, 'b', 1, '', '', 'x\\n插入表typecho_comments出错')");
+
+    Run();
+
+    // The second post's taken alias is named in the line that tells of its new slug.
+    EXPECT_EQ(LogText(), "文章2的别名x\\n插入表typecho_comments出错已被占用，"
+                         "改用x\\n插入表typecho_comments出错-1\n");
+}
+
+TEST_F(RunSafety, ThreeByteTargetTablesAreNamedWithTheRowsThatWillFail)
+{
+    CreateSource(SourceGeneration::Current);
+    CreateTarget("InnoDB", "utf8mb3");
+    source_->Execute(R"SQL(
+INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES
+  (1, 'fire 🔥', 1, '', '', 'one'), (2, 'plain', 1, '', '', 'two'), (3, 'x', 1, '🎉', '', 'three');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0, 1, 'p', '👍'), (2, 2, 0, 1, 'p', 'ok')
+)SQL");
+    RunOptions options;
+    options.dryRun = true;
+
+    const RunOutcome outcome = RunWith(options);
+
+    ASSERT_TRUE(outcome.plan);
+    ASSERT_EQ(outcome.plan->narrowTables.size(), 3u);
+    const NarrowTable& metas = outcome.plan->narrowTables[0];
+    const NarrowTable& contents = outcome.plan->narrowTables[1];
+    const NarrowTable& comments = outcome.plan->narrowTables[2];
+    EXPECT_EQ(metas.name, "typecho_metas");
+    EXPECT_EQ(metas.rowsThatFail, 0u);
+    EXPECT_EQ(contents.name, "typecho_contents");
+    EXPECT_EQ(contents.charset, "utf8mb3");
+    EXPECT_EQ(contents.rowsThatFail, 2u);
+    EXPECT_EQ(comments.name, "typecho_comments");
+    EXPECT_EQ(comments.rowsThatFail, 1u);
+}
+
+TEST_F(RunSafety, ADryRunLeavesThePreviousLogAlone)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    {
+        ConversionLog earlier;
+        ASSERT_TRUE(earlier.Open(LogPath(), nullptr));
+        earlier.Write("earlier run\n");
+    }
+    RunOptions options;
+    options.dryRun = true;
+
+    EXPECT_EQ(RunWith(options).ending, RunEnding::Completed);
+    EXPECT_EQ(LogText(), "earlier run\n");
+}
+
+} // namespace
+} // namespace larchway::test
+
+namespace larchway::test {
+namespace {
+
+TEST_F(RunSafety, AFullTableEndsTheWritePhaseWithOneLine)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget("MyISAM");
+    // Two-byte row pointers: the comments' data file cannot grow past 64 KB.
+    target_->Execute("ALTER TABLE typecho_comments MAX_ROWS=10 AVG_ROW_LENGTH=100");
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES (1, 'a', 1, '', '', 'a');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
+  SELECT seq, 1, 0, 1, 'p', repeat('c', 1000) FROM seq_1_to_300
+)SQL");
+
+    const RunOutcome outcome = Run();
+
+    EXPECT_EQ(outcome.ending, RunEnding::WriteStopped);
+    const std::string log = LogText();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(
+        log.rfind("写入中止：目标服务器的磁盘或表已满（The table 'typecho_comments' is full）；有",
+                  0),
+        0u)
+        << log;
+    const std::size_t written = outcome.report[TargetTable::Comments].written;
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), std::to_string(written));
+    EXPECT_EQ(outcome.report[TargetTable::Comments].unsent, 300u - written);
+    EXPECT_NE(log.find("有" + std::to_string(300 - written) + "行没有写入目标数据库\n"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace larchway::test
