@@ -88,7 +88,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
         {"--help", [&o] { o.help = true; }},
         {"-h", [&o] { o.help = true; }},
         {"--version", [&o] { o.version = true; }},
+        // The default; still accepted for scripts that pass it.
         {"--batch", [&o] { o.writeMode = WriteMode::Batched; }},
+        {"--row-by-row", [&o] { o.writeMode = WriteMode::RowByRow; }},
     };
 
     auto fail = [&result](std::string message) {
@@ -159,9 +161,11 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
                  $XDG_STATE_HOME/larchway/log.txt）
   --dry-run      连接两边、读取源库、检查目标表是否存在并列出将写入的行数，
                  不向任何数据库写入
-  --batch        批量写入：多行插入，事务型表（InnoDB）每张表一个事务，结果与逐行
-                 写入相同；非事务型表（如 MyISAM）仍逐行写入。只有在写某张表的中途
-                 断开连接时，该表尚未提交的行会被回滚（日志中会逐行列出）
+  --row-by-row   逐行写入：每行一条语句，各自提交，慢得多。默认是批量写入：
+                 多行插入，事务型表（InnoDB）每张表一个事务，结果与逐行写入
+                 相同；非事务型表（如 MyISAM）仍逐行写入。只有在写某张表的
+                 中途断开连接时，该表尚未提交的行会被回滚（日志中会逐行列出）
+  --batch        批量写入，即默认的写法（为已有的脚本保留）
   --yes          不询问，直接开始（标准输入是终端时默认会先确认）
   --quiet        不显示进度
   --help         显示本帮助

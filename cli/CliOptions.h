@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConnectionSettings.h"
+#include "ConversionRun.h"
 #include "TargetWriter.h"
 
 #include <string>
@@ -27,7 +28,7 @@ struct CliOptions
     bool quiet = false;
     bool help = false;
     bool version = false;
-    WriteMode writeMode = WriteMode::RowByRow;
+    WriteMode writeMode = RunOptions{}.writeMode;
 };
 
 struct ParseResult

@@ -36,6 +36,9 @@ CTabChild2::CTabChild2(QWidget* parent) : QWidget(parent)
     QLabel* privacy = Text(text::kPrivacyLine, "privacyLine", usage);
     privacy->setWordWrap(true);
     usageLayout->addWidget(privacy);
+    QLabel* writeMode = Text(text::kWriteModeLine, "writeModeLine", usage);
+    writeMode->setWordWrap(true);
+    usageLayout->addWidget(writeMode);
 
     auto* about = new QGroupBox(QString::fromUtf8(text::kAboutGroup), this);
     about->setObjectName(QStringLiteral("aboutGroup"));

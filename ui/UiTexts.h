@@ -35,6 +35,8 @@ inline constexpr char kUsageText[] =
     "1.接受转换的typecho数据库最好使用刚安装完后生成的数据库，否则可能造成数据丢失和未知的错误。";
 inline constexpr char kPrivacyLine[] =
     "草稿、待审核的文章和加密文章转换后仍分别是草稿、待审核和加密的，不会被公开。";
+inline constexpr char kWriteModeLine[] =
+    "转换用多行插入批量写入，事务型表（InnoDB）每张表一个事务，结果与逐行写入相同，快得多。";
 inline constexpr char kAboutGroup[] = "关于";
 inline constexpr char kAuthorLine[] = "作者：Larchway 开发组";
 inline constexpr char kVersionLine[] = "版本：1.0.0.1";

@@ -125,6 +125,7 @@ void WindowTests::usagePageShowsItsTexts()
     QCOMPARE(lines[6], QStringLiteral("注意："));
     QVERIFY(!Find<QLabel>(usageGroup, "usageText")->text().contains(QLatin1Char('\r')));
     QVERIFY(Find<QLabel>(usageGroup, "privacyLine")->text().contains(QStringLiteral("草稿")));
+    QVERIFY(Find<QLabel>(usageGroup, "writeModeLine")->text().contains(QStringLiteral("批量写入")));
 
     const QString credits = Find<QLabel>(aboutGroup, "creditsText")->text();
     for (const char* library : {"Qt", "MySQL++", "MariaDB Connector/C"})
