@@ -168,6 +168,7 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
         {"--help", [&o] { o.help = true; }},
         {"-h", [&o] { o.help = true; }},
         {"--version", [&o] { o.version = true; }},
+        // The default; still accepted for scripts that pass it.
         {"--batch", [&o] { o.writeMode = WriteMode::Batched; }},
         {"--redirects-only", [&o] { o.redirectsOnly = true; }},
         {"--target-url-rewrite", [&o] { o.targetUrlRewrite = true; }},
@@ -176,6 +177,7 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
         {"--source-ssl", [&o] { o.source.tls = true; }},
         {"--target-ssl", [&o] { o.target.tls = true; }},
         {"--no-backup", [&o] { o.backup = false; }},
+        {"--row-by-row", [&o] { o.writeMode = WriteMode::RowByRow; }},
     };
     if (flags) {
         for (const auto& entry : valued)
@@ -308,10 +310,12 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
                  连接服务器最多等待 S 秒，1 到 3600（默认 10）
   --no-backup    不备份：清空目标表之前不保存它们原有的行（默认保存到日志
                  所在目录的 larchway-backup-数据库名-时间.sql）
-  --batch        批量写入：多行插入，事务型表（InnoDB）每张表一个事务，结果与
-                 逐行写入相同；非事务型表（如 MyISAM）仍逐行写入。只有在写某张表
-                 的中途断开连接时，该表尚未提交的行会被回滚（日志最后一行写明
+  --row-by-row   逐行写入：每行一条语句，各自提交，慢得多。默认是批量写入：
+                 多行插入，事务型表（InnoDB）每张表一个事务，结果与逐行写入
+                 相同；非事务型表（如 MyISAM）仍逐行写入。只有在写某张表的
+                 中途断开连接时，该表尚未提交的行会被回滚（日志最后一行写明
                  行数）
+  --batch        批量写入，即默认的写法（为已有的脚本保留）
   --rewrite-url OLD=NEW
                  把文章正文中的每一处 OLD 换成 NEW，以 OLD 开头的附件
                  路径同样替换；可多次给出，按顺序执行，在第一个 = 处

@@ -31,7 +31,7 @@ struct CliOptions
     bool quiet = false;
     bool help = false;
     bool version = false;
-    WriteMode writeMode = WriteMode::RowByRow;
+    WriteMode writeMode = RunOptions{}.writeMode;
     std::vector<UrlRewriteRule> urlRewrites; ///< --rewrite-url, in the order given
     std::string redirectsFormat; ///< kRedirectsNginx, kRedirectsApache or empty: no rules
     std::string redirectsFile;

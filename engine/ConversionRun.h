@@ -17,7 +17,8 @@ struct RunOptions
 {
     /// Where the log goes; empty means DefaultLogPath().
     std::string logPath;
-    WriteMode writeMode = WriteMode::RowByRow;
+    /// Batched by default: the same target and log as row by row, many times faster.
+    WriteMode writeMode = WriteMode::Batched;
     /// Connect, read and inspect the target, but write nothing to either database (nor
     /// the log file).
     bool dryRun = false;

@@ -170,7 +170,9 @@ void CTabChild1::OnConvert()
     if (m_running)
         return;
     m_running = true;
-    larchway::RunConversion(*this);
+    larchway::RunOptions options;
+    options.writeMode = larchway::WriteMode::Batched;
+    larchway::RunConversion(*this, options);
     m_running = false;
     emit RunFinished();
 }

@@ -39,6 +39,9 @@ CTabChild2::CTabChild2(QWidget* parent) : QWidget(parent)
     QLabel* heldComments = Text(text::kHeldCommentsLine, "heldCommentsLine", usage);
     heldComments->setWordWrap(true);
     usageLayout->addWidget(heldComments);
+    QLabel* writeMode = Text(text::kWriteModeLine, "writeModeLine", usage);
+    writeMode->setWordWrap(true);
+    usageLayout->addWidget(writeMode);
 
     auto* about = new QGroupBox(QString::fromUtf8(text::kAboutGroup), this);
     about->setObjectName(QStringLiteral("aboutGroup"));

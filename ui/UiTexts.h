@@ -36,6 +36,8 @@ inline constexpr char kUsageText[] =
 inline constexpr char kPrivacyLine[] =
     "草稿、待审核的文章和加密文章转换后仍分别是草稿、待审核和加密的，不会被公开。";
 inline constexpr char kHeldCommentsLine[] = "待审核的评论转换后仍是待审核的，不会被公开。";
+inline constexpr char kWriteModeLine[] =
+    "转换用多行插入批量写入，事务型表（InnoDB）每张表一个事务，结果与逐行写入相同，快得多。";
 inline constexpr char kAboutGroup[] = "关于";
 inline constexpr char kAuthorLine[] = "作者：Larchway 开发组";
 inline constexpr char kVersionLine[] = "版本：1.0.0.1";

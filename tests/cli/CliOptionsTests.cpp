@@ -31,8 +31,29 @@ TEST(ParseCommandLine, DefaultsAreTheFormsAndPasswordsComeFromTheEnvironment)
     EXPECT_EQ(o.target.tablePrefix, "typecho_");
     EXPECT_EQ(o.logPath, "");
     EXPECT_FALSE(o.dryRun || o.yes || o.quiet || o.help || o.version);
-    EXPECT_EQ(o.writeMode, WriteMode::RowByRow);
+    EXPECT_EQ(o.writeMode, WriteMode::Batched);
     ::unsetenv("LARCHWAY_SOURCE_PASSWORD");
+}
+
+TEST(ParseCommandLine, BatchedIsTheDefaultAndRowByRowIsAskedFor)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        WriteMode mode;
+    } cases[] = {
+        {{}, WriteMode::Batched},
+        {{"--batch"}, WriteMode::Batched},
+        {{"--row-by-row"}, WriteMode::RowByRow},
+        {{"--batch", "--row-by-row"}, WriteMode::RowByRow},
+        {{"--row-by-row", "--batch"}, WriteMode::Batched},
+    };
+    for (const Case& c : cases) {
+        const ParseResult parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(parsed.options.writeMode, c.mode) << c.arguments.size();
+    }
+    EXPECT_FALSE(ParseCommandLine({"--row-by-row=1"}).ok);
 }
 
 TEST(ParseCommandLine, ReadsEveryFlagAndTheLastOneCounts)
@@ -224,7 +245,7 @@ TEST(CliMain, UsageErrorsExitWithTwoAndHelpDocumentsPasswordsAndStatuses)
     std::ostringstream helpOut, helpErr;
     EXPECT_EQ(CliMain({"--help"}, in, helpOut, helpErr, {}), kExitCompleted);
     for (const char* part : {"LARCHWAY_SOURCE_PASSWORD", "LARCHWAY_TARGET_PASSWORD", "--dry-run",
-                             "--batch", "回滚", "--rewrite-url OLD=NEW", "草稿", "0  转换完成",
+                             "--batch", "--row-by-row", "回滚", "--rewrite-url OLD=NEW", "草稿", "0  转换完成",
                              "1  转换完成", "2  命令行有误", "3  转换提前结束"})
         EXPECT_NE(helpOut.str().find(part), std::string::npos) << part;
 

@@ -128,6 +128,7 @@ void WindowTests::usagePageShowsItsTexts()
     QVERIFY(Find<QLabel>(usageGroup, "privacyLine")->text().contains(QStringLiteral("草稿")));
     QCOMPARE(Find<QLabel>(usageGroup, "heldCommentsLine")->text(),
              QString::fromUtf8(larchway::ui::text::kHeldCommentsLine));
+    QVERIFY(Find<QLabel>(usageGroup, "writeModeLine")->text().contains(QStringLiteral("批量写入")));
 
     const QString credits = Find<QLabel>(aboutGroup, "creditsText")->text();
     for (const char* library : {"Qt", "MySQL++", "MariaDB Connector/C"})
