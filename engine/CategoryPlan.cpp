@@ -28,7 +28,7 @@ bool CutToCharacters(std::string& text, std::size_t limit)
 
 } // namespace
 
-std::vector<CategoryPlacement> PlanCategories(const mysqlpp::StoreQueryResult& categories)
+std::vector<CategoryPlacement> PlanCategories(const SourceRows& categories)
 {
     std::vector<CategoryPlacement> plan(categories.num_rows());
     ParentMap sourceParents;
@@ -59,7 +59,7 @@ std::vector<CategoryPlacement> PlanCategories(const mysqlpp::StoreQueryResult& c
     return plan;
 }
 
-long long HighestCategoryId(const mysqlpp::StoreQueryResult& categories)
+long long HighestCategoryId(const SourceRows& categories)
 {
     long long highest = 0;
     for (const CategoryRow& category : categories)

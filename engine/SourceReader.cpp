@@ -49,6 +49,29 @@ mysqlpp::StoreQueryResult StoreText(mysqlpp::Query& query, const std::string& te
     return Checked(query, query.store(), table);
 }
 
+/// Streams the rows of \a text into a compact table, row by row as the server sends them,
+/// so that no whole result is held twice. A statement that fails, or a read that breaks off
+/// in the middle, is a failed read of \a table.
+SourceRows UseText(mysqlpp::Query& query, const std::string& text, const std::string& table)
+{
+    query.reset();
+    query << text;
+    SourceRows rows;
+    mysqlpp::UseQueryResult result = query.use();
+    if (!result)
+        throw ReadFailed{{table, query.error()}};
+    std::vector<mysqlpp::mysql_type_info> types;
+    for (std::size_t i = 0; i < result.num_fields(); ++i)
+        types.push_back(result.field_type(static_cast<int>(i)));
+    rows.SetColumns(std::move(types));
+    while (const MYSQL_ROW row = result.fetch_raw_row())
+        rows.AddRow(row, result.fetch_lengths());
+    if (query.errnum() != 0)
+        throw ReadFailed{{table, query.error()}};
+    rows.ShrinkToFit();
+    return rows;
+}
+
 void ReadCommentCountsPerPost(mysqlpp::Query& query, const std::string& prefix,
                               SourceSnapshot& snapshot)
 {
@@ -97,7 +120,7 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
         throw ReadFailed{{"information_schema.COLUMNS", columnsError}};
     snapshot.layout = LayoutOf(columns);
     const SourceLayout& layout = snapshot.layout;
-    snapshot.categoryRows = StoreText(
+    snapshot.categoryRows = UseText(
         query,
         FormatText(sql::kSelectCategories,
                    {layout.categoryHasParent ? "pid" : "0", layout.categoryHasOrder ? "taxis" : "0",
@@ -115,14 +138,14 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
     progress(30);
 
     snapshot.postRows =
-        StoreText(query, FormatText(sql::kSelectPosts, {tablePrefix}), tablePrefix + "blog");
+        UseText(query, FormatText(sql::kSelectPosts, {tablePrefix}), tablePrefix + "blog");
     if (countQuery == CommentCountQuery::Grouped)
         ReadCommentCountsGrouped(query, tablePrefix, snapshot);
     else
         ReadCommentCountsPerPost(query, tablePrefix, snapshot);
 
     snapshot.commentRows =
-        StoreText(query, FormatText(sql::kSelectComments, {tablePrefix}), tablePrefix + "comment");
+        UseText(query, FormatText(sql::kSelectComments, {tablePrefix}), tablePrefix + "comment");
     const SourceReadFailure site = ReadSite(connection, tablePrefix, columns, snapshot.site);
     if (!site.table.empty())
         throw ReadFailed{site};

@@ -18,19 +18,25 @@ namespace larchway {
 namespace {
 
 // In UTF-8 only the lead byte of a 4-byte character is 0xF0 or above.
-bool HasFourByteCharacter(const mysqlpp::String& value)
+bool HasFourByteCharacter(const char* data, std::size_t length)
 {
-    for (std::size_t k = 0; k < value.length(); ++k) {
-        if (static_cast<unsigned char>(value.data()[k]) >= 0xF0)
+    for (std::size_t k = 0; k < length; ++k) {
+        if (static_cast<unsigned char>(data[k]) >= 0xF0)
             return true;
     }
     return false;
 }
 
-bool HasFourByteCharacter(const mysqlpp::Row& row)
+bool HasFourByteCharacter(const mysqlpp::String& value)
+{
+    return HasFourByteCharacter(value.data(), value.length());
+}
+
+bool HasFourByteCharacter(const SourceRow& row)
 {
     for (std::size_t i = 0; i < row.size(); ++i) {
-        if (HasFourByteCharacter(row[i]))
+        const SourceValue value = row[i];
+        if (HasFourByteCharacter(value.data(), value.length()))
             return true;
     }
     return false;
