@@ -2,6 +2,7 @@
 
 #include "CliPage.h"
 #include "Summary.h"
+#include "Version.h"
 
 #include <istream>
 #include <ostream>
@@ -52,7 +53,7 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         return kExitCompleted;
     }
     if (options.version) {
-        out << "larchway-cli " << LARCHWAY_VERSION << "\n";
+        out << "larchway-cli " << LARCHWAY_FILE_VERSION << "\n";
         return kExitCompleted;
     }
 
