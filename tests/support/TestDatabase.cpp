@@ -36,6 +36,11 @@ bool TestServer::Available()
     return !Environment("LARCHWAY_TEST_DB_PORT").empty();
 }
 
+bool TestServer::Required()
+{
+    return Environment("LARCHWAY_REQUIRE_TEST_DB") == "1";
+}
+
 TestServer TestServer::FromEnvironment()
 {
     TestServer server;
