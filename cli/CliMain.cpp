@@ -6,6 +6,7 @@
 #include "PasswordPrompt.h"
 #include "Summary.h"
 #include "SummaryJson.h"
+#include "Version.h"
 
 #include <cerrno>
 #include <cstring>
@@ -121,7 +122,7 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         return kExitCompleted;
     }
     if (options.version) {
-        out << "larchway-cli " << LARCHWAY_VERSION << "\n";
+        out << "larchway-cli " << LARCHWAY_FILE_VERSION << "\n";
         return kExitCompleted;
     }
 

@@ -41,8 +41,8 @@ void CliPage::ProgressSink(int position)
     char number[8];
     std::snprintf(number, sizeof number, "%3d%%", percent);
     if (errIsTerminal_) {
-        constexpr int kWidth = 30;
-        const int filled = percent * kWidth / 100;
+        constexpr std::size_t kWidth = 30;
+        const std::size_t filled = static_cast<std::size_t>(percent) * kWidth / 100;
         // One line that redraws itself: back to its start, then clear what was left.
         err_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
              << number << "  " << MilestoneText(position) << "\033[K" << std::flush;

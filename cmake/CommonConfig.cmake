@@ -2,11 +2,14 @@
 add_library(larchway_common INTERFACE)
 target_compile_features(larchway_common INTERFACE cxx_std_17)
 set(CMAKE_CXX_EXTENSIONS OFF)
-target_compile_options(larchway_common INTERFACE -Wall -Wextra)
-target_compile_definitions(larchway_common INTERFACE
-    LARCHWAY_VERSION="${PROJECT_VERSION}"
-    LARCHWAY_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
-    LARCHWAY_VERSION_MINOR=${PROJECT_VERSION_MINOR})
+option(LARCHWAY_WERROR "Treat compiler warnings in Larchway's own code as errors" OFF)
+target_compile_options(larchway_common INTERFACE
+    -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion
+    $<$<BOOL:${LARCHWAY_WERROR}>:-Werror>)
+# The version texts, generated from the project's version for every layer.
+configure_file("${PROJECT_SOURCE_DIR}/res/Version.h.in"
+    "${PROJECT_BINARY_DIR}/include/Version.h" @ONLY)
+target_include_directories(larchway_common INTERFACE "${PROJECT_BINARY_DIR}/include")
 
 if(LARCHWAY_SANITIZE)
     target_compile_options(larchway_common INTERFACE

@@ -40,7 +40,8 @@ bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
         StopIfPhaseEnds(query);
         // The request may change a value (a taken slug) and ask to be sent again.
         if (request.retry == nullptr ||
-            !request.retry->Again(request, query.errnum(), query.error())) {
+            !request.retry->Again(request, static_cast<unsigned int>(query.errnum()),
+                                  query.error())) {
             error = query.error();
             return false;
         }

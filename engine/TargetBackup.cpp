@@ -121,12 +121,12 @@ bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::str
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i)
                 values += ", ";
-            if (row[i].is_null()) {
+            if (row.at(i).is_null()) {
                 values += "NULL";
                 continue;
             }
             escaped.clear();
-            query.escape_string(&escaped, row[i].data(), row[i].length());
+            query.escape_string(&escaped, row.at(i).data(), row.at(i).length());
             values += "'" + escaped + "'";
         }
         values += ")";

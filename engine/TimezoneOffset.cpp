@@ -285,7 +285,7 @@ std::optional<long> TzifOffsetAt(std::string_view bytes, std::int64_t when)
     if (typeCount == 0 || body + blockSize(counts, timeSize) > size)
         return std::nullopt;
     const unsigned char* times = data + body;
-    const unsigned char* indices = times + timeCount * timeSize;
+    const unsigned char* indices = times + timeCount * static_cast<std::size_t>(timeSize);
     const unsigned char* types = indices + timeCount;
     auto typeOffset = [&](std::size_t type) -> std::optional<long> {
         if (type >= typeCount)
@@ -302,7 +302,9 @@ std::optional<long> TzifOffsetAt(std::string_view bytes, std::int64_t when)
                 footer = bytes.substr(footerStart + 1, footerEnd - footerStart - 1);
         }
     }
-    auto transition = [&](std::size_t i) { return BigEndian(times + i * timeSize, timeSize); };
+    auto transition = [&](std::size_t i) {
+        return BigEndian(times + i * static_cast<std::size_t>(timeSize), timeSize);
+    };
     // After the last transition (or without any) the footer's rule holds, where there is one.
     if ((timeCount == 0 || when >= transition(timeCount - 1)) && !footer.empty()) {
         if (const auto offset = PosixTzOffsetAt(footer, when))

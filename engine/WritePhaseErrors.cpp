@@ -51,7 +51,7 @@ ErrorKind ClassifyServerError(unsigned int errnum)
 
 void StopIfPhaseEnds(const mysqlpp::Query& query)
 {
-    const unsigned int errnum = query.errnum();
+    const unsigned int errnum = static_cast<unsigned int>(query.errnum());
     if (errnum != 0 && ClassifyServerError(errnum) == ErrorKind::EndsWritePhase)
         throw WritePhaseStop(CauseOf(errnum), query.error());
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Version.h"
+
 // The desktop program's own texts.
 namespace larchway::ui::text {
 
 inline constexpr char kApplicationName[] = "larchway";
 inline constexpr char kOrganization[] = "应用程序向导生成的本地应用程序";
-inline constexpr char kWindowCaption[] = "Larchway迁移工具 v1.0.0  Larchway 开发组";
+inline constexpr char kWindowCaption[] =
+    "Larchway迁移工具 v" LARCHWAY_CAPTION_VERSION "  Larchway 开发组";
 inline constexpr char kConvertTab[] = "数据库转换";
 inline constexpr char kUsageTab[] = "使用说明";
 inline constexpr char kAboutCommand[] = "关于 Larchway(&A)...";
@@ -40,7 +43,7 @@ inline constexpr char kWriteModeLine[] =
     "转换用多行插入批量写入，事务型表（InnoDB）每张表一个事务，结果与逐行写入相同，快得多。";
 inline constexpr char kAboutGroup[] = "关于";
 inline constexpr char kAuthorLine[] = "作者：Larchway 开发组";
-inline constexpr char kVersionLine[] = "版本：1.0.0.1";
+inline constexpr char kVersionLine[] = "版本：" LARCHWAY_FILE_VERSION;
 inline constexpr char kFeedbackLine[] = "反馈：问题和建议请提交到 Larchway 项目的问题跟踪页面";
 inline constexpr char kContactLine[] = "联系：Larchway 开发组";
 inline constexpr char kCredits[] =
@@ -49,7 +52,7 @@ inline constexpr char kCredits[] =
     "Larchway 是自由软件，按原样提供，使用前请备份您的数据库。";
 
 inline constexpr char kAboutCaption[] = "关于 Larchway";
-inline constexpr char kAboutNameLine[] = "Larchway，1.0 版";
+inline constexpr char kAboutNameLine[] = "Larchway，" LARCHWAY_SHORT_VERSION " 版";
 inline constexpr char kOk[] = "确定";
 
 } // namespace larchway::ui::text

@@ -158,10 +158,13 @@ class CliBinary : public RunFixture
 protected:
     void SetUp() override
     {
-        if (Program().empty())
+        if (Program().empty()) {
+            if (TestServer::Required())
+                FAIL() << "LARCHWAY_CLI not set";
             GTEST_SKIP() << "LARCHWAY_CLI not set";
+        }
         RunFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         CreateSource(SourceGeneration::Classic);
         CreateTarget();

@@ -3,6 +3,12 @@
 # shows on purpose (a renamed slug, a password too long, a link to a deleted category).
 set -euo pipefail
 cli="$1"
+if [ -z "${LARCHWAY_TEST_DB_PORT:-}" ]; then
+    echo "no test server: run through scripts/with-private-mariadb" >&2
+    # CTest's skip code only when run by hand; under scripts/test a missing server is a fault.
+    [ "${LARCHWAY_REQUIRE_TEST_DB:-}" = 1 ] && exit 1
+    exit 77
+fi
 cd "$(dirname "$0")/../.."
 scripts/load-sample-blog
 log=$(mktemp)

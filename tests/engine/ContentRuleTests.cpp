@@ -347,7 +347,8 @@ TEST_F(StrictSession, AddsStrictModeToTheSessionsOwnModes)
     const TestServer server = TestServer::FromEnvironment();
     mysqlpp::Connection connection(false);
     ASSERT_TRUE(connection.connect(target_->Name().c_str(), server.host.c_str(),
-                                   server.user.c_str(), server.password.c_str(), server.port));
+                                   server.user.c_str(), server.password.c_str(),
+                                   static_cast<unsigned int>(server.port)));
     mysqlpp::Query query = connection.query();
     query << "CREATE TABLE narrow (v varchar(3)) ENGINE=MyISAM";
     ASSERT_TRUE(query.exec());

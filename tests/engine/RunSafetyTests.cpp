@@ -40,7 +40,7 @@ protected:
         auto connection = std::make_unique<mysqlpp::Connection>(false);
         connection->set_option(new mysqlpp::SetCharsetNameOption("utf8mb4"));
         if (!connection->connect(database.c_str(), server.host.c_str(), server.user.c_str(),
-                                 server.password.c_str(), server.port))
+                                 server.password.c_str(), static_cast<unsigned int>(server.port)))
             ADD_FAILURE() << connection->error();
         return connection;
     }

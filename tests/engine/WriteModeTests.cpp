@@ -91,8 +91,7 @@ public:
 
 TEST_P(WriteModes, BatchedRunMatchesRowByRowRunByteForByte)
 {
-    if (!TestServer::Available())
-        GTEST_SKIP() << "no test server";
+    LARCHWAY_REQUIRE_TEST_SERVER();
     const Scenario& scenario = GetParam();
     ModeFixture rowByRow, batched;
     rowByRow.SetUp();

@@ -22,8 +22,7 @@ void RemoveFolder(const std::string& folder)
 
 void RunFixture::SetUp()
 {
-    if (!TestServer::Available())
-        GTEST_SKIP() << "no test server: run through scripts/with-private-mariadb";
+    LARCHWAY_REQUIRE_TEST_SERVER();
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     source_ = std::make_unique<TestDatabase>("src");
     target_ = std::make_unique<TestDatabase>("dst");

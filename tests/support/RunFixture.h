@@ -8,6 +8,17 @@
 #include <memory>
 #include <string>
 
+/// Ends a test that needs the private server: a skip when run by hand without one, a failure
+/// under scripts/test.
+#define LARCHWAY_REQUIRE_TEST_SERVER()                                                             \
+    do {                                                                                           \
+        if (!::larchway::test::TestServer::Available()) {                                          \
+            if (::larchway::test::TestServer::Required())                                          \
+                FAIL() << "no test server, but LARCHWAY_REQUIRE_TEST_DB is set";                   \
+            GTEST_SKIP() << "no test server: run through scripts/with-private-mariadb";            \
+        }                                                                                          \
+    } while (false)
+
 namespace larchway::test {
 
 enum class SourceGeneration

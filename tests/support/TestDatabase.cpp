@@ -36,6 +36,11 @@ bool TestServer::Available()
     return !Environment("LARCHWAY_TEST_DB_PORT").empty();
 }
 
+bool TestServer::Required()
+{
+    return Environment("LARCHWAY_REQUIRE_TEST_DB") == "1";
+}
+
 TestServer TestServer::FromEnvironment()
 {
     TestServer server;
@@ -56,7 +61,7 @@ TestDatabase::TestDatabase(const std::string& purpose)
     name_ = "t_" + purpose + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     connection_.set_option(new mysqlpp::SetCharsetNameOption("utf8mb4"));
     if (!connection_.connect(nullptr, server_.host.c_str(), server_.user.c_str(),
-                             server_.password.c_str(), server_.port))
+                             server_.password.c_str(), static_cast<unsigned int>(server_.port)))
         throw std::runtime_error("cannot reach the test server: " +
                                  std::string(connection_.error()));
     Execute("DROP DATABASE IF EXISTS `" + name_ + "`;\nCREATE DATABASE `" + name_ +
@@ -132,8 +137,8 @@ Rows TestDatabase::Query(const std::string& statement)
     for (const mysqlpp::Row& row : result) {
         std::vector<std::string> values;
         for (std::size_t i = 0; i < row.size(); ++i)
-            values.push_back(row[i].is_null() ? "<NULL>"
-                                              : std::string(row[i].data(), row[i].length()));
+            values.push_back(
+                row.at(i).is_null() ? "<NULL>" : std::string(row.at(i).data(), row.at(i).length()));
         rows.push_back(std::move(values));
     }
     return rows;

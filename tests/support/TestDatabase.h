@@ -18,6 +18,9 @@ struct TestServer
     std::string password;
 
     static bool Available();
+    /// True when the suite runs under scripts/test, where a missing server is a fault of the
+    /// set-up and must fail the database tests instead of skipping them.
+    static bool Required();
     static TestServer FromEnvironment();
 };
 

@@ -83,8 +83,11 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0
 
 void ConversionThroughTheButtonTests::init()
 {
-    if (!TestServer::Available())
+    if (!TestServer::Available()) {
+        if (TestServer::Required())
+            QFAIL("no test server, but LARCHWAY_REQUIRE_TEST_DB is set");
         QSKIP("no test server: run through scripts/with-private-mariadb");
+    }
     DesktopServices::ClearShown();
     m_dialog = OpenMainWindow();
     QVERIFY(m_dialog);

@@ -15,21 +15,26 @@ CLarchwayDlg* OpenMainWindow()
     return dialog;
 }
 
+namespace {
+
+/// Runs one test class when LARCHWAY_UI_SUITE names it, or when it is not set.
+template <typename Tests> int RunSuite(const char* name, int argc, char** argv)
+{
+    const QByteArray chosen = qgetenv("LARCHWAY_UI_SUITE");
+    if (!chosen.isEmpty() && !chosen.split(',').contains(name))
+        return 0;
+    Tests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     CLarchwayApp app(argc, argv);
     int failures = 0;
-    {
-        FormTests tests;
-        failures += QTest::qExec(&tests, argc, argv);
-    }
-    {
-        WindowTests tests;
-        failures += QTest::qExec(&tests, argc, argv);
-    }
-    {
-        ConversionThroughTheButtonTests tests;
-        failures += QTest::qExec(&tests, argc, argv);
-    }
+    failures += RunSuite<FormTests>("form", argc, argv);
+    failures += RunSuite<WindowTests>("window", argc, argv);
+    failures += RunSuite<ConversionThroughTheButtonTests>("button", argc, argv);
     return failures == 0 ? 0 : 1;
 }

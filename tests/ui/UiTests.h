@@ -2,13 +2,18 @@
 
 #include <QObject>
 #include <QWidget>
+#include <QtGlobal>
 
 class CLarchwayDlg;
 
 /// Finds a widget by object name under \a root, or fails the test.
 template <typename Widget> Widget* Find(QObject* root, const char* name)
 {
-    return root->findChild<Widget*>(QString::fromUtf8(name));
+    Widget* found = root->findChild<Widget*>(QString::fromUtf8(name));
+    // A null widget would only crash the test later, far from the name that is missing.
+    if (!found)
+        qFatal("no widget named \"%s\" of the expected type", name);
+    return found;
 }
 
 /// A new main window, shown and exposed on the test platform; null when it could not be.
