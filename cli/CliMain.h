@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CliOptions.h"
-#include "ConversionRun.h"
+#include "engine/ConversionRun.h"
 
 #include <atomic>
 #include <iosfwd>

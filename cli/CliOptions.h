@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ConnectionSettings.h"
-#include "ConversionRun.h"
-#include "TargetWriter.h"
-#include "UrlRewrite.h"
+#include "engine/ConnectionSettings.h"
+#include "engine/ConversionRun.h"
+#include "engine/TargetWriter.h"
+#include "engine/UrlRewrite.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CliOptions.h"
-#include "ConversionLog.h"
-#include "ConversionPage.h"
+#include "engine/ConversionLog.h"
+#include "engine/ConversionPage.h"
 
 #include <ostream>
 

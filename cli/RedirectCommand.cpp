@@ -1,7 +1,7 @@
 #include "RedirectCommand.h"
 
-#include "RedirectMap.h"
-#include "RedirectRules.h"
+#include "engine/RedirectMap.h"
+#include "engine/RedirectRules.h"
 
 #include <cerrno>
 #include <cstring>

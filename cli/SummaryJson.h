@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConversionRun.h"
+#include "engine/ConversionRun.h"
 
 #include <string>
 

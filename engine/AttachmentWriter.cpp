@@ -1,7 +1,7 @@
-#include "AttachmentWriter.h"
+#include "engine/AttachmentWriter.h"
 
-#include "HtmlEscape.h"
-#include "Statements.h"
+#include "engine/HtmlEscape.h"
+#include "engine/Statements.h"
 
 namespace larchway {
 

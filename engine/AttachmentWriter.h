@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AuthorMap.h"
-#include "InsertChannel.h"
-#include "SiteSnapshot.h"
-#include "UrlRewrite.h"
+#include "engine/AuthorMap.h"
+#include "engine/InsertChannel.h"
+#include "engine/SiteSnapshot.h"
+#include "engine/UrlRewrite.h"
 
 #include <functional>
 #include <string>

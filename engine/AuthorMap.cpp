@@ -1,4 +1,4 @@
-#include "AuthorMap.h"
+#include "engine/AuthorMap.h"
 
 namespace larchway {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SiteSnapshot.h"
+#include "engine/SiteSnapshot.h"
 
 #include <string>
 #include <unordered_set>

@@ -1,5 +1,5 @@
-#include "InsertChannel.h"
-#include "WritePhaseErrors.h"
+#include "engine/InsertChannel.h"
+#include "engine/WritePhaseErrors.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
-#include "CategoryPlan.h"
+#include "engine/CategoryPlan.h"
 
-#include "CategoryTree.h"
-#include "NullAsEmpty.h"
-#include "SlugName.h"
-#include "TargetWriter.h"
+#include "engine/CategoryTree.h"
+#include "engine/NullAsEmpty.h"
+#include "engine/SlugName.h"
+#include "engine/TargetWriter.h"
 
 #include <algorithm>
 

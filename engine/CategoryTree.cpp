@@ -1,4 +1,4 @@
-#include "CategoryTree.h"
+#include "engine/CategoryTree.h"
 
 #include <set>
 

@@ -1,9 +1,9 @@
-#include "ClientOptions.h"
+#include "engine/ClientOptions.h"
 
-#include "ConnectionCharset.h"
-#include "Messages.h"
-#include "Statements.h"
-#include "TextFormat.h"
+#include "engine/ConnectionCharset.h"
+#include "engine/Messages.h"
+#include "engine/Statements.h"
+#include "engine/TextFormat.h"
 
 #include <mysql++/dbdriver.h>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "CommentStatus.h"
+#include "engine/CommentStatus.h"
 
 namespace larchway {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SourceSnapshot.h"
+#include "engine/SourceSnapshot.h"
 
 namespace larchway {
 

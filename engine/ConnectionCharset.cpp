@@ -1,4 +1,4 @@
-#include "ConnectionCharset.h"
+#include "engine/ConnectionCharset.h"
 
 #include <strings.h>
 

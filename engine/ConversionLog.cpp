@@ -1,4 +1,4 @@
-#include "ConversionLog.h"
+#include "engine/ConversionLog.h"
 
 #include <cerrno>
 #include <cstring>

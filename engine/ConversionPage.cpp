@@ -1,6 +1,6 @@
-#include "ConversionPage.h"
+#include "engine/ConversionPage.h"
 
-#include "Platform.h"
+#include "engine/Platform.h"
 
 namespace larchway {
 

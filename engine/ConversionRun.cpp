@@ -1,16 +1,16 @@
-#include "ConversionRun.h"
+#include "engine/ConversionRun.h"
 
-#include "ConversionLog.h"
-#include "ConversionPage.h"
-#include "LogLocation.h"
-#include "Messages.h"
-#include "ServerConnection.h"
-#include "SourceReader.h"
-#include "Statements.h"
-#include "TablePrefix.h"
-#include "TargetBackup.h"
-#include "TargetLock.h"
-#include "TextFormat.h"
+#include "engine/ConversionLog.h"
+#include "engine/ConversionPage.h"
+#include "engine/LogLocation.h"
+#include "engine/Messages.h"
+#include "engine/ServerConnection.h"
+#include "engine/SourceReader.h"
+#include "engine/Statements.h"
+#include "engine/TablePrefix.h"
+#include "engine/TargetBackup.h"
+#include "engine/TargetLock.h"
+#include "engine/TextFormat.h"
 
 #include <chrono>
 #include <exception>

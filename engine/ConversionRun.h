@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TargetInspection.h"
-#include "TargetWriter.h"
-#include "WriteReport.h"
+#include "engine/TargetInspection.h"
+#include "engine/TargetWriter.h"
+#include "engine/WriteReport.h"
 
 #include <atomic>
 #include <optional>

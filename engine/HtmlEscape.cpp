@@ -1,4 +1,4 @@
-#include "HtmlEscape.h"
+#include "engine/HtmlEscape.h"
 
 namespace larchway {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RowFacts.h"
-#include "Statements.h"
-#include "WriteReport.h"
+#include "engine/RowFacts.h"
+#include "engine/Statements.h"
+#include "engine/WriteReport.h"
 
 #include <memory>
 #include <mysql++/mysql++.h>

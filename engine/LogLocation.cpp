@@ -1,6 +1,6 @@
-#include "LogLocation.h"
+#include "engine/LogLocation.h"
 
-#include "Platform.h"
+#include "engine/Platform.h"
 
 namespace larchway {
 

@@ -1,6 +1,6 @@
-#include "PostStatus.h"
+#include "engine/PostStatus.h"
 
-#include "NullAsEmpty.h"
+#include "engine/NullAsEmpty.h"
 
 namespace larchway {
 

@@ -1,4 +1,4 @@
-#include "PostText.h"
+#include "engine/PostText.h"
 
 #include <algorithm>
 #include <array>

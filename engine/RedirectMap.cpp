@@ -1,13 +1,12 @@
-#include "RedirectMap.h"
+#include "engine/RedirectMap.h"
 
-#include "HtmlEscape.h"
-
-#include "ConnectionCharset.h"
-#include "Messages.h"
-#include "RedirectMessages.h"
-#include "Statements.h"
-#include "TablePrefix.h"
-#include "TextFormat.h"
+#include "engine/ConnectionCharset.h"
+#include "engine/HtmlEscape.h"
+#include "engine/Messages.h"
+#include "engine/RedirectMessages.h"
+#include "engine/Statements.h"
+#include "engine/TablePrefix.h"
+#include "engine/TextFormat.h"
 
 #include <map>
 #include <mysql++/mysql++.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConnectionSettings.h"
-#include "RedirectRules.h"
+#include "engine/ConnectionSettings.h"
+#include "engine/RedirectRules.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // the old suffix), the old addresses of one blog thing joined in one pattern. Patterns
 // carry every byte but letters and digits as \xHH, substitutions are percent-encoded with
 // '%' written as "\%", and [NE] keeps mod_rewrite from encoding them a second time.
-#include "RedirectRules.h"
+#include "engine/RedirectRules.h"
 
 #include <map>
 

@@ -2,9 +2,9 @@
 // $larchway_redirect. The first maps split an old address into the part that names a blog
 // thing and a comment-page or page suffix; one hashed map looks the thing up; the last map
 // puts the suffix back onto the new address, or falls back to the forms that need no data.
-#include "RedirectMessages.h"
-#include "RedirectRules.h"
-#include "TextFormat.h"
+#include "engine/RedirectMessages.h"
+#include "engine/RedirectRules.h"
+#include "engine/TextFormat.h"
 
 #include <algorithm>
 #include <set>

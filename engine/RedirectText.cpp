@@ -1,6 +1,6 @@
-#include "RedirectMessages.h"
-#include "RedirectRules.h"
-#include "TextFormat.h"
+#include "engine/RedirectMessages.h"
+#include "engine/RedirectRules.h"
+#include "engine/TextFormat.h"
 
 namespace larchway {
 

@@ -1,6 +1,6 @@
-#include "InsertChannel.h"
-#include "TextFormat.h"
-#include "WritePhaseErrors.h"
+#include "engine/InsertChannel.h"
+#include "engine/TextFormat.h"
+#include "engine/WritePhaseErrors.h"
 
 #include <chrono>
 #include <cstdlib>

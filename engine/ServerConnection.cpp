@@ -1,9 +1,9 @@
-#include "ServerConnection.h"
+#include "engine/ServerConnection.h"
 
-#include "ClientOptions.h"
-#include "ConnectionCharset.h"
-#include "Messages.h"
-#include "TextFormat.h"
+#include "engine/ClientOptions.h"
+#include "engine/ConnectionCharset.h"
+#include "engine/Messages.h"
+#include "engine/TextFormat.h"
 
 namespace larchway {
 

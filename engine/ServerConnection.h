@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConnectionSettings.h"
+#include "engine/ConnectionSettings.h"
 
 #include <mysql++/mysql++.h>
 #include <string>

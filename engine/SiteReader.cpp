@@ -1,9 +1,8 @@
-#include "SiteReader.h"
+#include "engine/SiteReader.h"
 
-#include "SourceSnapshot.h"
-#include "Statements.h"
-#include "TextFormat.h"
-
+#include "engine/SourceSnapshot.h"
+#include "engine/Statements.h"
+#include "engine/TextFormat.h"
 
 namespace larchway {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SiteSnapshot.h"
-#include "SourceColumns.h"
-#include "SourceReadFailure.h"
+#include "engine/SiteSnapshot.h"
+#include "engine/SourceColumns.h"
+#include "engine/SourceReadFailure.h"
 
 #include <mysql++/mysql++.h>
 #include <string>

@@ -1,10 +1,10 @@
-#include "SiteSettingsWriter.h"
+#include "engine/SiteSettingsWriter.h"
 
-#include "ConversionLog.h"
-#include "HtmlEscape.h"
-#include "Statements.h"
-#include "TextFormat.h"
-#include "TimezoneOffset.h"
+#include "engine/ConversionLog.h"
+#include "engine/HtmlEscape.h"
+#include "engine/Statements.h"
+#include "engine/TextFormat.h"
+#include "engine/TimezoneOffset.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SiteSnapshot.h"
-#include "WriteReport.h"
+#include "engine/SiteSnapshot.h"
+#include "engine/WriteReport.h"
 
 #include <cstdint>
 #include <mysql++/mysql++.h>

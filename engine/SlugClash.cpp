@@ -1,7 +1,7 @@
-#include "SlugClash.h"
+#include "engine/SlugClash.h"
 
-#include "InsertChannel.h"
-#include "SlugName.h"
+#include "engine/InsertChannel.h"
+#include "engine/SlugName.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RowFacts.h"
+#include "engine/RowFacts.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "SlugName.h"
+#include "engine/SlugName.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +18,7 @@ struct Range
 };
 
 constexpr Range kWordRanges[] = {
-#include "UnicodeWordRanges.inc"
+#include "engine/UnicodeWordRanges.inc"
 };
 
 bool IsAsciiWord(unsigned char c)

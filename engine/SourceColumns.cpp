@@ -1,7 +1,7 @@
-#include "SourceColumns.h"
+#include "engine/SourceColumns.h"
 
-#include "SourceSnapshot.h"
-#include "Statements.h"
+#include "engine/SourceSnapshot.h"
+#include "engine/Statements.h"
 
 namespace larchway {
 
@@ -12,8 +12,7 @@ constexpr const char* kTables[] = {"blog", "comment", "sort", "user", "options",
 
 } // namespace
 
-bool SourceColumns::Read(mysqlpp::Query& query, const std::string& tablePrefix,
-                         std::string& error)
+bool SourceColumns::Read(mysqlpp::Query& query, const std::string& tablePrefix, std::string& error)
 {
     query.reset();
     query << sql::kSelectSourceColumns;

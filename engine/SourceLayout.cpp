@@ -1,4 +1,4 @@
-#include "SourceLayout.h"
+#include "engine/SourceLayout.h"
 
 namespace larchway {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PostText.h"
-#include "SourceColumns.h"
+#include "engine/PostText.h"
+#include "engine/SourceColumns.h"
 
 namespace larchway {
 

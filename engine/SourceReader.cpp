@@ -1,9 +1,9 @@
-#include "SourceReader.h"
+#include "engine/SourceReader.h"
 
-#include "SiteReader.h"
-#include "Statements.h"
-#include "TextCodec.h"
-#include "TextFormat.h"
+#include "engine/SiteReader.h"
+#include "engine/Statements.h"
+#include "engine/TextCodec.h"
+#include "engine/TextFormat.h"
 
 namespace larchway {
 

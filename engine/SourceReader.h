@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SourceReadFailure.h"
-#include "SourceSnapshot.h"
+#include "engine/SourceReadFailure.h"
+#include "engine/SourceSnapshot.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "SourceSnapshot.h"
+#include "engine/SourceSnapshot.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SiteSnapshot.h"
-#include "SourceLayout.h"
+#include "engine/SiteSnapshot.h"
+#include "engine/SourceLayout.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "StrictSession.h"
+#include "engine/StrictSession.h"
 
-#include "Statements.h"
+#include "engine/Statements.h"
 
 namespace larchway {
 

@@ -1,4 +1,4 @@
-#include "TablePrefix.h"
+#include "engine/TablePrefix.h"
 
 namespace larchway {
 

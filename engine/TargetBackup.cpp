@@ -1,6 +1,6 @@
-#include "TargetBackup.h"
+#include "engine/TargetBackup.h"
 
-#include "Messages.h"
+#include "engine/Messages.h"
 
 #include <cerrno>
 #include <cstdio>

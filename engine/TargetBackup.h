@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerConnection.h"
+#include "engine/ServerConnection.h"
 
 #include <mysql++/mysql++.h>
 #include <string>

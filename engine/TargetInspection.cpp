@@ -1,13 +1,13 @@
-#include "TargetInspection.h"
+#include "engine/TargetInspection.h"
 
-#include "SiteSettingsWriter.h"
-#include "CategoryPlan.h"
-#include "CommentStatus.h"
-#include "NullAsEmpty.h"
-#include "PostStatus.h"
-#include "SlugName.h"
-#include "TargetWriter.h"
-#include "UserWriter.h"
+#include "engine/CategoryPlan.h"
+#include "engine/CommentStatus.h"
+#include "engine/NullAsEmpty.h"
+#include "engine/PostStatus.h"
+#include "engine/SiteSettingsWriter.h"
+#include "engine/SlugName.h"
+#include "engine/TargetWriter.h"
+#include "engine/UserWriter.h"
 
 #include <algorithm>
 #include <ctime>

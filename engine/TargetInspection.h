@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SourceSnapshot.h"
-#include "WriteReport.h"
+#include "engine/SourceSnapshot.h"
+#include "engine/WriteReport.h"
 
 #include <array>
 #include <string>

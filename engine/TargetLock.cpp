@@ -1,6 +1,6 @@
-#include "TargetLock.h"
+#include "engine/TargetLock.h"
 
-#include "Statements.h"
+#include "engine/Statements.h"
 
 #include <functional>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SourceReader.h"
-#include "SourceSnapshot.h"
-#include "UrlRewrite.h"
-#include "WriteReport.h"
+#include "engine/SourceReader.h"
+#include "engine/SourceSnapshot.h"
+#include "engine/UrlRewrite.h"
+#include "engine/WriteReport.h"
 
 #include <atomic>
 #include <string>

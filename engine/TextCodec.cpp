@@ -1,4 +1,4 @@
-#include "TextCodec.h"
+#include "engine/TextCodec.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "TimezoneOffset.h"
+#include "engine/TimezoneOffset.h"
 
 #include <algorithm>
 #include <cstdlib>

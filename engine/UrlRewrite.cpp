@@ -1,8 +1,8 @@
-#include "UrlRewrite.h"
+#include "engine/UrlRewrite.h"
 
-#include "ConversionLog.h"
-#include "Statements.h"
-#include "TextFormat.h"
+#include "engine/ConversionLog.h"
+#include "engine/Statements.h"
+#include "engine/TextFormat.h"
 
 namespace larchway {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AuthorMap.h"
-#include "SiteSnapshot.h"
-#include "WriteReport.h"
+#include "engine/AuthorMap.h"
+#include "engine/SiteSnapshot.h"
+#include "engine/WriteReport.h"
 
 #include <mysql++/mysql++.h>
 #include <string>

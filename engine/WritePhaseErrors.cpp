@@ -1,4 +1,4 @@
-#include "WritePhaseErrors.h"
+#include "engine/WritePhaseErrors.h"
 
 #include <errmsg.h>
 #include <mysql++/mysql++.h>

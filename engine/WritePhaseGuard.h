@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SourceSnapshot.h"
-#include "WritePhaseErrors.h"
-#include "WriteReport.h"
+#include "engine/SourceSnapshot.h"
+#include "engine/WritePhaseErrors.h"
+#include "engine/WriteReport.h"
 
 #include <mysql++/mysql++.h>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WritePhaseErrors.h"
+#include "engine/WritePhaseErrors.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "DesktopServices.h"
 
-#include "Platform.h"
+#include "engine/Platform.h"
 
 #include <QApplication>
 #include <QMessageBox>

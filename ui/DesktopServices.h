@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConversionPage.h"
+#include "engine/ConversionPage.h"
 
 #include <deque>
 #include <functional>

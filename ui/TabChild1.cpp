@@ -1,9 +1,9 @@
 #include "TabChild1.h"
 
-#include "ConversionRun.h"
 #include "DesktopServices.h"
 #include "PortText.h"
 #include "UiTexts.h"
+#include "engine/ConversionRun.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 // The redirect rules loaded by real nginx and Apache servers: a converted blog's old
 // addresses of every form are requested and each answer's status and Location checked.
 #include "CliMain.h"
-#include "RedirectRules.h"
 #include "RunFixture.h"
 #include "WebServer.h"
+#include "engine/RedirectRules.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The platform layer: the log beside the executable (also in a folder with Chinese
 // characters), the fallback for an installed program, the log file's own behaviour and
 // opening a file with the desktop without a shell.
-#include "ConversionLog.h"
-#include "LogLocation.h"
-#include "Platform.h"
 #include "RunFixture.h"
+#include "engine/ConversionLog.h"
+#include "engine/LogLocation.h"
+#include "engine/Platform.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The rule writers' escaping, without a server: every name must come out as text of its
 // format, and what cannot is left out by name.
-#include "RedirectRules.h"
+#include "engine/RedirectRules.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The site beyond its posts: accounts and authorship, the blog's settings, attachments and
 // the URL rewrite, in both write modes and both source generations.
 #include "RunFixture.h"
-#include "TimezoneOffset.h"
+#include "engine/TimezoneOffset.h"
 
 #include <ctime>
 #include <gtest/gtest.h>
@@ -237,7 +237,8 @@ TEST_P(SiteRun, UrlRewritesReplaceEveryPrefixInTextsAndPathsAndAreCounted)
 
     // A current-generation text: Markdown, marked as such for the target.
     EXPECT_EQ(target_->Scalar("SELECT text FROM typecho_contents WHERE cid = 1"),
-              "<!--markdown-->see <img src=\"https://new.example.org/usr/uploads/emlog/202401/ab12.jpg\"> and "
+              "<!--markdown-->see <img "
+              "src=\"https://new.example.org/usr/uploads/emlog/202401/ab12.jpg\"> and "
               "https://new.example.org/");
     EXPECT_EQ(target_->Scalar("SELECT text FROM typecho_contents WHERE cid = 2"),
               "<!--markdown-->bob");

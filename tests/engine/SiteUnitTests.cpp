@@ -1,11 +1,11 @@
 // The rules behind the site step that need no database: zone offsets, URL rewrites,
 // attachment paths and texts, escaping, groups.
-#include "AttachmentWriter.h"
-#include "HtmlEscape.h"
-#include "SiteSettingsWriter.h"
-#include "TimezoneOffset.h"
-#include "UrlRewrite.h"
-#include "UserWriter.h"
+#include "engine/AttachmentWriter.h"
+#include "engine/HtmlEscape.h"
+#include "engine/SiteSettingsWriter.h"
+#include "engine/TimezoneOffset.h"
+#include "engine/UrlRewrite.h"
+#include "engine/UserWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Pure functions of the engine: post-list splitting, UTF-8 clean-up, the prefix rule, the
 // character-set mapping and the number readers.
-#include "ConnectionCharset.h"
-#include "SourceReader.h"
-#include "TablePrefix.h"
-#include "TargetWriter.h"
-#include "TextCodec.h"
-#include "TextFormat.h"
+#include "engine/ConnectionCharset.h"
+#include "engine/SourceReader.h"
+#include "engine/TablePrefix.h"
+#include "engine/TargetWriter.h"
+#include "engine/TextCodec.h"
+#include "engine/TextFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConversionLog.h"
-#include "ConversionPage.h"
+#include "engine/ConversionLog.h"
+#include "engine/ConversionPage.h"
 
 #include <functional>
 #include <map>

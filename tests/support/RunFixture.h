@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConversionRun.h"
 #include "RecordingPage.h"
 #include "TestDatabase.h"
+#include "engine/ConversionRun.h"
 
 #include <gtest/gtest.h>
 #include <memory>

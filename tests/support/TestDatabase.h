@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConnectionSettings.h"
+#include "engine/ConnectionSettings.h"
 
 #include <map>
 #include <mysql++/mysql++.h>
