@@ -82,14 +82,19 @@ std::vector<std::string> TablesToBackUp(const std::string& prefix)
     return tables;
 }
 
-/// Ends the run the way a refused connection does: the message, then the log closed, and
-/// no closing question.
-bool EndEarly(ConversionPage& page, RunOutcome& outcome, RunEnding ending, const std::string& text)
+/// How a run ends: its ending and the message that tells the operator.
+struct Ending
 {
-    outcome.ending = ending;
-    ShowMessage(page, text);
-    page.Log().Close();
-    return false;
+    RunEnding ending = RunEnding::Completed;
+    std::string message;
+    /// A write phase's message names the log and counts its lines, so the log closes first.
+    bool closeLogFirst = false;
+};
+
+/// An ending before the write phase ran: no closing question follows.
+Ending EndEarly(RunEnding ending, std::string text)
+{
+    return Ending{ending, std::move(text)};
 }
 
 std::string BadPrefixMessage(const char* side, const std::string& prefix)
@@ -112,9 +117,9 @@ RunEnding EndingOf(const WriteReport& report)
     return RunEnding::Completed;
 }
 
-/// The part of the run in which the client library may raise. Returns true when the run
-/// goes on to the closing question.
-bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& outcome)
+/// The part of the run in which the client library may raise. The connection and the
+/// snapshot live here, so both are gone when the run's message shows.
+Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& outcome)
 {
     ConversionLog& log = page.Log();
     mysqlpp::Connection connection(false);
@@ -125,14 +130,13 @@ bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& 
 
     const ConnectionSettings source = page.ReadSourceSettings();
     if (!IsValidTablePrefix(source.tablePrefix))
-        return EndEarly(page, outcome, RunEnding::PrefixRejected,
+        return EndEarly(RunEnding::PrefixRejected,
                         BadPrefixMessage(message::kSourceSide, source.tablePrefix));
     if (!IsValidPort(source.port))
-        return EndEarly(page, outcome, RunEnding::PortRejected,
-                        BadPortMessage(message::kSourceSide, source.port));
+        return EndEarly(RunEnding::PortRejected, BadPortMessage(message::kSourceSide, source.port));
     page.ProgressSink(10);
     if (!ConnectToServer(connection, source, message::kSourceSide, timeouts, refusal))
-        return EndEarly(page, outcome, RunEnding::SourceRefused, refusal);
+        return EndEarly(RunEnding::SourceRefused, refusal);
 
     const auto readStart = Clock::now();
     SourceReadFailure readFailure;
@@ -146,50 +150,46 @@ bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& 
     if (!readFailure.table.empty()) {
         log.Write(FormatText(sql::kLogSourceReadFailed, {readFailure.table, readFailure.error}));
         return EndEarly(
-            page, outcome, RunEnding::SourceReadFailed,
+            RunEnding::SourceReadFailed,
             FormatText(message::kSourceReadFailed, {readFailure.table, readFailure.error}));
     }
     page.ProgressSink(50);
 
     const ConnectionSettings target = page.ReadTargetSettings();
     if (!IsValidTablePrefix(target.tablePrefix))
-        return EndEarly(page, outcome, RunEnding::PrefixRejected,
+        return EndEarly(RunEnding::PrefixRejected,
                         BadPrefixMessage(message::kTargetSide, target.tablePrefix));
     if (!IsValidPort(target.port))
-        return EndEarly(page, outcome, RunEnding::PortRejected,
-                        BadPortMessage(message::kTargetSide, target.port));
+        return EndEarly(RunEnding::PortRejected, BadPortMessage(message::kTargetSide, target.port));
     if (!ConnectToServer(connection, target, message::kTargetSide, timeouts, refusal))
-        return EndEarly(page, outcome, RunEnding::TargetRefused, refusal);
+        return EndEarly(RunEnding::TargetRefused, refusal);
     outcome.reachedTarget = true;
 
     TargetPlan plan = InspectTarget(connection, target.tablePrefix, snapshot);
     outcome.narrowTables = plan.narrowTables;
     if (options.dryRun) {
         outcome.plan = std::move(plan);
-        connection.disconnect();
-        log.Close();
         page.ProgressSink(100);
-        const bool complete = outcome.plan->missingTables.empty();
-        outcome.ending = complete ? RunEnding::Completed : RunEnding::TargetIncomplete;
-        ShowMessage(page, complete ? message::kDryRunDone : MissingTablesMessage(*outcome.plan));
-        return false;
+        if (outcome.plan->missingTables.empty())
+            return Ending{RunEnding::Completed, message::kDryRunDone};
+        return Ending{RunEnding::TargetIncomplete, MissingTablesMessage(*outcome.plan)};
     }
     if (!plan.missingTables.empty()) {
         log.Write(FormatText(sql::kLogTablesMissing, {MissingTableNames(plan)}));
-        return EndEarly(page, outcome, RunEnding::TargetIncomplete,
+        return EndEarly(RunEnding::TargetIncomplete,
                         FormatText(message::kTargetTablesMissing, {MissingTableNames(plan)}));
     }
 
     if (options.cancel && options.cancel->load()) {
         log.Write(sql::kLogInterruptedBeforeWriting);
-        return EndEarly(page, outcome, RunEnding::Interrupted, message::kInterruptedBeforeWriting);
+        return EndEarly(RunEnding::Interrupted, message::kInterruptedBeforeWriting);
     }
 
     // Held by this connection until it closes: a second run into the same tables would
     // interleave its rows with this one's.
     if (!TakeTargetLock(connection, target)) {
         log.Write(sql::kLogTargetLocked);
-        return EndEarly(page, outcome, RunEnding::TargetLocked,
+        return EndEarly(RunEnding::TargetLocked,
                         FormatText(message::kTargetLocked, {target.database, target.tablePrefix}));
     }
     if (options.backup) {
@@ -197,7 +197,7 @@ bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& 
                                                  TablesToBackUp(target.tablePrefix));
         if (!backup.saved) {
             log.Write(FormatText(sql::kLogBackupFailed, {backup.path, backup.error}));
-            return EndEarly(page, outcome, RunEnding::BackupFailed,
+            return EndEarly(RunEnding::BackupFailed,
                             FormatText(message::kBackupFailed, {backup.path, backup.error}));
         }
         outcome.backupPath = backup.path;
@@ -209,18 +209,22 @@ bool ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& 
                                  options.writeMode, options.urlRewrites, options.cancel);
     outcome.writeSeconds = SecondsSince(writeStart);
     ReleaseTargetLock(connection, target);
-    connection.disconnect();
-    log.Close();
-    outcome.logLines = log.LinesWritten();
-    outcome.ending = EndingOf(outcome.report);
-    if (outcome.ending == RunEnding::DeleteFailed)
-        return EndEarly(page, outcome, RunEnding::DeleteFailed,
-                        FormatText(message::kDeleteFailed,
-                                   {outcome.report.deleteTable, outcome.report.deleteError}));
-    if (outcome.ending == RunEnding::Completed)
+    const RunEnding ending = EndingOf(outcome.report);
+    if (ending == RunEnding::DeleteFailed)
+        return EndEarly(ending, FormatText(message::kDeleteFailed, {outcome.report.deleteTable,
+                                                                    outcome.report.deleteError}));
+    if (ending == RunEnding::Completed)
         page.ProgressSink(100);
-    ShowMessage(page, CompletionMessage(outcome, log, target.database));
-    return true;
+    return Ending{ending, CompletionMessage(outcome, log, target.database), true};
+}
+
+/// The closing question follows a write phase that ran (to its end or until it stopped) and
+/// a library error; every other ending wrote nothing worth reading in the log.
+bool OffersTheLog(const RunOutcome& outcome, const RunOptions& options)
+{
+    if (outcome.ending == RunEnding::Exception)
+        return true;
+    return !options.dryRun && (outcome.ending == RunEnding::Completed || outcome.report.stopped);
 }
 
 } // namespace
@@ -240,25 +244,31 @@ RunOutcome RunConversion(ConversionPage& page, const RunOptions& options)
     }
     page.ProgressSink(0);
 
-    bool askToViewLog = false;
+    Ending end;
     try {
-        askToViewLog = ConvertInside(page, options, outcome);
-    } catch (const mysqlpp::Exception& error) {
-        // The connection and the snapshot are gone by now, so nothing is held open while
-        // the operator reads the message.
-        outcome.ending = RunEnding::Exception;
-        ShowMessage(page, error.what());
-        askToViewLog = true;
+        end = ConvertInside(page, options, outcome);
     } catch (const std::exception& error) {
-        outcome.ending = RunEnding::Exception;
-        ShowMessage(page, error.what());
-        askToViewLog = true;
+        // The client library's exceptions are std::exceptions too, as is running out of
+        // memory: each ends the run with its text.
+        end = Ending{RunEnding::Exception, error.what()};
     }
-    outcome.logLines = log.LinesWritten();
-    log.Close();
+    outcome.ending = end.ending;
+    // The one place the log closes, whatever way the run ended, and always before the closing
+    // question hands it to the desktop: before a write phase's message, which counts its
+    // lines; after the message of any other ending, which the operator reads first.
+    const auto closeLog = [&] {
+        outcome.logLines = log.LinesWritten();
+        log.Close();
+    };
+    if (end.closeLogFirst)
+        closeLog();
+    ShowMessage(page, end.message);
+    if (!end.closeLogFirst)
+        closeLog();
 
-    if (askToViewLog && page.MessageBox(message::kAskViewLog, message::kAskViewLogCaption,
-                                        MessageButtons::YesNo) == MessageAnswer::Yes)
+    if (OffersTheLog(outcome, options) &&
+        page.MessageBox(message::kAskViewLog, message::kAskViewLogCaption, MessageButtons::YesNo) ==
+            MessageAnswer::Yes)
         page.OpenWithDesktop(outcome.logPath);
     return outcome;
 }

@@ -1,52 +1,8 @@
 #include "engine/InsertChannel.h"
-#include "engine/TextFormat.h"
-#include "engine/WritePhaseErrors.h"
 
 #include <chrono>
-#include <cstdlib>
 
 namespace larchway {
-
-std::size_t MaxAllowedPacket(mysqlpp::Query& query)
-{
-    query.reset();
-    query << sql::kSelectMaxAllowedPacket;
-    const mysqlpp::StoreQueryResult packet = query.store();
-    StopIfPhaseEnds(query);
-    if (packet.num_rows() == 0)
-        return 16 * 1024 * 1024;
-    return static_cast<std::size_t>(std::strtoull(packet[0][0].c_str(), nullptr, 10));
-}
-
-bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
-                     InsertRequest& request, std::size_t packetLimit, std::string& error)
-{
-    if (loaded != request.statement) {
-        query.reset();
-        query << request.statement->head << request.statement->row;
-        query.parse();
-        loaded = request.statement;
-    }
-    for (;;) {
-        const std::string text = query.str(request.values);
-        // The command byte goes into the same packet.
-        if (text.size() + 1 > packetLimit) {
-            error = FormatText(sql::kRowAbovePacketLimit,
-                               {std::to_string(text.size()), std::to_string(packetLimit)});
-            return false;
-        }
-        if (query.execute(text.data(), text.size()).rows() > 0)
-            return true;
-        StopIfPhaseEnds(query);
-        // The request may change a value (a taken slug) and ask to be sent again.
-        if (request.retry == nullptr ||
-            !request.retry->Again(request, static_cast<unsigned int>(query.errnum()),
-                                  query.error())) {
-            error = query.error();
-            return false;
-        }
-    }
-}
 
 namespace {
 
