@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "engine/DefaultSettings.h"
+
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -86,17 +88,9 @@ bool ParseSeconds(const std::string& text, unsigned int& seconds)
 CliOptions DefaultOptions()
 {
     CliOptions options;
-    for (ConnectionSettings* side : {&options.source, &options.target}) {
-        side->host = "127.0.0.1";
-        side->port = 3306;
-        side->user = "root";
-        side->charset = "UTF8";
-    }
-    options.source.database = "emlog";
-    options.source.tablePrefix = "emlog_";
+    options.source = DefaultSourceSettings();
     options.source.password = Environment("LARCHWAY_SOURCE_PASSWORD");
-    options.target.database = "typecho";
-    options.target.tablePrefix = "typecho_";
+    options.target = DefaultTargetSettings();
     options.target.password = Environment("LARCHWAY_TARGET_PASSWORD");
     return options;
 }

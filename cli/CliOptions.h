@@ -2,8 +2,6 @@
 
 #include "engine/ConnectionSettings.h"
 #include "engine/ConversionRun.h"
-#include "engine/TargetWriter.h"
-#include "engine/UrlRewrite.h"
 
 #include <string>
 #include <vector>

@@ -9,7 +9,9 @@
 #include "engine/Statements.h"
 #include "engine/TablePrefix.h"
 #include "engine/TargetBackup.h"
+#include "engine/TargetInspection.h"
 #include "engine/TargetLock.h"
+#include "engine/TargetWriter.h"
 #include "engine/TextFormat.h"
 
 #include <chrono>
@@ -52,14 +54,6 @@ std::string CompletionMessage(const RunOutcome& outcome, const ConversionLog& lo
     if (!log.WriteError().empty())
         text += FormatText(message::kLogWriteFailed, {log.WriteError()});
     return text;
-}
-
-std::string MissingTableNames(const TargetPlan& plan)
-{
-    std::string names;
-    for (const std::string& table : plan.missingTables)
-        names += (names.empty() ? "" : "、") + table;
-    return names;
 }
 
 std::string MissingTablesMessage(const TargetPlan& plan)

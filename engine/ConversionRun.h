@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/TargetInspection.h"
-#include "engine/TargetWriter.h"
+#include "engine/TargetPlan.h"
+#include "engine/UrlRewrite.h"
+#include "engine/WriteMode.h"
 #include "engine/WriteReport.h"
 
 #include <atomic>

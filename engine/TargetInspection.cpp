@@ -58,6 +58,14 @@ std::string NarrowCharset(mysqlpp::Connection& connection, const std::string& ta
 
 } // namespace
 
+std::string MissingTableNames(const TargetPlan& plan)
+{
+    std::string names;
+    for (const std::string& table : plan.missingTables)
+        names += (names.empty() ? "" : "、") + table;
+    return names;
+}
+
 TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                          const SourceSnapshot& snapshot)
 {

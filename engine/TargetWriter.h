@@ -3,6 +3,7 @@
 #include "engine/SourceReader.h"
 #include "engine/SourceSnapshot.h"
 #include "engine/UrlRewrite.h"
+#include "engine/WriteMode.h"
 #include "engine/WriteReport.h"
 
 #include <atomic>
@@ -12,12 +13,6 @@
 namespace larchway {
 
 class ConversionLog;
-
-enum class WriteMode
-{
-    RowByRow, ///< one autocommitted statement per row
-    Batched,  ///< multi-row statements in one transaction per table, same outcome
-};
 
 /// Empties the target's metas, contents, relationships and comments tables and fills them
 /// from \a snapshot, reporting 60, 80 and 90; adds the source's accounts to users (after

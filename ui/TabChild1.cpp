@@ -4,6 +4,7 @@
 #include "PortText.h"
 #include "UiTexts.h"
 #include "engine/ConversionRun.h"
+#include "engine/DefaultSettings.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -84,7 +85,8 @@ QWidget* CTabChild1::BuildColumn(Column& column, const char* title, const char* 
     column.charset = new QComboBox(group);
     column.charset->setObjectName(QString::fromUtf8(objectPrefix) + QStringLiteral("Charset"));
     column.charset->setEditable(false);
-    column.charset->addItem(QString::fromUtf8(text::kCharsetUtf8));
+    // The one character set offered is the defaults' own.
+    column.charset->addItem(QString::fromStdString(larchway::DefaultSourceSettings().charset));
 
     const std::pair<const char*, QWidget*> rows[] = {
         {text::kHostLabel, column.host},         {text::kPortLabel, column.port},
@@ -103,21 +105,22 @@ QWidget* CTabChild1::BuildColumn(Column& column, const char* title, const char* 
     return group;
 }
 
-void CTabChild1::SetDefaults(Column& column, const char* database, const char* tablePrefix)
+void CTabChild1::SetDefaults(Column& column, const larchway::ConnectionSettings& defaults)
 {
-    column.host->setText(QStringLiteral("127.0.0.1"));
-    column.port->setText(QStringLiteral("3306"));
-    column.user->setText(QStringLiteral("root"));
-    column.password->clear();
-    column.database->setText(QString::fromUtf8(database));
-    column.tablePrefix->setText(QString::fromUtf8(tablePrefix));
-    column.charset->setCurrentIndex(0);
+    column.host->setText(QString::fromStdString(defaults.host));
+    column.port->setText(QString::number(defaults.port));
+    column.user->setText(QString::fromStdString(defaults.user));
+    column.password->setText(QString::fromStdString(defaults.password));
+    column.database->setText(QString::fromStdString(defaults.database));
+    column.tablePrefix->setText(QString::fromStdString(defaults.tablePrefix));
+    column.charset->setCurrentIndex(
+        column.charset->findText(QString::fromStdString(defaults.charset)));
 }
 
 void CTabChild1::OnInitDialog()
 {
-    SetDefaults(m_source, "emlog", "emlog_");
-    SetDefaults(m_target, "typecho", "typecho_");
+    SetDefaults(m_source, larchway::DefaultSourceSettings());
+    SetDefaults(m_target, larchway::DefaultTargetSettings());
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
 }

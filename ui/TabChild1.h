@@ -52,7 +52,7 @@ private:
 
     QWidget* BuildColumn(Column& column, const char* title, const char* objectPrefix);
     void OnInitDialog();
-    static void SetDefaults(Column& column, const char* database, const char* tablePrefix);
+    static void SetDefaults(Column& column, const larchway::ConnectionSettings& defaults);
     static larchway::ConnectionSettings ReadColumn(const Column& column);
 
     Column m_source;

@@ -24,7 +24,6 @@ inline constexpr char kPrefixLabel[] = "表前缀：";
 inline constexpr char kCharsetLabel[] = "字符集：";
 inline constexpr char kConvertButton[] = "转换>>>";
 inline constexpr char kProgressLabel[] = "处理进度：";
-inline constexpr char kCharsetUtf8[] = "UTF8";
 
 inline constexpr char kUsageGroup[] = "使用说明";
 inline constexpr char kUsageText[] =
