@@ -42,10 +42,12 @@ inline constexpr char kMakeSessionStrict[] =
     "SET SESSION sql_mode = IF(@@SESSION.sql_mode = '', 'STRICT_ALL_TABLES', "
     "CONCAT(@@SESSION.sql_mode, ',STRICT_ALL_TABLES'))";
 // Typecho's own recount: the published posts linked to each category and tag.
+// One pass over the links: a subquery per meta would scan them once for every meta, since
+// their key starts with the post.
 inline constexpr char kRecountMetas[] =
-    "UPDATE `%smetas` m SET m.`count` = (SELECT COUNT(*) FROM `%srelationships` r JOIN "
-    "`%scontents` c ON c.cid = r.cid WHERE r.mid = m.mid AND c.type = 'post' AND c.status = "
-    "'publish')";
+    "UPDATE `%smetas` m LEFT JOIN (SELECT r.mid, COUNT(*) AS n FROM `%srelationships` r JOIN "
+    "`%scontents` c ON c.cid = r.cid WHERE c.type = 'post' AND c.status = 'publish' GROUP BY "
+    "r.mid) p ON p.mid = m.mid SET m.`count` = IFNULL(p.n, 0)";
 // A category whose parent did not reach the target becomes a top-level one.
 inline constexpr char kClearCategoryParent[] = "UPDATE `%0metas` SET parent = 0 WHERE mid = %1q";
 
