@@ -1,9 +1,9 @@
 #include "CliMain.h"
 
 #include "CliPage.h"
-#include "RedirectCommand.h"
 #include "ConnectionPaths.h"
 #include "PasswordPrompt.h"
+#include "RedirectCommand.h"
 #include "Summary.h"
 #include "SummaryJson.h"
 #include "Version.h"
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <istream>
+#include <iterator>
 #include <ostream>
 
 namespace larchway::cli {
@@ -29,11 +30,24 @@ int ExitStatusFor(const RunOutcome& outcome, bool dryRun)
 
 namespace {
 
+/// "p_metas、p_contents、p_relationships 和 p_comments": the tables a run empties.
+std::string EmptiedTableNames(const std::string& prefix)
+{
+    std::string names;
+    const std::size_t count = std::size(kEmptiedTables);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            names += i + 1 == count ? " 和 " : "、";
+        names += prefix + TargetTableName(kEmptiedTables[i]);
+    }
+    return names;
+}
+
 bool Confirmed(const CliOptions& options, std::istream& in, std::ostream& err)
 {
     const std::string& p = options.target.tablePrefix;
-    err << "将清空目标数据库 " << options.target.database << " 中的表 " << p << "metas、" << p
-        << "contents、" << p << "relationships 和 " << p << "comments，再写入转换后的数据。\n"
+    err << "将清空目标数据库 " << options.target.database << " 中的表 " << EmptiedTableNames(p)
+        << "，再写入转换后的数据。\n"
         << "源博客的作者账户将加入表 " << p << "users，站点设置将写入表 " << p << "options。\n"
         << "继续吗？[y/N] " << std::flush;
     std::string answer;

@@ -1,6 +1,8 @@
 #include "Summary.h"
 
 #include "CliMain.h"
+#include "engine/Messages.h"
+#include "engine/TextFormat.h"
 
 #include <cstdio>
 #include <utility>
@@ -141,7 +143,7 @@ std::string FormatPlan(const TargetPlan& plan, const std::string& targetPrefix)
                std::to_string(plan.usersNotWritten) + "\n";
     out += AdjustmentLines(plan.adjustments);
     for (const std::string& missing : plan.missingTables)
-        out += "目标数据库缺少表：" + missing + "\n";
+        out += FormatText(message::kTablesMissing, {missing}) + "\n";
     out += NarrowTableLines(plan.narrowTables);
     return out;
 }

@@ -117,7 +117,7 @@ private:
         if (errnum == ER_LOCK_DEADLOCK)
             return true;
         query_.reset();
-        query_ << "select @@in_transaction";
+        query_ << sql::kSelectInTransaction;
         loaded_ = nullptr;
         const mysqlpp::StoreQueryResult open = query_.store();
         StopIfPhaseEnds(query_);
@@ -130,9 +130,7 @@ private:
         if (known != transactional_.end())
             return known->second;
         query_.reset();
-        query_ << "select e.TRANSACTIONS from information_schema.TABLES t join "
-                  "information_schema.ENGINES e on e.ENGINE = t.ENGINE where t.TABLE_SCHEMA = "
-                  "database() and t.TABLE_NAME = %0q";
+        query_ << sql::kSelectTableTransactional;
         query_.parse();
         const std::string name = PrefixOf(request) + TargetTableName(request.table);
         mysqlpp::SQLQueryParms parameters;
@@ -185,7 +183,7 @@ private:
     /// in \a undone, when the server rolled the transaction back.
     bool WriteInTransaction(const std::vector<std::size_t>& rows, std::string& undone)
     {
-        Execute("START TRANSACTION");
+        Execute(sql::kStartTransaction);
         bool rolledBack = false;
         std::vector<std::size_t> inserted;
         const sql::InsertTemplate& statement = *pending_[rows.front()].statement;
@@ -254,7 +252,7 @@ private:
             return false;
 
         query_.reset();
-        query_ << "COMMIT";
+        query_ << sql::kCommit;
         loaded_ = nullptr;
         query_.execute();
         StopIfPhaseEnds(query_);

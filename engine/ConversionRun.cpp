@@ -58,7 +58,7 @@ std::string CompletionMessage(const RunOutcome& outcome, const ConversionLog& lo
 
 std::string MissingTablesMessage(const TargetPlan& plan)
 {
-    return "目标数据库缺少表：" + MissingTableNames(plan);
+    return FormatText(message::kTablesMissing, {MissingTableNames(plan)});
 }
 
 std::string FolderOf(const std::string& path)

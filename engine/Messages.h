@@ -35,6 +35,8 @@ inline constexpr char kSourceReadFailed[] =
     "读取Emlog数据库的表%s出错，转换已停止，两边的数据库都没有改动：\n%s\n"
     "请检查源数据库名和表前缀。";
 // The missing tables.
+// The missing tables, "a、b".
+inline constexpr char kTablesMissing[] = "目标数据库缺少表：%s";
 inline constexpr char kTargetTablesMissing[] =
     "目标数据库缺少表：%s\n转换已停止，没有删除任何数据。请检查目标数据库名和表前缀。";
 // The database, the prefix.

@@ -33,10 +33,31 @@ inline constexpr char kSelectComments[] =
     "`%scomment`";
 
 // Target side, plain statements.
-inline constexpr char kDeleteMetas[] = "delete from %smetas";
-inline constexpr char kDeleteContents[] = "delete from %scontents";
-inline constexpr char kDeleteRelationships[] = "delete from %srelationships";
-inline constexpr char kDeleteComments[] = "delete from %scomments";
+// A table's full name.
+inline constexpr char kDeleteTable[] = "delete from `%s`";
+inline constexpr char kStartTransaction[] = "START TRANSACTION";
+inline constexpr char kCommit[] = "COMMIT";
+inline constexpr char kRollback[] = "ROLLBACK";
+inline constexpr char kSelectInTransaction[] = "select @@in_transaction";
+inline constexpr char kSelectTableTransactional[] =
+    "select e.TRANSACTIONS from information_schema.TABLES t join information_schema.ENGINES e on "
+    "e.ENGINE = t.ENGINE where t.TABLE_SCHEMA = database() and t.TABLE_NAME = %0q";
+inline constexpr char kSelectTableExists[] =
+    "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() and "
+    "TABLE_NAME = %0q";
+inline constexpr char kSelectNarrowCharset[] =
+    "select CHARACTER_SET_NAME from information_schema.COLUMNS where TABLE_SCHEMA = database() "
+    "and TABLE_NAME = %0q and CHARACTER_SET_NAME in ('utf8mb3', 'utf8') limit 1";
+
+// The backup file: a quoted table name in each; the insert's column list.
+inline constexpr char kSelectWholeTable[] = "SELECT * FROM %s";
+inline constexpr char kBackupHeader[] =
+    "-- Larchway: the rows these tables held before a conversion.\n"
+    "-- Restore with: mariadb DATABASE < FILE\n"
+    "SET NAMES utf8mb4;\nSET FOREIGN_KEY_CHECKS = 0;\nSTART TRANSACTION;\n";
+inline constexpr char kBackupDelete[] = "DELETE FROM %s;\n";
+inline constexpr char kBackupInsertHead[] = "INSERT INTO %s (%s) VALUES\n";
+inline constexpr char kBackupEnd[] = "COMMIT;\n";
 inline constexpr char kSelectMaxMid[] = "select MAX( mid ) FROM `%smetas`";
 inline constexpr char kMakeSessionStrict[] =
     "SET SESSION sql_mode = IF(@@SESSION.sql_mode = '', 'STRICT_ALL_TABLES', "

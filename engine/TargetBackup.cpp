@@ -1,6 +1,8 @@
 #include "engine/TargetBackup.h"
 
 #include "engine/Messages.h"
+#include "engine/Statements.h"
+#include "engine/TextFormat.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -103,16 +105,16 @@ bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::str
                std::string& error)
 {
     mysqlpp::Query query = connection.query();
-    query << "SELECT * FROM " << Identifier(table);
+    query << FormatText(sql::kSelectWholeTable, {Identifier(table)});
     mysqlpp::UseQueryResult rows = query.use();
     if (query.errnum() != 0) {
         error = query.error();
         return false;
     }
-    std::string head = "INSERT INTO " + Identifier(table) + " (";
+    std::string columns;
     for (std::size_t i = 0; i < rows.num_fields(); ++i)
-        head += (i ? ", " : "") + Identifier(rows.field_name(static_cast<int>(i)));
-    head += ") VALUES\n";
+        columns += (i ? ", " : "") + Identifier(rows.field_name(static_cast<int>(i)));
+    const std::string head = FormatText(sql::kBackupInsertHead, {Identifier(table), columns});
 
     std::string statement;
     std::string escaped;
@@ -168,15 +170,13 @@ BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string
         return result;
 
     // The database's name stays out of the file's text: it is outside input.
-    std::string header = "-- Larchway: the rows these tables held before a conversion.\n"
-                         "-- Restore with: mariadb DATABASE < FILE\n"
-                         "SET NAMES utf8mb4;\nSET FOREIGN_KEY_CHECKS = 0;\nSTART TRANSACTION;\n";
+    std::string header = sql::kBackupHeader;
     for (const std::string& table : tables)
-        header += "DELETE FROM " + Identifier(table) + ";\n";
+        header += FormatText(sql::kBackupDelete, {Identifier(table)});
     bool ok = file.Write(header, result.error);
     for (std::size_t i = 0; ok && i < tables.size(); ++i)
         ok = SaveTable(connection, file, tables[i], result.error);
-    ok = ok && file.Write("COMMIT;\n", result.error) && file.Finish(result.error);
+    ok = ok && file.Write(sql::kBackupEnd, result.error) && file.Finish(result.error);
     if (!ok) {
         ::unlink(result.path.c_str());
         return result;

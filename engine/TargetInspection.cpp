@@ -6,6 +6,7 @@
 #include "engine/PostStatus.h"
 #include "engine/SiteSettingsWriter.h"
 #include "engine/SlugName.h"
+#include "engine/Statements.h"
 #include "engine/TargetWriter.h"
 #include "engine/UserWriter.h"
 
@@ -46,9 +47,7 @@ bool HasFourByteCharacter(const SourceRow& row)
 std::string NarrowCharset(mysqlpp::Connection& connection, const std::string& table)
 {
     mysqlpp::Query query = connection.query();
-    query << "select CHARACTER_SET_NAME from information_schema.COLUMNS where TABLE_SCHEMA = "
-             "database() and TABLE_NAME = %0q and CHARACTER_SET_NAME in ('utf8mb3', 'utf8') "
-             "limit 1";
+    query << sql::kSelectNarrowCharset;
     query.parse();
     mysqlpp::SQLQueryParms parameters;
     parameters << table;
@@ -71,8 +70,7 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
 {
     TargetPlan plan;
     mysqlpp::Query query = connection.query();
-    query << "select count(*) from information_schema.TABLES where TABLE_SCHEMA = database() "
-             "and TABLE_NAME = %0q";
+    query << sql::kSelectTableExists;
     query.parse();
     for (const TargetTable table : kTargetTables) {
         const std::string name = tablePrefix + TargetTableName(table);

@@ -41,25 +41,18 @@ std::array<std::size_t, kTargetTableCount> ExpectedRows(const SourceSnapshot& sn
 bool DeleteTargetRows(mysqlpp::Query& query, const std::string& prefix, WriteReport& report,
                       ConversionLog& log)
 {
-    const struct
-    {
-        const char* statement;
-        TargetTable table;
-    } deletes[] = {{sql::kDeleteMetas, TargetTable::Metas},
-                   {sql::kDeleteContents, TargetTable::Contents},
-                   {sql::kDeleteRelationships, TargetTable::Relationships},
-                   {sql::kDeleteComments, TargetTable::Comments}};
-    Run(query, "START TRANSACTION");
-    for (const auto& step : deletes) {
-        if (!Run(query, FormatText(step.statement, {prefix}))) {
+
+    Run(query, sql::kStartTransaction);
+    for (const TargetTable table : kEmptiedTables) {
+        if (!Run(query, FormatText(sql::kDeleteTable, {prefix + TargetTableName(table)}))) {
             report.deleteError = query.error();
-            report.deleteTable = prefix + TargetTableName(step.table);
+            report.deleteTable = prefix + TargetTableName(table);
             log.Write(FormatText(sql::kLogDeleteFailed, {report.deleteTable, report.deleteError}));
-            Run(query, "ROLLBACK");
+            Run(query, sql::kRollback);
             return false;
         }
     }
-    if (!Run(query, "COMMIT")) {
+    if (!Run(query, sql::kCommit)) {
         report.deleteError = query.error();
         report.deleteTable = prefix + TargetTableName(TargetTable::Metas);
         log.Write(FormatText(sql::kLogDeleteFailed, {report.deleteTable, report.deleteError}));
@@ -74,7 +67,7 @@ void RecordStop(const WritePhaseStop& stop, mysqlpp::Query& query, const SourceS
     // An interruption leaves a batched table's transaction open; a lost connection has
     // taken it already, and then this fails harmlessly.
     query.reset();
-    query << "ROLLBACK";
+    query << sql::kRollback;
     query.execute();
 
     const std::array<std::size_t, kTargetTableCount> expected = ExpectedRows(snapshot);

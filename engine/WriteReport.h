@@ -31,6 +31,10 @@ inline constexpr TargetTable kTargetTables[kTargetTableCount] = {
     TargetTable::Metas,    TargetTable::Contents, TargetTable::Relationships,
     TargetTable::Comments, TargetTable::Users,    TargetTable::Options};
 
+/// The tables a run empties before it writes; users and options only get rows added or set.
+inline constexpr TargetTable kEmptiedTables[] = {TargetTable::Metas, TargetTable::Contents,
+                                                 TargetTable::Relationships, TargetTable::Comments};
+
 /// What happened to one target table's rows during a write phase.
 struct TableReport
 {
