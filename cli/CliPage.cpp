@@ -1,31 +1,33 @@
 #include "CliPage.h"
 
+#include "engine/Milestones.h"
+
 namespace larchway::cli {
 
 const char* MilestoneText(int position)
 {
-    switch (position) {
-    case 0:
+    // What follows each milestone; a new milestone without its text is a compiler warning.
+    switch (static_cast<Milestone>(position)) {
+    case kStarted:
         return "连接源数据库…";
-    case 10:
+    case kConnectingSource:
         return "连接源数据库，读取分类…";
-    case 20:
+    case kCategoriesRead:
         return "读取标签…";
-    case 30:
+    case kTagsRead:
         return "读取文章、评论数和评论…";
-    case 50:
+    case kSourceRead:
         return "连接目标数据库，写入分类…";
-    case 60:
+    case kCategoriesWritten:
         return "写入文章和页面…";
-    case 80:
+    case kPostsWritten:
         return "写入标签…";
-    case 90:
+    case kTagsWritten:
         return "写入评论…";
-    case 100:
+    case kDone:
         return "完成";
-    default:
-        return "";
     }
+    return "";
 }
 
 CliPage::CliPage(const CliOptions& options, std::ostream& err, bool errIsTerminal)

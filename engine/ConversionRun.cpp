@@ -4,6 +4,7 @@
 #include "engine/ConversionPage.h"
 #include "engine/LogLocation.h"
 #include "engine/Messages.h"
+#include "engine/Milestones.h"
 #include "engine/ServerConnection.h"
 #include "engine/SourceReader.h"
 #include "engine/Statements.h"
@@ -128,7 +129,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
                         BadPrefixMessage(message::kSourceSide, source.tablePrefix));
     if (!IsValidPort(source.port))
         return EndEarly(RunEnding::PortRejected, BadPortMessage(message::kSourceSide, source.port));
-    page.ProgressSink(10);
+    page.ProgressSink(kConnectingSource);
     if (!ConnectToServer(connection, source, message::kSourceSide, timeouts, refusal))
         return EndEarly(RunEnding::SourceRefused, refusal);
 
@@ -147,7 +148,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
             RunEnding::SourceReadFailed,
             FormatText(message::kSourceReadFailed, {readFailure.table, readFailure.error}));
     }
-    page.ProgressSink(50);
+    page.ProgressSink(kSourceRead);
 
     const ConnectionSettings target = page.ReadTargetSettings();
     if (!IsValidTablePrefix(target.tablePrefix))
@@ -163,7 +164,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     outcome.narrowTables = plan.narrowTables;
     if (options.dryRun) {
         outcome.plan = std::move(plan);
-        page.ProgressSink(100);
+        page.ProgressSink(kDone);
         if (outcome.plan->missingTables.empty())
             return Ending{RunEnding::Completed, message::kDryRunDone};
         return Ending{RunEnding::TargetIncomplete, MissingTablesMessage(*outcome.plan)};
@@ -208,7 +209,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         return EndEarly(ending, FormatText(message::kDeleteFailed, {outcome.report.deleteTable,
                                                                     outcome.report.deleteError}));
     if (ending == RunEnding::Completed)
-        page.ProgressSink(100);
+        page.ProgressSink(kDone);
     return Ending{ending, CompletionMessage(outcome, log, target.database), true};
 }
 
@@ -236,7 +237,7 @@ RunOutcome RunConversion(ConversionPage& page, const RunOptions& options)
         ShowMessage(page, FormatText(message::kLogNotCreated, {outcome.logPath, reason}));
         return outcome;
     }
-    page.ProgressSink(0);
+    page.ProgressSink(kStarted);
 
     Ending end;
     try {

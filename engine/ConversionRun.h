@@ -69,7 +69,7 @@ struct RunOutcome
 };
 
 /// One conversion, from opening the log to the closing question, reported through \a page:
-/// progress 0, 10, 20, 30, 50, 60, 80, 90 and 100, message boxes for the outcome and one log
+/// progress at every Milestone (engine/Milestones.h), message boxes for the outcome and one log
 /// line per row that did not reach the target.
 RunOutcome RunConversion(ConversionPage& page, const RunOptions& options = {});
 

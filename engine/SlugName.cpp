@@ -46,7 +46,7 @@ std::size_t Decode(std::string_view text, std::size_t at, std::uint32_t& codePoi
         codePoint = 0xFFFD;
         return 1;
     }
-    codePoint = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    codePoint = length == 1 ? lead : lead & (0xFFu >> (length + 1));
     for (std::size_t k = 1; k < length; ++k) {
         const auto next = static_cast<unsigned char>(text[at + k]);
         if ((next & 0xC0) != 0x80) {

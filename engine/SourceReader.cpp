@@ -1,5 +1,6 @@
 #include "engine/SourceReader.h"
 
+#include "engine/Milestones.h"
 #include "engine/SiteReader.h"
 #include "engine/Statements.h"
 #include "engine/TextCodec.h"
@@ -126,7 +127,7 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
                    {layout.categoryHasParent ? "pid" : "0", layout.categoryHasOrder ? "taxis" : "0",
                     layout.categoryHasDescription ? "description" : "NULL", tablePrefix}),
         tablePrefix + "sort");
-    progress(20);
+    progress(kCategoriesRead);
 
     const mysqlpp::StoreQueryResult tags =
         StoreText(query, FormatText(sql::kSelectTags, {tablePrefix}), tablePrefix + "tag");
@@ -135,7 +136,7 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
         snapshot.tagRecords.push_back(
             TagRecord{tag[1], tag[2].is_null() ? std::vector<mysqlpp::String>()
                                                : SplitPostIds(Utf8ToAnsi(tag[2].c_str()))});
-    progress(30);
+    progress(kTagsRead);
 
     snapshot.postRows =
         UseText(query, FormatText(sql::kSelectPosts, {tablePrefix}), tablePrefix + "blog");

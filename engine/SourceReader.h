@@ -19,7 +19,7 @@ enum class CommentCountQuery
 };
 
 /// Reads the whole source blog through \a connection (connected to the source, library
-/// exceptions off) into a snapshot, reporting 20 after the categories and 30 after the tags.
+/// exceptions off) into a snapshot, reporting kCategoriesRead and kTagsRead.
 /// Every statement's outcome is tested: the first that fails stops the reading and is put
 /// into \a failure (an empty table is no failure); the snapshot is then incomplete.
 SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,

@@ -7,6 +7,7 @@
 #include "engine/ConversionLog.h"
 #include "engine/HtmlEscape.h"
 #include "engine/InsertChannel.h"
+#include "engine/Milestones.h"
 #include "engine/NullAsEmpty.h"
 #include "engine/PostStatus.h"
 #include "engine/PostText.h"
@@ -165,7 +166,7 @@ private:
     void WriteAll()
     {
         WriteCategories();
-        progress_(60);
+        progress_(kCategoriesWritten);
 
         // Posts and comments name their authors, so the accounts go first.
         report_[TargetTable::Users] =
@@ -183,7 +184,7 @@ private:
                  authors_, rewriter_))
             Submit(std::move(attachment));
         channel_->Flush();
-        progress_(80);
+        progress_(kPostsWritten);
 
         // Above every id a category had in the source too, so that a link to a category that
         // did not reach the target can never point at a tag.
@@ -210,7 +211,7 @@ private:
         channel_->Flush();
         ExecuteOrLog(FormatText(sql::kRecountMetas, {prefix_, prefix_, prefix_}),
                      sql::kLogRecountFailed);
-        progress_(90);
+        progress_(kTagsWritten);
 
         for (const CommentRow& comment : snapshot_.commentRows)
             Submit(CommentInsert(comment));

@@ -15,14 +15,13 @@ namespace larchway {
 class ConversionLog;
 
 /// Empties the target's metas, contents, relationships and comments tables and fills them
-/// from \a snapshot, reporting 60, 80 and 90; adds the source's accounts to users (after
-/// 60), its attachments to contents (before 80) and its settings to options (at the end).
-/// Every row the server rejects gets one line in \a log and the phase goes on. A failed
-/// delete ends the phase before any insert; a lost connection, a full disk, a refused packet
-/// or \a cancel set ends it at the next statement with one line (see WriteReport's
-/// deleteError and stopped). \a urlRewrites apply to post texts and attachment paths.
-/// Library exceptions pass
-/// through to the run.
+/// from \a snapshot, reporting kCategoriesWritten, kPostsWritten and kTagsWritten; adds the
+/// source's accounts to users (after kCategoriesWritten), its attachments to contents (before
+/// kPostsWritten) and its settings to options (at the end). Every row the server rejects gets
+/// one line in \a log and the phase goes on. A failed delete ends the phase before any insert;
+/// a lost connection, a full disk, a refused packet or \a cancel set ends it at the next
+/// statement with one line (see WriteReport's deleteError and stopped). \a urlRewrites apply
+/// to post texts and attachment paths. Library exceptions pass through to the run.
 WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                         const SourceSnapshot& snapshot, ConversionLog& log,
                         const ProgressFunction& progress, WriteMode mode = WriteMode::RowByRow,
