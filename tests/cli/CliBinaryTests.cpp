@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,6 +18,10 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 extern char** environ;
 
@@ -205,19 +210,19 @@ TEST_F(CliBinary, CompleteConversion)
     const ProcessResult result = RunProgram(Flags());
 
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find("转换完成。"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("转换完成。"));
     // The installer's rows were saved beside the log before the target was emptied; the
     // backup is the log's one line and named in the last lines.
     const std::string backupStart =
         "备份文件：" + Folder() + "/larchway-backup-" + target_->Name() + "-";
+    ASSERT_THAT(result.err, HasSubstr(backupStart)) << result.err;
     const std::size_t backupAt = result.err.find(backupStart);
-    ASSERT_NE(backupAt, std::string::npos) << result.err;
     const std::string backup = result.err.substr(backupAt + std::string("备份文件：").size(),
                                                  result.err.find("（", backupAt) - backupAt -
                                                      std::string("备份文件：").size());
     EXPECT_TRUE(FileExists(backup)) << backup;
-    EXPECT_NE(result.err.find("日志文件：" + LogPath() + "（1 行）\n"), std::string::npos);
-    EXPECT_NE(result.out.find("typecho_contents"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("日志文件：" + LogPath() + "（1 行）\n"));
+    EXPECT_THAT(result.out, HasSubstr("typecho_contents"));
     EXPECT_TRUE(FileExists(LogPath()));
     EXPECT_EQ(LogText(), "目标表原有的数据已备份到" + backup + "\n");
     EXPECT_EQ(target_->Scalar("SELECT concat(title, '/', text) FROM typecho_contents"),
@@ -231,18 +236,18 @@ TEST_F(CliBinary, RefusedSourceAndRejectedPrefixEndEarly)
     ::setenv("LARCHWAY_SOURCE_PASSWORD", "wrong", 1);
     const ProcessResult refused = RunProgram(Flags());
     EXPECT_EQ(refused.status, 3);
-    EXPECT_NE(refused.err.find("Access denied"), std::string::npos) << refused.err;
-    EXPECT_EQ(refused.err.find("wrong"), std::string::npos) << "the password must not be shown";
+    EXPECT_THAT(refused.err, HasSubstr("Access denied")) << refused.err;
+    EXPECT_THAT(refused.err, Not(HasSubstr("wrong"))) << "the password must not be shown";
 
     ::setenv("LARCHWAY_SOURCE_PASSWORD", page_.source.password.c_str(), 1);
     const ProcessResult prefix = RunProgram(Flags({"--source-prefix", "emlog_`x"}));
     EXPECT_EQ(prefix.status, 3);
-    EXPECT_NE(prefix.err.find("Emlog的表前缀“emlog_`x”无效"), std::string::npos) << prefix.err;
+    EXPECT_THAT(prefix.err, HasSubstr("Emlog的表前缀“emlog_`x”无效")) << prefix.err;
     EXPECT_EQ(TargetState(), before);
 
     const ProcessResult usage = RunProgram({"--target-port", "99999"});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_NE(usage.err.find("--target-port"), std::string::npos);
+    EXPECT_THAT(usage.err, HasSubstr("--target-port"));
 }
 
 TEST_F(CliBinary, DryRunLeavesBothDatabasesUnchanged)
@@ -254,7 +259,7 @@ TEST_F(CliBinary, DryRunLeavesBothDatabasesUnchanged)
     const ProcessResult result = RunProgram(Flags({"--dry-run"}));
 
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("试运行"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("试运行"));
     EXPECT_EQ(TargetState(), targetBefore);
     EXPECT_EQ(source_->Query("CHECKSUM TABLE emlog_blog, emlog_comment, emlog_sort, emlog_tag"),
               sourceBefore);
@@ -290,8 +295,8 @@ TEST_F(CliBinary, DeclinedConfirmationOnATerminalWritesNothing)
             screen.append(buffer, static_cast<std::size_t>(got));
         }
     }
-    ASSERT_NE(screen.find("继续吗？[y/N]"), std::string::npos) << screen;
-    EXPECT_NE(screen.find(target_->Name()), std::string::npos);
+    ASSERT_THAT(screen, HasSubstr("继续吗？[y/N]")) << screen;
+    EXPECT_THAT(screen, HasSubstr(target_->Name()));
     ASSERT_EQ(::write(terminal, "n\n", 2), 2);
     for (;;) {
         pollfd ready{terminal, POLLIN, 0};
@@ -308,7 +313,7 @@ TEST_F(CliBinary, DeclinedConfirmationOnATerminalWritesNothing)
 
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3) << screen;
-    EXPECT_NE(screen.find("已取消"), std::string::npos);
+    EXPECT_THAT(screen, HasSubstr("已取消"));
     EXPECT_EQ(TargetState(), before);
 }
 
@@ -317,13 +322,12 @@ TEST_F(CliBinary, AWrongSourcePrefixOrDatabaseEndsWithThreeAndLeavesTheTarget)
     const Rows before = TargetState();
     const ProcessResult prefix = RunProgram(Flags({"--source-prefix", "wrong_"}));
     EXPECT_EQ(prefix.status, 3) << prefix.err;
-    EXPECT_NE(prefix.err.find("读取Emlog数据库的表wrong_sort出错"), std::string::npos)
-        << prefix.err;
-    EXPECT_EQ(LogText().rfind("读取表wrong_sort出错，错误", 0), 0u) << LogText();
+    EXPECT_THAT(prefix.err, HasSubstr("读取Emlog数据库的表wrong_sort出错")) << prefix.err;
+    EXPECT_THAT(LogText(), StartsWith("读取表wrong_sort出错，错误")) << LogText();
 
     const ProcessResult database = RunProgram(Flags({"--source-database", target_->Name()}));
     EXPECT_EQ(database.status, 3) << database.err;
-    EXPECT_NE(database.err.find("读取Emlog数据库的表emlog_sort出错"), std::string::npos);
+    EXPECT_THAT(database.err, HasSubstr("读取Emlog数据库的表emlog_sort出错"));
     EXPECT_EQ(TargetState(), before);
 }
 
@@ -331,7 +335,7 @@ TEST_F(CliBinary, AFlagWhereAValueBelongsIsAUsageError)
 {
     const ProcessResult result = RunProgram(Flags({"--source-host", "--dry-run"}));
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("选项 --source-host 缺少值"), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("选项 --source-host 缺少值")) << result.err;
 }
 
 TEST_F(CliBinary, ConnectingToAListenerThatNeverAnswersTimesOut)
@@ -368,8 +372,7 @@ TEST_F(CliBinary, ConnectingToAListenerThatNeverAnswersTimesOut)
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_GE(seconds, 1.5);
     EXPECT_LT(seconds, 15.0);
-    EXPECT_NE(result.err.find("无法连接Emlog数据库（127.0.0.1，端口" + port + "）：\n"),
-              std::string::npos)
+    EXPECT_THAT(result.err, HasSubstr("无法连接Emlog数据库（127.0.0.1，端口" + port + "）：\n"))
         << result.err;
 }
 
@@ -405,8 +408,8 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "3001");
     const std::string log = LogText();
     EXPECT_EQ(log, "转换被中断：未提交的事务已回滚；有5001行没有写入目标数据库\n");
-    EXPECT_NE(result.err.find("转换被中断，没有完成"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("日志文件：" + LogPath() + "（1 行）"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("转换被中断，没有完成")) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("日志文件：" + LogPath() + "（1 行）"));
     std::istringstream summary(result.out);
     std::string line;
     bool commentsRow = false;
@@ -447,11 +450,10 @@ TEST_F(CliBinary, ALostTargetConnectionEndsTheWritePhaseWithStatusThree)
         EXPECT_EQ(result.status, 3) << result.err;
         const std::string log = LogText();
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-        EXPECT_EQ(log.rfind("写入中止：与目标数据库的连接已断开（", 0), 0u) << log;
-        EXPECT_NE(result.err.find("转换没有完成：与目标数据库的连接已断开"), std::string::npos)
-            << result.err;
-        EXPECT_EQ(result.err.find("转换完成。"), std::string::npos);
-        EXPECT_NE(result.out.find("typecho_contents"), std::string::npos) << result.out;
+        EXPECT_THAT(log, StartsWith("写入中止：与目标数据库的连接已断开（")) << log;
+        EXPECT_THAT(result.err, HasSubstr("转换没有完成：与目标数据库的连接已断开")) << result.err;
+        EXPECT_THAT(result.err, Not(HasSubstr("转换完成。")));
+        EXPECT_THAT(result.out, HasSubstr("typecho_contents")) << result.out;
         EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
     }
 }

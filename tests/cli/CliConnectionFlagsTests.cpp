@@ -4,11 +4,15 @@
 #include "RunFixture.h"
 
 #include <cstdlib>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace larchway::test {
 namespace {
@@ -115,7 +119,7 @@ TEST_F(CliConnectionFlags, OptionFileGivesPortAndPasswordAndTheCommandLineWins)
     const ProcessResult portFlag = RunProcess(Flags(
         {"--source-defaults-file", file, "--target-defaults-file", file, "--source-port", "1"}));
     EXPECT_EQ(portFlag.status, 3) << portFlag.err;
-    EXPECT_NE(portFlag.err.find("Can't connect"), std::string::npos) << portFlag.err;
+    EXPECT_THAT(portFlag.err, HasSubstr("Can't connect")) << portFlag.err;
 
     // The environment's password wins over the file's.
     ::setenv("LARCHWAY_TARGET_PASSWORD", "not-the-password", 1);
@@ -123,9 +127,8 @@ TEST_F(CliConnectionFlags, OptionFileGivesPortAndPasswordAndTheCommandLineWins)
         RunProcess(Flags({"--source-defaults-file", file, "--target-defaults-file", file}));
     ::unsetenv("LARCHWAY_TARGET_PASSWORD");
     EXPECT_EQ(passwordVariable.status, 3) << passwordVariable.err;
-    EXPECT_NE(passwordVariable.err.find("Access denied for user 'root'@'127.0.0.1' (using "
-                                        "password: YES)"),
-              std::string::npos)
+    EXPECT_THAT(passwordVariable.err, HasSubstr("Access denied for user 'root'@'127.0.0.1' (using "
+                                                "password: YES)"))
         << passwordVariable.err;
     EXPECT_EQ(TargetState(), before);
 
@@ -135,11 +138,11 @@ TEST_F(CliConnectionFlags, OptionFileGivesPortAndPasswordAndTheCommandLineWins)
     EXPECT_EQ(fromFile.status, 0) << fromFile.err;
     EXPECT_TRUE(Converted());
     for (const ProcessResult* run : {&portFlag, &passwordVariable, &fromFile}) {
-        EXPECT_EQ(run->out.find(password), std::string::npos);
-        EXPECT_EQ(run->err.find(password), std::string::npos);
-        EXPECT_EQ(run->err.find("not-the-password"), std::string::npos);
+        EXPECT_THAT(run->out, Not(HasSubstr(password)));
+        EXPECT_THAT(run->err, Not(HasSubstr(password)));
+        EXPECT_THAT(run->err, Not(HasSubstr("not-the-password")));
     }
-    EXPECT_EQ(LogText().find(password), std::string::npos);
+    EXPECT_THAT(LogText(), Not(HasSubstr(password)));
 }
 
 TEST_F(CliConnectionFlags, NoOptionFileIsReadWithoutTheFlag)
@@ -150,7 +153,7 @@ TEST_F(CliConnectionFlags, NoOptionFileIsReadWithoutTheFlag)
     const std::string port = std::to_string(page_.source.port);
     const ProcessResult result = RunProcess(Flags({"--source-port", port, "--target-port", port}));
     EXPECT_EQ(result.status, 3) << result.err;
-    EXPECT_NE(result.err.find("(using password: NO)"), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("(using password: NO)")) << result.err;
     EXPECT_FALSE(Converted());
 }
 
@@ -163,10 +166,9 @@ TEST_F(CliConnectionFlags, OptionFileCharsetThatDiffersEndsTheRunEarly)
     const Rows before = TargetState();
     const ProcessResult result = RunProcess(Flags({"--source-defaults-file", file}));
     EXPECT_EQ(result.status, 3) << result.err;
-    EXPECT_NE(result.err.find("选项文件" + file +
-                              "中的 default-character-set 把连接字符集改成了"
-                              "latin1，而这一边的设置是utf8mb4"),
-              std::string::npos)
+    EXPECT_THAT(result.err, HasSubstr("选项文件" + file +
+                                      "中的 default-character-set 把连接字符集改成了"
+                                      "latin1，而这一边的设置是utf8mb4"))
         << result.err;
     EXPECT_EQ(TargetState(), before);
 }
@@ -191,14 +193,14 @@ TEST_F(CliConnectionFlags, SocketConnectsWithoutTcp)
     const ProcessResult fileHost =
         RunProcess(Flags({"--source-defaults-file", file, "--source-socket", socket}));
     EXPECT_EQ(fileHost.status, 3) << fileHost.err;
-    EXPECT_NE(fileHost.err.find("选项文件" + file + "中的 host 使连接没有通过套接字" + socket),
-              std::string::npos)
+    EXPECT_THAT(fileHost.err,
+                HasSubstr("选项文件" + file + "中的 host 使连接没有通过套接字" + socket))
         << fileHost.err;
 
     const ProcessResult notSocket = RunProcess(Flags({"--source-socket", folder_}));
     EXPECT_EQ(notSocket.status, 2);
-    EXPECT_NE(notSocket.err.find("选项 --source-socket 的“" + folder_ + "”不是 Unix 套接字"),
-              std::string::npos)
+    EXPECT_THAT(notSocket.err,
+                HasSubstr("选项 --source-socket 的“" + folder_ + "”不是 Unix 套接字"))
         << notSocket.err;
 }
 
@@ -229,12 +231,12 @@ TEST_F(CliConnectionFlags, TlsIsUsedAndTheServerCertificateChecked)
 
     const ProcessResult plain = RunProcess(flags({}));
     EXPECT_EQ(plain.status, 3);
-    EXPECT_NE(plain.err.find("Access denied"), std::string::npos) << plain.err;
+    EXPECT_THAT(plain.err, HasSubstr("Access denied")) << plain.err;
 
     // The throw-away authority is not one the system trusts.
     const ProcessResult untrusted = RunProcess(flags({"--source-ssl", "--target-ssl"}));
     EXPECT_EQ(untrusted.status, 3);
-    EXPECT_NE(untrusted.err.find("certificate"), std::string::npos) << untrusted.err;
+    EXPECT_THAT(untrusted.err, HasSubstr("certificate")) << untrusted.err;
     EXPECT_FALSE(Converted());
 
     const ProcessResult checked = RunProcess(
@@ -293,8 +295,8 @@ TEST_F(CliConnectionFlags, PasswordPromptOnATerminalDoesNotEcho)
 
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
-    EXPECT_NE(screen.find("转换完成"), std::string::npos) << screen;
-    EXPECT_EQ(screen.find(password), std::string::npos) << "the typed password was echoed";
+    EXPECT_THAT(screen, HasSubstr("转换完成")) << screen;
+    EXPECT_THAT(screen, Not(HasSubstr(password))) << "the typed password was echoed";
     EXPECT_TRUE(Converted());
 }
 
@@ -303,10 +305,10 @@ TEST_F(CliConnectionFlags, PasswordPromptWithoutATerminalIsRefused)
     // Standard input is /dev/null here.
     const ProcessResult result = RunProcess(Flags({"--target-ask-password"}));
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("选项 --target-ask-password 要在终端上输入密码，但标准输入不是终端"),
-              std::string::npos)
+    EXPECT_THAT(result.err,
+                HasSubstr("选项 --target-ask-password 要在终端上输入密码，但标准输入不是终端"))
         << result.err;
-    EXPECT_EQ(result.err.find("进度"), std::string::npos) << "nothing may connect";
+    EXPECT_THAT(result.err, Not(HasSubstr("进度"))) << "nothing may connect";
 }
 
 } // namespace

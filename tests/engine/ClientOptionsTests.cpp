@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+using ::testing::HasSubstr;
 
 namespace larchway::test {
 namespace {
@@ -73,7 +76,7 @@ TEST_F(ClientOptions, SocketAndTlsReachTheServer)
     RunOutcome outcome = Run();
     EXPECT_EQ(outcome.ending, RunEnding::TargetRefused);
     ASSERT_FALSE(page_.messages.empty());
-    EXPECT_NE(page_.messages.front().text.find("certificate"), std::string::npos)
+    EXPECT_THAT(page_.messages.front().text, HasSubstr("certificate"))
         << page_.messages.front().text;
 
     page_.messages.clear();

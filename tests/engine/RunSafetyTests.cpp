@@ -6,12 +6,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mysql++/mysql++.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace larchway::test {
 namespace {
@@ -168,13 +172,11 @@ TEST_F(RunSafety, AUserWithoutDeleteEndsTheRunBeforeAnyInsert)
 
     EXPECT_EQ(outcome.ending, RunEnding::DeleteFailed);
     ASSERT_EQ(page_.messages.size(), 1u);
-    EXPECT_EQ(
-        page_.messages[0].text.rfind("清空目标表typecho_metas出错，转换已停止，没有写入任何数据：\n"
-                                     "DELETE command denied",
-                                     0),
-        0u)
+    EXPECT_THAT(page_.messages[0].text,
+                StartsWith("清空目标表typecho_metas出错，转换已停止，没有写入任何数据：\n"
+                           "DELETE command denied"))
         << page_.messages[0].text;
-    EXPECT_EQ(LogText().rfind("清空表typecho_metas出错，错误DELETE command denied", 0), 0u)
+    EXPECT_THAT(LogText(), StartsWith("清空表typecho_metas出错，错误DELETE command denied"))
         << LogText();
     EXPECT_EQ(outcome.logLines, 1u);
     EXPECT_EQ(TargetState(), before);
@@ -212,9 +214,9 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 2, 0
 
     EXPECT_EQ(outcome.ending, RunEnding::Completed);
     const std::string log = LogText();
-    EXPECT_EQ(log.rfind("插入表typecho_contents出错，错误该行的语句有", 0), 0u) << log;
-    EXPECT_NE(log.find("字节，超过了目标服务器的max_allowed_packet（1048576字节），没有发送\n"),
-              std::string::npos)
+    EXPECT_THAT(log, StartsWith("插入表typecho_contents出错，错误该行的语句有")) << log;
+    EXPECT_THAT(log,
+                HasSubstr("字节，超过了目标服务器的max_allowed_packet（1048576字节），没有发送\n"))
         << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(target_->Query("SELECT cid FROM typecho_contents"), (Rows{{"2"}}));
@@ -297,12 +299,11 @@ INSERT INTO typecho_contents (cid, title, slug, text, password) VALUES
     ASSERT_EQ(first.ending, RunEnding::Completed);
     ASSERT_FALSE(first.backupPath.empty());
     const std::string prefix = Folder() + "/larchway-backup-" + target_->Name() + "-";
-    EXPECT_EQ(first.backupPath.rfind(prefix, 0), 0u) << first.backupPath;
+    EXPECT_THAT(first.backupPath, StartsWith(prefix)) << first.backupPath;
     EXPECT_EQ(LogText(), "目标表原有的数据已备份到" + first.backupPath + "\n");
-    EXPECT_NE(page_.messages[0].text.find("目标表原有的数据已备份到：" + first.backupPath +
-                                          "\n需要恢复时执行：mariadb " + target_->Name() + " < " +
-                                          first.backupPath),
-              std::string::npos)
+    EXPECT_THAT(page_.messages[0].text, HasSubstr("目标表原有的数据已备份到：" + first.backupPath +
+                                                  "\n需要恢复时执行：mariadb " + target_->Name() +
+                                                  " < " + first.backupPath))
         << page_.messages[0].text;
     EXPECT_NE(Checksums(), before);
 
@@ -342,13 +343,12 @@ TEST_F(RunSafety, ABackupThatCannotBeWrittenEndsTheRunBeforeAnyDelete)
 
     EXPECT_EQ(outcome.ending, RunEnding::BackupFailed);
     ASSERT_EQ(page_.messages.size(), 1u);
-    EXPECT_EQ(page_.messages[0].text.rfind(
-                  "无法写入目标表的备份文件" + Folder() + "/larchway-backup-", 0),
-              0u)
+    EXPECT_THAT(page_.messages[0].text,
+                StartsWith("无法写入目标表的备份文件" + Folder() + "/larchway-backup-"))
         << page_.messages[0].text;
-    EXPECT_NE(page_.messages[0].text.find("Permission denied\n转换已停止，没有删除任何数据。"),
-              std::string::npos);
-    EXPECT_EQ(LogText().rfind("无法写入备份文件", 0), 0u);
+    EXPECT_THAT(page_.messages[0].text,
+                HasSubstr("Permission denied\n转换已停止，没有删除任何数据。"));
+    EXPECT_THAT(LogText(), StartsWith("无法写入备份文件"));
     EXPECT_EQ(TargetState(), before);
 }
 
@@ -461,16 +461,14 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
     EXPECT_EQ(outcome.ending, RunEnding::WriteStopped);
     const std::string log = LogText();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_EQ(
-        log.rfind("写入中止：目标服务器的磁盘或表已满（The table 'typecho_comments' is full）；有",
-                  0),
-        0u)
+    EXPECT_THAT(
+        log, StartsWith(
+                 "写入中止：目标服务器的磁盘或表已满（The table 'typecho_comments' is full）；有"))
         << log;
     const std::size_t written = outcome.report[TargetTable::Comments].written;
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), std::to_string(written));
     EXPECT_EQ(outcome.report[TargetTable::Comments].unsent, 300u - written);
-    EXPECT_NE(log.find("有" + std::to_string(300 - written) + "行没有写入目标数据库\n"),
-              std::string::npos);
+    EXPECT_THAT(log, HasSubstr("有" + std::to_string(300 - written) + "行没有写入目标数据库\n"));
 }
 
 } // namespace
