@@ -1,5 +1,6 @@
 // A few runs of the real larchway-cli program against the private MariaDB, one of them on
 // a pseudo-terminal where the confirmation is declined.
+#include "ProcessRunner.h"
 #include "RunFixture.h"
 
 #include <algorithm>
@@ -7,13 +8,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <pty.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -23,139 +20,25 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-extern char** environ;
-
 namespace larchway::test {
 namespace {
 
-struct ProcessResult
+/// The program under test with these flags after its name.
+std::vector<std::string> ProgramWith(const std::vector<std::string>& flags)
 {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Program()
-{
-    const char* program = std::getenv("LARCHWAY_CLI");
-    return program ? program : "";
+    std::vector<std::string> argv = {CliProgram()};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    return argv;
 }
 
-std::string ReadAll(int fd)
+ProcessResult RunProgram(const std::vector<std::string>& flags)
 {
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(got));
-    return text;
+    return RunProcess(ProgramWith(flags));
 }
 
-/// A running program with its two outputs on pipes.
-struct RunningProgram
+RunningProcess StartProgram(const std::vector<std::string>& flags)
 {
-    pid_t pid = -1;
-    int out = -1;
-    int err = -1;
-};
-
-RunningProgram StartProgram(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv = {Program()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    int outPipe[2], errPipe[2];
-    EXPECT_EQ(::pipe(outPipe), 0);
-    EXPECT_EQ(::pipe(errPipe), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    RunningProgram running;
-    EXPECT_EQ(
-        ::posix_spawn(&running.pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ),
-        0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    running.out = outPipe[0];
-    running.err = errPipe[0];
-    return running;
-}
-
-/// Reads standard error until \a text appears (true) or it ends or 30 s pass (false).
-bool WaitForError(RunningProgram& running, std::string& seen, const std::string& text)
-{
-    char buffer[4096];
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (seen.find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        pollfd ready{running.err, POLLIN, 0};
-        if (::poll(&ready, 1, 100) <= 0)
-            continue;
-        const ssize_t got = ::read(running.err, buffer, sizeof buffer);
-        if (got <= 0)
-            return false;
-        seen.append(buffer, static_cast<std::size_t>(got));
-    }
-    return true;
-}
-
-ProcessResult Finish(RunningProgram& running, std::string errSoFar = "")
-{
-    ProcessResult result;
-    result.out = ReadAll(running.out);
-    result.err = errSoFar + ReadAll(running.err);
-    ::close(running.out);
-    ::close(running.err);
-    int status = 0;
-    ::waitpid(running.pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-/// Runs the program with standard input from /dev/null and both outputs captured.
-ProcessResult RunProgram(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv = {Program()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-
-    int outPipe[2], errPipe[2];
-    EXPECT_EQ(::pipe(outPipe), 0);
-    EXPECT_EQ(::pipe(errPipe), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    pid_t pid = 0;
-    EXPECT_EQ(::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    ProcessResult result;
-    // The outputs are small; stderr stays below the pipe's capacity while stdout is read.
-    result.out = ReadAll(outPipe[0]);
-    result.err = ReadAll(errPipe[0]);
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return StartProcess(ProgramWith(flags));
 }
 
 class CliBinary : public RunFixture
@@ -163,7 +46,7 @@ class CliBinary : public RunFixture
 protected:
     void SetUp() override
     {
-        if (Program().empty()) {
+        if (CliProgram().empty()) {
             if (TestServer::Required())
                 FAIL() << "LARCHWAY_CLI not set";
             GTEST_SKIP() << "LARCHWAY_CLI not set";
@@ -268,45 +151,16 @@ TEST_F(CliBinary, DryRunLeavesBothDatabasesUnchanged)
 TEST_F(CliBinary, DeclinedConfirmationOnATerminalWritesNothing)
 {
     const Rows before = TargetState();
-    std::vector<std::string> argv = {Program()};
-    for (std::string& flag : Flags())
-        argv.push_back(flag);
-    std::vector<char*> pointers;
-    for (std::string& argument : argv)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-
     int terminal = -1;
-    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    const pid_t pid = StartOnTerminal(ProgramWith(Flags()), terminal);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execv(pointers[0], pointers.data());
-        ::_exit(127);
-    }
     // Read what the program says until it asks, then answer no.
     std::string screen;
-    char buffer[1024];
-    for (int waited = 0; screen.find("[y/N]") == std::string::npos && waited < 100; ++waited) {
-        pollfd ready{terminal, POLLIN, 0};
-        if (::poll(&ready, 1, 100) > 0) {
-            const ssize_t got = ::read(terminal, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            screen.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
+    ReadTerminalUntil(terminal, screen, "[y/N]");
     ASSERT_THAT(screen, HasSubstr("继续吗？[y/N]")) << screen;
     EXPECT_THAT(screen, HasSubstr(target_->Name()));
     ASSERT_EQ(::write(terminal, "n\n", 2), 2);
-    for (;;) {
-        pollfd ready{terminal, POLLIN, 0};
-        if (::poll(&ready, 1, 5000) <= 0)
-            break;
-        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        screen.append(buffer, static_cast<std::size_t>(got));
-    }
+    ReadTerminalUntil(terminal, screen, "");
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(terminal);
@@ -384,7 +238,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
   SELECT seq + 1, seq % 3000 + 1, 0, 1, 'p', 'c' FROM seq_1_to_5000
 )SQL");
-    RunningProgram running = StartProgram(Flags({"--batch", "--no-backup"}));
+    RunningProcess running = StartProgram(Flags({"--batch", "--no-backup"}));
     std::string err;
     ASSERT_TRUE(WaitForError(running, err, "进度  60%")) << err;
     // The comments wait behind this session's lock, so that the signal comes while their
@@ -400,7 +254,7 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
     ::kill(running.pid, SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     target_->Execute("UNLOCK TABLES");
-    const ProcessResult result = Finish(running, err);
+    const ProcessResult result = FinishProcess(running, err);
 
     EXPECT_EQ(result.status, 130) << result.err;
     // The comments' open transaction was rolled back; what the summary calls written is there.
@@ -431,7 +285,7 @@ TEST_F(CliBinary, ALostTargetConnectionEndsTheWritePhaseWithStatusThree)
 {
     for (const char* mode : {"--batch", "--yes"}) {
         SCOPED_TRACE(mode);
-        RunningProgram running = StartProgram(Flags({mode, "--no-backup"}));
+        RunningProcess running = StartProgram(Flags({mode, "--no-backup"}));
         std::string err;
         ASSERT_TRUE(WaitForError(running, err, "进度  60%")) << err;
         // The comments wait behind this session's lock; then the run's connection is cut.
@@ -445,7 +299,7 @@ TEST_F(CliBinary, ALostTargetConnectionEndsTheWritePhaseWithStatusThree)
         ASSERT_EQ(waiting.size(), 1u);
         target_->Execute("KILL CONNECTION " + waiting[0][0]);
         target_->Execute("UNLOCK TABLES");
-        const ProcessResult result = Finish(running, err);
+        const ProcessResult result = FinishProcess(running, err);
 
         EXPECT_EQ(result.status, 3) << result.err;
         const std::string log = LogText();
@@ -460,7 +314,7 @@ TEST_F(CliBinary, ALostTargetConnectionEndsTheWritePhaseWithStatusThree)
 
 TEST_F(CliBinary, ASecondSignalEndsTheProgramAtOnce)
 {
-    RunningProgram running = StartProgram(Flags({"--batch", "--no-backup"}));
+    RunningProcess running = StartProgram(Flags({"--batch", "--no-backup"}));
     std::string err;
     // Held by this session, the lock keeps the run's first delete waiting.
     target_->Execute("LOCK TABLES typecho_metas WRITE");
@@ -474,7 +328,7 @@ TEST_F(CliBinary, ASecondSignalEndsTheProgramAtOnce)
     ::kill(running.pid, SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::kill(running.pid, SIGTERM);
-    const ProcessResult result = Finish(running, err);
+    const ProcessResult result = FinishProcess(running, err);
     target_->Execute("UNLOCK TABLES");
     EXPECT_EQ(result.status, 130) << result.err;
 }

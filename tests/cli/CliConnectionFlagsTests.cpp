@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,12 +14,6 @@ using ::testing::Not;
 
 namespace larchway::test {
 namespace {
-
-std::string Program()
-{
-    const char* program = std::getenv("LARCHWAY_CLI");
-    return program ? program : "";
-}
 
 std::string Environment(const char* name)
 {
@@ -62,7 +54,7 @@ class CliConnectionFlags : public RunFixture
 protected:
     void SetUp() override
     {
-        if (Program().empty())
+        if (CliProgram().empty())
             GTEST_SKIP() << "LARCHWAY_CLI not set";
         RunFixture::SetUp();
         if (IsSkipped())
@@ -87,7 +79,7 @@ protected:
     /// The databases and the log; how to reach the server is up to each test.
     std::vector<std::string> Flags(std::vector<std::string> extra = {})
     {
-        std::vector<std::string> flags = {Program(),       "--source-database",
+        std::vector<std::string> flags = {CliProgram(),    "--source-database",
                                           source_->Name(), "--target-database",
                                           target_->Name(), "--log",
                                           LogPath()};
@@ -246,22 +238,6 @@ TEST_F(CliConnectionFlags, TlsIsUsedAndTheServerCertificateChecked)
     source_->Execute("DROP USER '{user}'@'127.0.0.1'", {{"user", user}});
 }
 
-/// Reads from the pseudo-terminal until \a wanted appears or it stays quiet for five seconds.
-bool ReadUntil(int terminal, std::string& screen, const std::string& wanted)
-{
-    char buffer[1024];
-    while (wanted.empty() || screen.find(wanted) == std::string::npos) {
-        pollfd ready{terminal, POLLIN, 0};
-        if (::poll(&ready, 1, 5000) <= 0)
-            return false;
-        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
-        if (got <= 0)
-            return wanted.empty();
-        screen.append(buffer, static_cast<std::size_t>(got));
-    }
-    return true;
-}
-
 TEST_F(CliConnectionFlags, PasswordPromptOnATerminalDoesNotEcho)
 {
     const std::string password = page_.source.password;
@@ -269,26 +245,18 @@ TEST_F(CliConnectionFlags, PasswordPromptOnATerminalDoesNotEcho)
     std::vector<std::string> argv =
         Flags({"--source-port", port, "--target-port", port, "--source-ask-password",
                "--target-ask-password", "--yes"});
-    std::vector<char*> pointers;
-    for (std::string& argument : argv)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
 
     int terminal = -1;
-    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    const pid_t pid = StartOnTerminal(argv, terminal);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execv(pointers[0], pointers.data());
-        ::_exit(127);
-    }
     std::string screen;
-    ASSERT_TRUE(ReadUntil(terminal, screen, "源数据库（Emlog）的密码：")) << screen;
+    ASSERT_TRUE(ReadTerminalUntil(terminal, screen, "源数据库（Emlog）的密码：")) << screen;
     ASSERT_EQ(::write(terminal, (password + "\n").data(), password.size() + 1),
               static_cast<ssize_t>(password.size() + 1));
-    ASSERT_TRUE(ReadUntil(terminal, screen, "目标数据库（Typecho）的密码：")) << screen;
+    ASSERT_TRUE(ReadTerminalUntil(terminal, screen, "目标数据库（Typecho）的密码：")) << screen;
     ASSERT_EQ(::write(terminal, (password + "\n").data(), password.size() + 1),
               static_cast<ssize_t>(password.size() + 1));
-    ReadUntil(terminal, screen, "");
+    ReadTerminalUntil(terminal, screen, "");
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(terminal);
