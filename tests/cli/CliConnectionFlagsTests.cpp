@@ -15,12 +15,6 @@ using ::testing::Not;
 namespace larchway::test {
 namespace {
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 /// Sets an environment variable for one scope and puts the old value back.
 class ScopedEnvironment
 {

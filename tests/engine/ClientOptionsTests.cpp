@@ -2,7 +2,6 @@
 // file that fills in what the settings leave out, a socket, TLS with a checked certificate.
 #include "RunFixture.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,12 +11,6 @@ using ::testing::HasSubstr;
 
 namespace larchway::test {
 namespace {
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 class ClientOptions : public RunFixture
 {

@@ -347,12 +347,9 @@ using StrictSession = RunFixture;
 
 TEST_F(StrictSession, AddsStrictModeToTheSessionsOwnModes)
 {
-    const TestServer server = TestServer::FromEnvironment();
-    mysqlpp::Connection connection(false);
-    ASSERT_TRUE(connection.connect(target_->Name().c_str(), server.host.c_str(),
-                                   server.user.c_str(), server.password.c_str(),
-                                   static_cast<unsigned int>(server.port)));
-    mysqlpp::Query query = connection.query();
+    const std::unique_ptr<mysqlpp::Connection> connection = ConnectToTestServer(target_->Name());
+    ASSERT_TRUE(connection->connected());
+    mysqlpp::Query query = connection->query();
     query << "CREATE TABLE narrow (v varchar(3)) ENGINE=MyISAM";
     ASSERT_TRUE(query.exec());
     for (const char* mode : {"", "NO_ENGINE_SUBSTITUTION"}) {

@@ -37,18 +37,6 @@ protected:
         return RunConversion(page_, options);
     }
 
-    /// A connection of the test's own, for a second session beside the run.
-    std::unique_ptr<mysqlpp::Connection> Session(const std::string& database)
-    {
-        const TestServer server = TestServer::FromEnvironment();
-        auto connection = std::make_unique<mysqlpp::Connection>(false);
-        connection->set_option(new mysqlpp::SetCharsetNameOption("utf8mb4"));
-        if (!connection->connect(database.c_str(), server.host.c_str(), server.user.c_str(),
-                                 server.password.c_str(), static_cast<unsigned int>(server.port)))
-            ADD_FAILURE() << connection->error();
-        return connection;
-    }
-
     static std::string Exec(mysqlpp::Connection& connection, const std::string& statement)
     {
         mysqlpp::Query query = connection.query();
@@ -241,7 +229,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
 )SQL");
     target_->Execute("CREATE TABLE weight (n int) ENGINE=InnoDB");
     const std::string database = target_->Name();
-    std::unique_ptr<mysqlpp::Connection> other = Session(database);
+    std::unique_ptr<mysqlpp::Connection> other = ConnectToTestServer(database);
     std::string otherError = "not run";
     std::thread second;
 
@@ -252,7 +240,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
         ASSERT_EQ(Exec(*other, "INSERT INTO weight SELECT seq FROM seq_1_to_30000"), "");
         ASSERT_EQ(Exec(*other, "INSERT INTO typecho_contents (cid, slug) VALUES (2500, 'b1')"), "");
         second = std::thread([&, database] {
-            std::unique_ptr<mysqlpp::Connection> watch = Session(database);
+            std::unique_ptr<mysqlpp::Connection> watch = ConnectToTestServer(database);
             // Once the run waits for post 2500, asking for its post 1 closes the cycle.
             for (int i = 0; i < 3000; ++i) {
                 mysqlpp::Query query = watch->query();
