@@ -1,5 +1,6 @@
 // A few runs of the real larchway-cli program against the private MariaDB, one of them on
 // a pseudo-terminal where the confirmation is declined.
+#include "ProcessRunner.h"
 #include "RunFixture.h"
 
 #include <algorithm>
@@ -7,150 +8,37 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <pty.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 namespace larchway::test {
 namespace {
 
-struct ProcessResult
+/// The program under test with these flags after its name.
+std::vector<std::string> ProgramWith(const std::vector<std::string>& flags)
 {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Program()
-{
-    const char* program = std::getenv("LARCHWAY_CLI");
-    return program ? program : "";
+    std::vector<std::string> argv = {CliProgram()};
+    argv.insert(argv.end(), flags.begin(), flags.end());
+    return argv;
 }
 
-std::string ReadAll(int fd)
+ProcessResult RunProgram(const std::vector<std::string>& flags)
 {
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(got));
-    return text;
+    return RunProcess(ProgramWith(flags));
 }
 
-/// A running program with its two outputs on pipes.
-struct RunningProgram
+RunningProcess StartProgram(const std::vector<std::string>& flags)
 {
-    pid_t pid = -1;
-    int out = -1;
-    int err = -1;
-};
-
-RunningProgram StartProgram(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv = {Program()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    int outPipe[2], errPipe[2];
-    EXPECT_EQ(::pipe(outPipe), 0);
-    EXPECT_EQ(::pipe(errPipe), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    RunningProgram running;
-    EXPECT_EQ(
-        ::posix_spawn(&running.pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ),
-        0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    running.out = outPipe[0];
-    running.err = errPipe[0];
-    return running;
-}
-
-/// Reads standard error until \a text appears (true) or it ends or 30 s pass (false).
-bool WaitForError(RunningProgram& running, std::string& seen, const std::string& text)
-{
-    char buffer[4096];
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (seen.find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        pollfd ready{running.err, POLLIN, 0};
-        if (::poll(&ready, 1, 100) <= 0)
-            continue;
-        const ssize_t got = ::read(running.err, buffer, sizeof buffer);
-        if (got <= 0)
-            return false;
-        seen.append(buffer, static_cast<std::size_t>(got));
-    }
-    return true;
-}
-
-ProcessResult Finish(RunningProgram& running, std::string errSoFar = "")
-{
-    ProcessResult result;
-    result.out = ReadAll(running.out);
-    result.err = errSoFar + ReadAll(running.err);
-    ::close(running.out);
-    ::close(running.err);
-    int status = 0;
-    ::waitpid(running.pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-/// Runs the program with standard input from /dev/null and both outputs captured.
-ProcessResult RunProgram(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv = {Program()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-
-    int outPipe[2], errPipe[2];
-    EXPECT_EQ(::pipe(outPipe), 0);
-    EXPECT_EQ(::pipe(errPipe), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    pid_t pid = 0;
-    EXPECT_EQ(::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    ProcessResult result;
-    // The outputs are small; stderr stays below the pipe's capacity while stdout is read.
-    result.out = ReadAll(outPipe[0]);
-    result.err = ReadAll(errPipe[0]);
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return StartProcess(ProgramWith(flags));
 }
 
 class CliBinary : public RunFixture
@@ -158,7 +46,7 @@ class CliBinary : public RunFixture
 protected:
     void SetUp() override
     {
-        if (Program().empty()) {
+        if (CliProgram().empty()) {
             if (TestServer::Required())
                 FAIL() << "LARCHWAY_CLI not set";
             GTEST_SKIP() << "LARCHWAY_CLI not set";
@@ -205,19 +93,19 @@ TEST_F(CliBinary, CompleteConversion)
     const ProcessResult result = RunProgram(Flags());
 
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.err.find("转换完成。"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("转换完成。"));
     // The installer's rows were saved beside the log before the target was emptied; the
     // backup is the log's one line and named in the last lines.
     const std::string backupStart =
         "备份文件：" + Folder() + "/larchway-backup-" + target_->Name() + "-";
+    ASSERT_THAT(result.err, HasSubstr(backupStart)) << result.err;
     const std::size_t backupAt = result.err.find(backupStart);
-    ASSERT_NE(backupAt, std::string::npos) << result.err;
     const std::string backup = result.err.substr(backupAt + std::string("备份文件：").size(),
                                                  result.err.find("（", backupAt) - backupAt -
                                                      std::string("备份文件：").size());
     EXPECT_TRUE(FileExists(backup)) << backup;
-    EXPECT_NE(result.err.find("日志文件：" + LogPath() + "（1 行）\n"), std::string::npos);
-    EXPECT_NE(result.out.find("typecho_contents"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("日志文件：" + LogPath() + "（1 行）\n"));
+    EXPECT_THAT(result.out, HasSubstr("typecho_contents"));
     EXPECT_TRUE(FileExists(LogPath()));
     EXPECT_EQ(LogText(), "目标表原有的数据已备份到" + backup + "\n");
     EXPECT_EQ(target_->Scalar("SELECT concat(title, '/', text) FROM typecho_contents"),
@@ -231,18 +119,18 @@ TEST_F(CliBinary, RefusedSourceAndRejectedPrefixEndEarly)
     ::setenv("LARCHWAY_SOURCE_PASSWORD", "wrong", 1);
     const ProcessResult refused = RunProgram(Flags());
     EXPECT_EQ(refused.status, 3);
-    EXPECT_NE(refused.err.find("Access denied"), std::string::npos) << refused.err;
-    EXPECT_EQ(refused.err.find("wrong"), std::string::npos) << "the password must not be shown";
+    EXPECT_THAT(refused.err, HasSubstr("Access denied")) << refused.err;
+    EXPECT_THAT(refused.err, Not(HasSubstr("wrong"))) << "the password must not be shown";
 
     ::setenv("LARCHWAY_SOURCE_PASSWORD", page_.source.password.c_str(), 1);
     const ProcessResult prefix = RunProgram(Flags({"--source-prefix", "emlog_`x"}));
     EXPECT_EQ(prefix.status, 3);
-    EXPECT_NE(prefix.err.find("Emlog的表前缀“emlog_`x”无效"), std::string::npos) << prefix.err;
+    EXPECT_THAT(prefix.err, HasSubstr("Emlog的表前缀“emlog_`x”无效")) << prefix.err;
     EXPECT_EQ(TargetState(), before);
 
     const ProcessResult usage = RunProgram({"--target-port", "99999"});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_NE(usage.err.find("--target-port"), std::string::npos);
+    EXPECT_THAT(usage.err, HasSubstr("--target-port"));
 }
 
 TEST_F(CliBinary, DryRunLeavesBothDatabasesUnchanged)
@@ -254,7 +142,7 @@ TEST_F(CliBinary, DryRunLeavesBothDatabasesUnchanged)
     const ProcessResult result = RunProgram(Flags({"--dry-run"}));
 
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("试运行"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("试运行"));
     EXPECT_EQ(TargetState(), targetBefore);
     EXPECT_EQ(source_->Query("CHECKSUM TABLE emlog_blog, emlog_comment, emlog_sort, emlog_tag"),
               sourceBefore);
@@ -263,52 +151,23 @@ TEST_F(CliBinary, DryRunLeavesBothDatabasesUnchanged)
 TEST_F(CliBinary, DeclinedConfirmationOnATerminalWritesNothing)
 {
     const Rows before = TargetState();
-    std::vector<std::string> argv = {Program()};
-    for (std::string& flag : Flags())
-        argv.push_back(flag);
-    std::vector<char*> pointers;
-    for (std::string& argument : argv)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-
     int terminal = -1;
-    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    const pid_t pid = StartOnTerminal(ProgramWith(Flags()), terminal);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execv(pointers[0], pointers.data());
-        ::_exit(127);
-    }
     // Read what the program says until it asks, then answer no.
     std::string screen;
-    char buffer[1024];
-    for (int waited = 0; screen.find("[y/N]") == std::string::npos && waited < 100; ++waited) {
-        pollfd ready{terminal, POLLIN, 0};
-        if (::poll(&ready, 1, 100) > 0) {
-            const ssize_t got = ::read(terminal, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            screen.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    ASSERT_NE(screen.find("继续吗？[y/N]"), std::string::npos) << screen;
-    EXPECT_NE(screen.find(target_->Name()), std::string::npos);
+    ReadTerminalUntil(terminal, screen, "[y/N]");
+    ASSERT_THAT(screen, HasSubstr("继续吗？[y/N]")) << screen;
+    EXPECT_THAT(screen, HasSubstr(target_->Name()));
     ASSERT_EQ(::write(terminal, "n\n", 2), 2);
-    for (;;) {
-        pollfd ready{terminal, POLLIN, 0};
-        if (::poll(&ready, 1, 5000) <= 0)
-            break;
-        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        screen.append(buffer, static_cast<std::size_t>(got));
-    }
+    ReadTerminalUntil(terminal, screen, "");
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(terminal);
 
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3) << screen;
-    EXPECT_NE(screen.find("已取消"), std::string::npos);
+    EXPECT_THAT(screen, HasSubstr("已取消"));
     EXPECT_EQ(TargetState(), before);
 }
 
@@ -317,13 +176,12 @@ TEST_F(CliBinary, AWrongSourcePrefixOrDatabaseEndsWithThreeAndLeavesTheTarget)
     const Rows before = TargetState();
     const ProcessResult prefix = RunProgram(Flags({"--source-prefix", "wrong_"}));
     EXPECT_EQ(prefix.status, 3) << prefix.err;
-    EXPECT_NE(prefix.err.find("读取Emlog数据库的表wrong_sort出错"), std::string::npos)
-        << prefix.err;
-    EXPECT_EQ(LogText().rfind("读取表wrong_sort出错，错误", 0), 0u) << LogText();
+    EXPECT_THAT(prefix.err, HasSubstr("读取Emlog数据库的表wrong_sort出错")) << prefix.err;
+    EXPECT_THAT(LogText(), StartsWith("读取表wrong_sort出错，错误")) << LogText();
 
     const ProcessResult database = RunProgram(Flags({"--source-database", target_->Name()}));
     EXPECT_EQ(database.status, 3) << database.err;
-    EXPECT_NE(database.err.find("读取Emlog数据库的表emlog_sort出错"), std::string::npos);
+    EXPECT_THAT(database.err, HasSubstr("读取Emlog数据库的表emlog_sort出错"));
     EXPECT_EQ(TargetState(), before);
 }
 
@@ -331,7 +189,7 @@ TEST_F(CliBinary, AFlagWhereAValueBelongsIsAUsageError)
 {
     const ProcessResult result = RunProgram(Flags({"--source-host", "--dry-run"}));
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("选项 --source-host 缺少值"), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("选项 --source-host 缺少值")) << result.err;
 }
 
 TEST_F(CliBinary, ConnectingToAListenerThatNeverAnswersTimesOut)
@@ -368,8 +226,7 @@ TEST_F(CliBinary, ConnectingToAListenerThatNeverAnswersTimesOut)
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_GE(seconds, 1.5);
     EXPECT_LT(seconds, 15.0);
-    EXPECT_NE(result.err.find("无法连接Emlog数据库（127.0.0.1，端口" + port + "）：\n"),
-              std::string::npos)
+    EXPECT_THAT(result.err, HasSubstr("无法连接Emlog数据库（127.0.0.1，端口" + port + "）：\n"))
         << result.err;
 }
 
@@ -381,7 +238,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
   SELECT seq + 1, seq % 3000 + 1, 0, 1, 'p', 'c' FROM seq_1_to_5000
 )SQL");
-    RunningProgram running = StartProgram(Flags({"--batch", "--no-backup"}));
+    RunningProcess running = StartProgram(Flags({"--batch", "--no-backup"}));
     std::string err;
     ASSERT_TRUE(WaitForError(running, err, "进度  60%")) << err;
     // The comments wait behind this session's lock, so that the signal comes while their
@@ -397,7 +254,7 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
     ::kill(running.pid, SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     target_->Execute("UNLOCK TABLES");
-    const ProcessResult result = Finish(running, err);
+    const ProcessResult result = FinishProcess(running, err);
 
     EXPECT_EQ(result.status, 130) << result.err;
     // The comments' open transaction was rolled back; what the summary calls written is there.
@@ -405,8 +262,8 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "3001");
     const std::string log = LogText();
     EXPECT_EQ(log, "转换被中断：未提交的事务已回滚；有5001行没有写入目标数据库\n");
-    EXPECT_NE(result.err.find("转换被中断，没有完成"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("日志文件：" + LogPath() + "（1 行）"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("转换被中断，没有完成")) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("日志文件：" + LogPath() + "（1 行）"));
     std::istringstream summary(result.out);
     std::string line;
     bool commentsRow = false;
@@ -426,39 +283,40 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
 
 TEST_F(CliBinary, ALostTargetConnectionEndsTheWritePhaseWithStatusThree)
 {
+    const Rows before = TargetState();
     for (const char* mode : {"--batch", "--yes"}) {
         SCOPED_TRACE(mode);
-        RunningProgram running = StartProgram(Flags({mode, "--no-backup"}));
-        std::string err;
-        ASSERT_TRUE(WaitForError(running, err, "进度  60%")) << err;
-        // The comments wait behind this session's lock; then the run's connection is cut.
+        // Taken before the run starts, this session's lock holds the run at its delete of the
+        // comments, whatever the machine's speed; then the run's connection is cut.
         target_->Execute("LOCK TABLES typecho_comments WRITE");
+        RunningProcess running = StartProgram(Flags({mode, "--no-backup"}));
+        std::string err;
         Rows waiting;
-        for (int i = 0; i < 300 && waiting.empty(); ++i) {
+        for (int i = 0; i < 500 && waiting.empty(); ++i) {
             waiting = target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE "
-                                     "info LIKE 'INSERT INTO `typecho_comments`%'");
+                                     "info LIKE 'delete from `typecho_comments`%'");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ASSERT_EQ(waiting.size(), 1u);
         target_->Execute("KILL CONNECTION " + waiting[0][0]);
         target_->Execute("UNLOCK TABLES");
-        const ProcessResult result = Finish(running, err);
+        const ProcessResult result = FinishProcess(running, err);
 
         EXPECT_EQ(result.status, 3) << result.err;
         const std::string log = LogText();
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-        EXPECT_EQ(log.rfind("写入中止：与目标数据库的连接已断开（", 0), 0u) << log;
-        EXPECT_NE(result.err.find("转换没有完成：与目标数据库的连接已断开"), std::string::npos)
-            << result.err;
-        EXPECT_EQ(result.err.find("转换完成。"), std::string::npos);
-        EXPECT_NE(result.out.find("typecho_contents"), std::string::npos) << result.out;
-        EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
+        EXPECT_THAT(log, StartsWith("写入中止：与目标数据库的连接已断开（")) << log;
+        EXPECT_THAT(result.err, HasSubstr("转换没有完成：与目标数据库的连接已断开")) << result.err;
+        EXPECT_THAT(result.err, Not(HasSubstr("转换完成。")));
+        EXPECT_THAT(result.out, HasSubstr("typecho_contents")) << result.out;
+        // The deletes were one transaction, which the lost connection took back.
+        EXPECT_EQ(TargetState(), before);
     }
 }
 
 TEST_F(CliBinary, ASecondSignalEndsTheProgramAtOnce)
 {
-    RunningProgram running = StartProgram(Flags({"--batch", "--no-backup"}));
+    RunningProcess running = StartProgram(Flags({"--batch", "--no-backup"}));
     std::string err;
     // Held by this session, the lock keeps the run's first delete waiting.
     target_->Execute("LOCK TABLES typecho_metas WRITE");
@@ -472,7 +330,7 @@ TEST_F(CliBinary, ASecondSignalEndsTheProgramAtOnce)
     ::kill(running.pid, SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::kill(running.pid, SIGTERM);
-    const ProcessResult result = Finish(running, err);
+    const ProcessResult result = FinishProcess(running, err);
     target_->Execute("UNLOCK TABLES");
     EXPECT_EQ(result.status, 130) << result.err;
 }

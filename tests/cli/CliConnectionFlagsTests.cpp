@@ -4,26 +4,16 @@
 #include "RunFixture.h"
 
 #include <cstdlib>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+using ::testing::HasSubstr;
+using ::testing::Not;
+
 namespace larchway::test {
 namespace {
-
-std::string Program()
-{
-    const char* program = std::getenv("LARCHWAY_CLI");
-    return program ? program : "";
-}
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 /// Sets an environment variable for one scope and puts the old value back.
 class ScopedEnvironment
@@ -58,7 +48,7 @@ class CliConnectionFlags : public RunFixture
 protected:
     void SetUp() override
     {
-        if (Program().empty())
+        if (CliProgram().empty())
             GTEST_SKIP() << "LARCHWAY_CLI not set";
         RunFixture::SetUp();
         if (IsSkipped())
@@ -83,7 +73,7 @@ protected:
     /// The databases and the log; how to reach the server is up to each test.
     std::vector<std::string> Flags(std::vector<std::string> extra = {})
     {
-        std::vector<std::string> flags = {Program(),       "--source-database",
+        std::vector<std::string> flags = {CliProgram(),    "--source-database",
                                           source_->Name(), "--target-database",
                                           target_->Name(), "--log",
                                           LogPath()};
@@ -115,7 +105,7 @@ TEST_F(CliConnectionFlags, OptionFileGivesPortAndPasswordAndTheCommandLineWins)
     const ProcessResult portFlag = RunProcess(Flags(
         {"--source-defaults-file", file, "--target-defaults-file", file, "--source-port", "1"}));
     EXPECT_EQ(portFlag.status, 3) << portFlag.err;
-    EXPECT_NE(portFlag.err.find("Can't connect"), std::string::npos) << portFlag.err;
+    EXPECT_THAT(portFlag.err, HasSubstr("Can't connect")) << portFlag.err;
 
     // The environment's password wins over the file's.
     ::setenv("LARCHWAY_TARGET_PASSWORD", "not-the-password", 1);
@@ -123,9 +113,8 @@ TEST_F(CliConnectionFlags, OptionFileGivesPortAndPasswordAndTheCommandLineWins)
         RunProcess(Flags({"--source-defaults-file", file, "--target-defaults-file", file}));
     ::unsetenv("LARCHWAY_TARGET_PASSWORD");
     EXPECT_EQ(passwordVariable.status, 3) << passwordVariable.err;
-    EXPECT_NE(passwordVariable.err.find("Access denied for user 'root'@'127.0.0.1' (using "
-                                        "password: YES)"),
-              std::string::npos)
+    EXPECT_THAT(passwordVariable.err, HasSubstr("Access denied for user 'root'@'127.0.0.1' (using "
+                                                "password: YES)"))
         << passwordVariable.err;
     EXPECT_EQ(TargetState(), before);
 
@@ -135,11 +124,11 @@ TEST_F(CliConnectionFlags, OptionFileGivesPortAndPasswordAndTheCommandLineWins)
     EXPECT_EQ(fromFile.status, 0) << fromFile.err;
     EXPECT_TRUE(Converted());
     for (const ProcessResult* run : {&portFlag, &passwordVariable, &fromFile}) {
-        EXPECT_EQ(run->out.find(password), std::string::npos);
-        EXPECT_EQ(run->err.find(password), std::string::npos);
-        EXPECT_EQ(run->err.find("not-the-password"), std::string::npos);
+        EXPECT_THAT(run->out, Not(HasSubstr(password)));
+        EXPECT_THAT(run->err, Not(HasSubstr(password)));
+        EXPECT_THAT(run->err, Not(HasSubstr("not-the-password")));
     }
-    EXPECT_EQ(LogText().find(password), std::string::npos);
+    EXPECT_THAT(LogText(), Not(HasSubstr(password)));
 }
 
 TEST_F(CliConnectionFlags, NoOptionFileIsReadWithoutTheFlag)
@@ -150,7 +139,7 @@ TEST_F(CliConnectionFlags, NoOptionFileIsReadWithoutTheFlag)
     const std::string port = std::to_string(page_.source.port);
     const ProcessResult result = RunProcess(Flags({"--source-port", port, "--target-port", port}));
     EXPECT_EQ(result.status, 3) << result.err;
-    EXPECT_NE(result.err.find("(using password: NO)"), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("(using password: NO)")) << result.err;
     EXPECT_FALSE(Converted());
 }
 
@@ -163,10 +152,9 @@ TEST_F(CliConnectionFlags, OptionFileCharsetThatDiffersEndsTheRunEarly)
     const Rows before = TargetState();
     const ProcessResult result = RunProcess(Flags({"--source-defaults-file", file}));
     EXPECT_EQ(result.status, 3) << result.err;
-    EXPECT_NE(result.err.find("选项文件" + file +
-                              "中的 default-character-set 把连接字符集改成了"
-                              "latin1，而这一边的设置是utf8mb4"),
-              std::string::npos)
+    EXPECT_THAT(result.err, HasSubstr("选项文件" + file +
+                                      "中的 default-character-set 把连接字符集改成了"
+                                      "latin1，而这一边的设置是utf8mb4"))
         << result.err;
     EXPECT_EQ(TargetState(), before);
 }
@@ -191,14 +179,14 @@ TEST_F(CliConnectionFlags, SocketConnectsWithoutTcp)
     const ProcessResult fileHost =
         RunProcess(Flags({"--source-defaults-file", file, "--source-socket", socket}));
     EXPECT_EQ(fileHost.status, 3) << fileHost.err;
-    EXPECT_NE(fileHost.err.find("选项文件" + file + "中的 host 使连接没有通过套接字" + socket),
-              std::string::npos)
+    EXPECT_THAT(fileHost.err,
+                HasSubstr("选项文件" + file + "中的 host 使连接没有通过套接字" + socket))
         << fileHost.err;
 
     const ProcessResult notSocket = RunProcess(Flags({"--source-socket", folder_}));
     EXPECT_EQ(notSocket.status, 2);
-    EXPECT_NE(notSocket.err.find("选项 --source-socket 的“" + folder_ + "”不是 Unix 套接字"),
-              std::string::npos)
+    EXPECT_THAT(notSocket.err,
+                HasSubstr("选项 --source-socket 的“" + folder_ + "”不是 Unix 套接字"))
         << notSocket.err;
 }
 
@@ -229,12 +217,12 @@ TEST_F(CliConnectionFlags, TlsIsUsedAndTheServerCertificateChecked)
 
     const ProcessResult plain = RunProcess(flags({}));
     EXPECT_EQ(plain.status, 3);
-    EXPECT_NE(plain.err.find("Access denied"), std::string::npos) << plain.err;
+    EXPECT_THAT(plain.err, HasSubstr("Access denied")) << plain.err;
 
     // The throw-away authority is not one the system trusts.
     const ProcessResult untrusted = RunProcess(flags({"--source-ssl", "--target-ssl"}));
     EXPECT_EQ(untrusted.status, 3);
-    EXPECT_NE(untrusted.err.find("certificate"), std::string::npos) << untrusted.err;
+    EXPECT_THAT(untrusted.err, HasSubstr("certificate")) << untrusted.err;
     EXPECT_FALSE(Converted());
 
     const ProcessResult checked = RunProcess(
@@ -244,22 +232,6 @@ TEST_F(CliConnectionFlags, TlsIsUsedAndTheServerCertificateChecked)
     source_->Execute("DROP USER '{user}'@'127.0.0.1'", {{"user", user}});
 }
 
-/// Reads from the pseudo-terminal until \a wanted appears or it stays quiet for five seconds.
-bool ReadUntil(int terminal, std::string& screen, const std::string& wanted)
-{
-    char buffer[1024];
-    while (wanted.empty() || screen.find(wanted) == std::string::npos) {
-        pollfd ready{terminal, POLLIN, 0};
-        if (::poll(&ready, 1, 5000) <= 0)
-            return false;
-        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
-        if (got <= 0)
-            return wanted.empty();
-        screen.append(buffer, static_cast<std::size_t>(got));
-    }
-    return true;
-}
-
 TEST_F(CliConnectionFlags, PasswordPromptOnATerminalDoesNotEcho)
 {
     const std::string password = page_.source.password;
@@ -267,34 +239,26 @@ TEST_F(CliConnectionFlags, PasswordPromptOnATerminalDoesNotEcho)
     std::vector<std::string> argv =
         Flags({"--source-port", port, "--target-port", port, "--source-ask-password",
                "--target-ask-password", "--yes"});
-    std::vector<char*> pointers;
-    for (std::string& argument : argv)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
 
     int terminal = -1;
-    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    const pid_t pid = StartOnTerminal(argv, terminal);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::execv(pointers[0], pointers.data());
-        ::_exit(127);
-    }
     std::string screen;
-    ASSERT_TRUE(ReadUntil(terminal, screen, "源数据库（Emlog）的密码：")) << screen;
+    ASSERT_TRUE(ReadTerminalUntil(terminal, screen, "源数据库（Emlog）的密码：")) << screen;
     ASSERT_EQ(::write(terminal, (password + "\n").data(), password.size() + 1),
               static_cast<ssize_t>(password.size() + 1));
-    ASSERT_TRUE(ReadUntil(terminal, screen, "目标数据库（Typecho）的密码：")) << screen;
+    ASSERT_TRUE(ReadTerminalUntil(terminal, screen, "目标数据库（Typecho）的密码：")) << screen;
     ASSERT_EQ(::write(terminal, (password + "\n").data(), password.size() + 1),
               static_cast<ssize_t>(password.size() + 1));
-    ReadUntil(terminal, screen, "");
+    ReadTerminalUntil(terminal, screen, "");
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(terminal);
 
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
-    EXPECT_NE(screen.find("转换完成"), std::string::npos) << screen;
-    EXPECT_EQ(screen.find(password), std::string::npos) << "the typed password was echoed";
+    EXPECT_THAT(screen, HasSubstr("转换完成")) << screen;
+    EXPECT_THAT(screen, Not(HasSubstr(password))) << "the typed password was echoed";
     EXPECT_TRUE(Converted());
 }
 
@@ -303,10 +267,10 @@ TEST_F(CliConnectionFlags, PasswordPromptWithoutATerminalIsRefused)
     // Standard input is /dev/null here.
     const ProcessResult result = RunProcess(Flags({"--target-ask-password"}));
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("选项 --target-ask-password 要在终端上输入密码，但标准输入不是终端"),
-              std::string::npos)
+    EXPECT_THAT(result.err,
+                HasSubstr("选项 --target-ask-password 要在终端上输入密码，但标准输入不是终端"))
         << result.err;
-    EXPECT_EQ(result.err.find("进度"), std::string::npos) << "nothing may connect";
+    EXPECT_THAT(result.err, Not(HasSubstr("进度"))) << "nothing may connect";
 }
 
 } // namespace

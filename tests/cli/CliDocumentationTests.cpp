@@ -6,9 +6,12 @@
 #include "Summary.h"
 
 #include <algorithm>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+
+using ::testing::HasSubstr;
 
 namespace larchway::test {
 namespace {
@@ -129,7 +132,7 @@ TEST(Documentation, HelpFitsEightyColumnsAndNamesEveryFlag)
     }
     for (const std::string& flag : SortedFlags())
         EXPECT_TRUE(entries.count(flag)) << flag << " has no entry in --help";
-    EXPECT_NE(help.find("~/.my.cnf"), std::string::npos) << "no word on implicit option files";
+    EXPECT_THAT(help, HasSubstr("~/.my.cnf")) << "no word on implicit option files";
 }
 
 TEST(Documentation, ManualPageNamesEveryFlagAndLintsClean)
@@ -149,7 +152,7 @@ TEST(Documentation, ManualPageNamesEveryFlagAndLintsClean)
             RunProcess({"man", "--warnings", "-E", "UTF-8", "-l", kManPage});
         EXPECT_EQ(formatted.status, 0) << formatted.err;
         EXPECT_EQ(formatted.err, "");
-        EXPECT_NE(formatted.out.find("larchway-cli"), std::string::npos);
+        EXPECT_THAT(formatted.out, HasSubstr("larchway-cli"));
     }
     if (!ProgramInPath("mandoc") && !ProgramInPath("man"))
         GTEST_SKIP() << "neither mandoc nor man is installed; the page was not formatted";

@@ -4,8 +4,13 @@
 #include "Summary.h"
 
 #include <cstdlib>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 namespace larchway::cli {
 namespace {
@@ -239,15 +244,15 @@ TEST(CliMain, UsageErrorsExitWithTwoAndHelpDocumentsPasswordsAndStatuses)
     std::istringstream in;
     std::ostringstream out, err;
     EXPECT_EQ(CliMain({"--bogus"}, in, out, err, {}), kExitUsage);
-    EXPECT_NE(err.str().find("未知的选项：--bogus"), std::string::npos);
+    EXPECT_THAT(err.str(), HasSubstr("未知的选项：--bogus"));
     EXPECT_EQ(out.str(), "");
 
     std::ostringstream helpOut, helpErr;
     EXPECT_EQ(CliMain({"--help"}, in, helpOut, helpErr, {}), kExitCompleted);
     for (const char* part : {"LARCHWAY_SOURCE_PASSWORD", "LARCHWAY_TARGET_PASSWORD", "--dry-run",
-                             "--batch", "--row-by-row", "回滚", "--rewrite-url OLD=NEW", "草稿", "0  转换完成",
-                             "1  转换完成", "2  命令行有误", "3  转换提前结束"})
-        EXPECT_NE(helpOut.str().find(part), std::string::npos) << part;
+                             "--batch", "--row-by-row", "回滚", "--rewrite-url OLD=NEW", "草稿",
+                             "0  转换完成", "1  转换完成", "2  命令行有误", "3  转换提前结束"})
+        EXPECT_THAT(helpOut.str(), HasSubstr(part)) << part;
 
     std::ostringstream versionOut;
     EXPECT_EQ(CliMain({"--version"}, in, versionOut, err, {}), kExitCompleted);
@@ -293,7 +298,7 @@ TEST(FormatSummary, ShowsEachTableAndTheTotals)
     for (std::string line; std::getline(lines, line);)
         rows.push_back(line);
     ASSERT_EQ(rows.size(), 11u) << summary;
-    EXPECT_EQ(rows[0].rfind("目标表", 0), 0u);
+    EXPECT_THAT(rows[0], StartsWith("目标表"));
     EXPECT_EQ(rows[1], "typecho_metas                 5       4         1       0  0.500s");
     EXPECT_EQ(rows[4], "typecho_comments              9       6         0       3  1.000s");
     EXPECT_EQ(rows[5], "typecho_users                 2       1         0       1  0.000s");
@@ -311,19 +316,18 @@ TEST(FormatSummary, AddsALineForEachKindOfAdjustedRow)
     outcome.report.adjustments.commentsHeld = 5;
     outcome.report.adjustments.tagLinksDropped = 1;
     const std::string summary = FormatSummary(outcome, "typecho_");
-    EXPECT_NE(summary.find("\n别名已被占用、改用“别名-N”的文章：2\n作为待审核写入的评论：5\n"
-                           "文章不在目标中而未写入的标签关联：1\n"),
-              std::string::npos)
+    EXPECT_THAT(summary,
+                HasSubstr("\n别名已被占用、改用“别名-N”的文章：2\n作为待审核写入的评论：5\n"
+                          "文章不在目标中而未写入的标签关联：1\n"))
         << summary;
-    EXPECT_EQ(summary.find("作为草稿写入"), std::string::npos);
+    EXPECT_THAT(summary, Not(HasSubstr("作为草稿写入")));
 
     TargetPlan plan;
     plan.adjustments.postsKeptAsDrafts = 3;
     plan.adjustments.categoryLinksDropped = 4;
     const std::string planText = FormatPlan(plan, "typecho_");
-    EXPECT_NE(planText.find("密码过长、作为草稿写入的文章：3\n"
-                            "分类不在目标中而未写入的分类关联：4\n"),
-              std::string::npos)
+    EXPECT_THAT(planText, HasSubstr("密码过长、作为草稿写入的文章：3\n"
+                                    "分类不在目标中而未写入的分类关联：4\n"))
         << planText;
 }
 

@@ -2,8 +2,13 @@
 #include "CliMain.h"
 #include "RunFixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 namespace larchway::test {
 namespace {
@@ -107,9 +112,9 @@ TEST_F(CliRun, RowsTheTargetRejectsGiveStatusOneAndTheSummaryCountsThem)
     const Fields total = Row(result.out, "合计");
     ASSERT_EQ(total.size(), 6u) << result.out;
     EXPECT_EQ(Fields(total.begin(), total.begin() + 5), (Fields{"合计", "13", "11", "1", "1"}));
-    EXPECT_NE(result.err.find("进度   0%"), std::string::npos);
-    EXPECT_NE(result.err.find("进度 100%  完成"), std::string::npos);
-    EXPECT_NE(result.err.find("转换完成。\n有2条记录未能写入目标数据库"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("进度   0%"));
+    EXPECT_THAT(result.err, HasSubstr("进度 100%  完成"));
+    EXPECT_THAT(result.err, HasSubstr("转换完成。\n有2条记录未能写入目标数据库"));
     EXPECT_EQ(LastLine(result.err), "日志文件：" + LogPath() + "（2 行）");
     EXPECT_EQ(LogText(),
               "插入表typecho_contents出错，错误Data too long for column 'title' at row 1\n"
@@ -139,20 +144,20 @@ TEST_F(CliRun, EarlyEndingsExitWithThree)
 
     Result refused = Cli(Flags({"--source-port", "1"}));
     EXPECT_EQ(refused.status, cli::kExitEndedEarly);
-    EXPECT_NE(refused.err.find("Can't connect"), std::string::npos) << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr("Can't connect")) << refused.err;
     EXPECT_EQ(LastLine(refused.err), "日志文件：" + LogPath() + "（0 行）");
 
     Result prefix = Cli(Flags({"--target-prefix", "typecho_;"}));
     EXPECT_EQ(prefix.status, cli::kExitEndedEarly);
-    EXPECT_NE(prefix.err.find("Typecho的表前缀“typecho_;”无效"), std::string::npos) << prefix.err;
+    EXPECT_THAT(prefix.err, HasSubstr("Typecho的表前缀“typecho_;”无效")) << prefix.err;
     EXPECT_EQ(prefix.out, "");
 
     Result noLog = Cli(Flags({"--log", "/nonexistent-folder-of-larchway/log.txt"}));
     EXPECT_EQ(noLog.status, cli::kExitEndedEarly);
-    EXPECT_NE(
-        noLog.err.find(
-            "无法创建日志文件/nonexistent-folder-of-larchway/log.txt：No such file or directory"),
-        std::string::npos)
+    EXPECT_THAT(
+        noLog.err,
+        HasSubstr(
+            "无法创建日志文件/nonexistent-folder-of-larchway/log.txt：No such file or directory"))
         << noLog.err;
 
     EXPECT_EQ(TargetState(), before);
@@ -170,13 +175,13 @@ TEST_F(CliRun, DryRunWritesNothingAndTellsWhatItWouldWrite)
     const Result result = Cli(Flags({"--dry-run"}), cli::Terminal{true, false});
 
     EXPECT_EQ(result.status, cli::kExitCompleted) << result.err;
-    EXPECT_EQ(result.err.find("继续吗"), std::string::npos);
+    EXPECT_THAT(result.err, Not(HasSubstr("继续吗")));
     using Fields = std::vector<std::string>;
     EXPECT_EQ(Row(result.out, "typecho_metas"), (Fields{"typecho_metas", "3"})) << result.out;
     EXPECT_EQ(Row(result.out, "typecho_contents"), (Fields{"typecho_contents", "3"}));
     EXPECT_EQ(Row(result.out, "typecho_relationships"), (Fields{"typecho_relationships", "4"}));
     EXPECT_EQ(Row(result.out, "typecho_comments"), (Fields{"typecho_comments", "3"}));
-    EXPECT_NE(result.out.find("第一个标签的 mid：5"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("第一个标签的 mid：5"));
     EXPECT_EQ(TargetState(), targetBefore);
     EXPECT_EQ(source_->Query("CHECKSUM TABLE emlog_blog, emlog_comment, emlog_sort, emlog_tag"),
               sourceBefore);
@@ -185,7 +190,7 @@ TEST_F(CliRun, DryRunWritesNothingAndTellsWhatItWouldWrite)
     target_->Execute("DROP TABLE typecho_relationships");
     const Result missing = Cli(Flags({"--dry-run"}));
     EXPECT_EQ(missing.status, cli::kExitEndedEarly);
-    EXPECT_NE(missing.out.find("目标数据库缺少表：typecho_relationships"), std::string::npos);
+    EXPECT_THAT(missing.out, HasSubstr("目标数据库缺少表：typecho_relationships"));
 }
 
 TEST_F(CliRun, AuthorsAreCountedInTheDryRunAndUrlsRewrittenInTheRun)
@@ -204,8 +209,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, author) VALUE
     EXPECT_EQ(dry.status, cli::kExitCompleted) << dry.err;
     using Fields = std::vector<std::string>;
     EXPECT_EQ(Row(dry.out, "typecho_users"), (Fields{"typecho_users", "1"})) << dry.out;
-    EXPECT_NE(dry.out.find("将不写入的作者账户（uid、用户名或邮箱已被占用）：1"),
-              std::string::npos);
+    EXPECT_THAT(dry.out, HasSubstr("将不写入的作者账户（uid、用户名或邮箱已被占用）：1"));
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_users"), "1");
 
     const Result run =
@@ -217,8 +221,8 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, author) VALUE
               (Fields{"typecho_users", "2", "1", "0", "1"}));
     EXPECT_EQ(target_->Scalar("SELECT concat(authorId, ' ', text) FROM typecho_contents"),
               "2 <a href=\"https://new.example/x\">https://new.example/</a>");
-    EXPECT_NE(LogText().find("网址替换“http://old.example/”→“https://new.example/”：文章正文中2处"),
-              std::string::npos)
+    EXPECT_THAT(LogText(),
+                HasSubstr("网址替换“http://old.example/”→“https://new.example/”：文章正文中2处"))
         << LogText();
 }
 
@@ -231,10 +235,10 @@ TEST_F(CliRun, TerminalInputIsAskedBeforeTheRunAndCanDecline)
 
     const Result declined = Cli(Flags(), cli::Terminal{true, false}, "n\n");
     EXPECT_EQ(declined.status, cli::kExitEndedEarly);
-    EXPECT_NE(declined.err.find("将清空目标数据库 " + target_->Name() +
-                                " 中的表 typecho_metas、typecho_contents、typecho_relationships 和 "
-                                "typecho_comments"),
-              std::string::npos)
+    EXPECT_THAT(declined.err,
+                HasSubstr("将清空目标数据库 " + target_->Name() +
+                          " 中的表 typecho_metas、typecho_contents、typecho_relationships 和 "
+                          "typecho_comments"))
         << declined.err;
     EXPECT_EQ(TargetState(), before);
     EXPECT_FALSE(FileExists(LogPath()));
@@ -243,7 +247,7 @@ TEST_F(CliRun, TerminalInputIsAskedBeforeTheRunAndCanDecline)
     EXPECT_EQ(accepted.status, cli::kExitRowsNotWritten) << accepted.err;
 
     const Result withoutTerminal = Cli(Flags());
-    EXPECT_EQ(withoutTerminal.err.find("继续吗"), std::string::npos);
+    EXPECT_THAT(withoutTerminal.err, Not(HasSubstr("继续吗")));
 }
 
 TEST_F(CliRun, TerminalProgressRedrawsOneLine)
@@ -254,13 +258,12 @@ TEST_F(CliRun, TerminalProgressRedrawsOneLine)
     const Result result = Cli(Flags({"--yes"}), cli::Terminal{true, true});
 
     EXPECT_EQ(result.status, cli::kExitCompleted);
-    EXPECT_NE(
-        result.err.find("\r[###############...............]  50%  连接目标数据库，写入分类…\033[K"),
-        std::string::npos)
+    EXPECT_THAT(
+        result.err,
+        HasSubstr("\r[###############...............]  50%  连接目标数据库，写入分类…\033[K"))
         << result.err;
-    EXPECT_NE(result.err.find("\r[##############################] 100%  完成\033[K\n"),
-              std::string::npos);
-    EXPECT_EQ(result.err.find("进度"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("\r[##############################] 100%  完成\033[K\n"));
+    EXPECT_THAT(result.err, Not(HasSubstr("进度")));
 }
 
 } // namespace
@@ -281,12 +284,12 @@ TEST_F(CliRun, ThreeByteTargetTablesAreNamedWithTheirFixBeforeAndAfterTheRun)
         "CONVERT TO CHARACTER SET utf8mb4;\n";
 
     const Result dry = Cli(Flags({"--dry-run"}));
-    EXPECT_NE(dry.out.find(line), std::string::npos) << dry.out;
+    EXPECT_THAT(dry.out, HasSubstr(line)) << dry.out;
 
     const Result run = Cli(Flags());
     EXPECT_EQ(run.status, cli::kExitRowsNotWritten) << run.err;
-    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
-    EXPECT_EQ(LogText().rfind("插入表typecho_contents出错，错误Incorrect string value", 0), 0u);
+    EXPECT_THAT(run.err, HasSubstr(line)) << run.err;
+    EXPECT_THAT(LogText(), StartsWith("插入表typecho_contents出错，错误Incorrect string value"));
 }
 
 } // namespace

@@ -5,8 +5,13 @@
 #include "RunFixture.h"
 #include "SummaryJson.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 namespace larchway::test {
 namespace {
@@ -113,7 +118,7 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
     // The backup of the target's rows is named, and the log has its line besides the renamed,
     // failed and skipped rows.
     const std::string backupStart = "ending completed 1 False " + folder + "/larchway-backup-";
-    EXPECT_EQ(lines[0].rfind(backupStart, 0), 0u) << lines[0];
+    EXPECT_THAT(lines[0], StartsWith(backupStart)) << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - 6), ".sql 4") << lines[0];
     EXPECT_EQ(lines[1], "log " + odd);
     for (std::size_t i = 0; i < 6; ++i) {
@@ -128,7 +133,7 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
     EXPECT_EQ(lines[5], "typecho_comments 2 1 0 1 0 True");
     EXPECT_EQ(lines[6], "typecho_users 0 0 0 0 0 True");
     EXPECT_EQ(lines[8], "totals 9 7 1 1 1");
-    EXPECT_EQ(ReadFile(json).find(page_.target.password), std::string::npos);
+    EXPECT_THAT(ReadFile(json), Not(HasSubstr(page_.target.password)));
     RemoveFolder(folder);
 }
 
@@ -152,8 +157,8 @@ TEST_F(CliSummaryJson, EarlyEndingsAndTheDeclinedQuestionAreWrittenToo)
     // A summary file that cannot be created ends the run before anything connects.
     EXPECT_EQ(Cli({"--log", LogPath(), "--summary-json", "/nonexistent-larchway/s.json"}),
               cli::kExitEndedEarly);
-    EXPECT_NE(err_.find("无法创建摘要文件/nonexistent-larchway/s.json：No such file or directory"),
-              std::string::npos)
+    EXPECT_THAT(
+        err_, HasSubstr("无法创建摘要文件/nonexistent-larchway/s.json：No such file or directory"))
         << err_;
 }
 

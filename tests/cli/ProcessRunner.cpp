@@ -1,10 +1,12 @@
 #include "ProcessRunner.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,13 +15,29 @@ extern char** environ;
 
 namespace larchway::test {
 
-ProcessResult RunProcess(const std::vector<std::string>& arguments)
+namespace {
+
+std::vector<char*> Pointers(std::vector<std::string>& argv)
 {
-    std::vector<std::string> argv = arguments;
     std::vector<char*> pointers;
     for (std::string& argument : argv)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+std::string CliProgram()
+{
+    const char* program = std::getenv("LARCHWAY_CLI");
+    return program ? program : "";
+}
+
+RunningProcess StartProcess(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = arguments;
+    std::vector<char*> pointers = Pointers(argv);
 
     int outPipe[2], errPipe[2];
     EXPECT_EQ(::pipe(outPipe), 0);
@@ -38,12 +56,40 @@ ProcessResult RunProcess(const std::vector<std::string>& arguments)
     ::close(outPipe[1]);
     ::close(errPipe[1]);
     EXPECT_EQ(spawned, 0) << argv[0];
+    RunningProcess running;
+    running.pid = spawned == 0 ? pid : -1;
+    running.out = outPipe[0];
+    running.err = errPipe[0];
+    return running;
+}
+
+bool WaitForError(RunningProcess& running, std::string& seen, const std::string& text)
+{
+    char buffer[4096];
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (seen.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        pollfd ready{running.err, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        const ssize_t got = ::read(running.err, buffer, sizeof buffer);
+        if (got <= 0)
+            return false;
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+ProcessResult FinishProcess(RunningProcess& running, const std::string& errSoFar)
+{
     ProcessResult result;
+    result.err = errSoFar;
     // Both outputs at once, so that neither pipe fills while the other is read.
-    pollfd ends[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    pollfd ends[2] = {{running.out, POLLIN, 0}, {running.err, POLLIN, 0}};
     std::string* texts[2] = {&result.out, &result.err};
     int open = 2;
-    while (spawned == 0 && open > 0 && ::poll(ends, 2, -1) > 0) {
+    while (running.pid >= 0 && open > 0 && ::poll(ends, 2, -1) > 0) {
         for (int i = 0; i < 2; ++i) {
             if (ends[i].fd < 0 || ends[i].revents == 0)
                 continue;
@@ -57,14 +103,47 @@ ProcessResult RunProcess(const std::vector<std::string>& arguments)
             }
         }
     }
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
-    if (spawned == 0) {
+    ::close(running.out);
+    ::close(running.err);
+    if (running.pid >= 0) {
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        ::waitpid(running.pid, &status, 0);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     return result;
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv)
+{
+    RunningProcess running = StartProcess(argv);
+    return FinishProcess(running);
+}
+
+pid_t StartOnTerminal(const std::vector<std::string>& arguments, int& terminal)
+{
+    std::vector<std::string> argv = arguments;
+    std::vector<char*> pointers = Pointers(argv);
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+bool ReadTerminalUntil(int terminal, std::string& screen, const std::string& wanted)
+{
+    char buffer[1024];
+    while (wanted.empty() || screen.find(wanted) == std::string::npos) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 5000) <= 0)
+            return false;
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got <= 0)
+            return wanted.empty();
+        screen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
 }
 
 bool ProgramInPath(const std::string& name)

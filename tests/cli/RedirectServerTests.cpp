@@ -6,8 +6,12 @@
 #include "engine/RedirectRules.h"
 
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace larchway::test {
 namespace {
@@ -232,8 +236,8 @@ TEST_F(RedirectServers, EveryOldFormLeadsToTheNewAddress)
                   0)
             << err;
         // The name with a line break cannot go into a rules file and is named.
-        EXPECT_NE(err.find("bad\\x0Aname"), std::string::npos) << err;
-        EXPECT_NE(err.find("个未写入"), std::string::npos) << err;
+        EXPECT_THAT(err, HasSubstr("bad\\x0Aname")) << err;
+        EXPECT_THAT(err, HasSubstr("个未写入")) << err;
         const std::string p = "/index.php";
         cases = EveryForm(p, TagAddress(p, "中文", "中文"),
                           TagAddress(p, kTaggedName, "a b &quot;q&quot; &#039;x&#039;"),
@@ -274,7 +278,7 @@ TEST_F(RedirectServers, RewrittenAddressesWithCommentPages)
                       &err),
                   0)
             << err;
-        EXPECT_NE(err.find("/4.html"), std::string::npos) << err;
+        EXPECT_THAT(err, HasSubstr("/4.html")) << err;
         CheckServer(std::string(format) == "nginx" ? ServerKind::Nginx : ServerKind::Apache, rules,
                     cases);
     }
@@ -287,7 +291,7 @@ TEST_F(RedirectServers, RulesAfterTheRunAndOnlyTheRulesLater)
     ASSERT_EQ(Cli(Flags({"--redirects", "nginx", "--redirects-file", rules}), &err),
               cli::kExitRowsNotWritten) // the writer's account, as above
         << err;
-    EXPECT_NE(err.find("重定向规则已写入 " + rules), std::string::npos) << err;
+    EXPECT_THAT(err, HasSubstr("重定向规则已写入 " + rules)) << err;
     CheckServer(ServerKind::Nginx, rules, {{"/post-1.html", "/index.php/archives/1/"}});
 
     // Only the rules: the log stays as the run left it and neither database changes.
@@ -301,8 +305,8 @@ TEST_F(RedirectServers, RulesAfterTheRunAndOnlyTheRulesLater)
     EXPECT_EQ(LogText(), "the run's log\n");
     EXPECT_EQ(TargetState(), before);
     EXPECT_EQ(source_->Query("SELECT gid, alias FROM emlog_blog ORDER BY gid"), sourceBefore);
-    EXPECT_EQ(ReadFile(rules).rfind("# Old Emlog addresses", 0), 0u);
-    EXPECT_NE(ReadFile(rules).find("\nRewriteEngine On\n"), std::string::npos);
+    EXPECT_THAT(ReadFile(rules), StartsWith("# Old Emlog addresses"));
+    EXPECT_THAT(ReadFile(rules), HasSubstr("\nRewriteEngine On\n"));
 }
 
 TEST_F(RedirectServers, FailuresEndWithTheirOwnStatus)
@@ -312,8 +316,7 @@ TEST_F(RedirectServers, FailuresEndWithTheirOwnStatus)
                          folder_ + "/missing/r.conf"}),
                   &err),
               cli::kExitRedirectsFailed);
-    EXPECT_NE(err.find("无法写入重定向规则文件 " + folder_ + "/missing/r.conf"), std::string::npos)
-        << err;
+    EXPECT_THAT(err, HasSubstr("无法写入重定向规则文件 " + folder_ + "/missing/r.conf")) << err;
 
     // A target without the converted tables.
     target_->Execute("DROP TABLE typecho_contents");
@@ -321,7 +324,7 @@ TEST_F(RedirectServers, FailuresEndWithTheirOwnStatus)
                          folder_ + "/r.conf"}),
                   &err),
               cli::kExitRedirectsFailed);
-    EXPECT_NE(err.find("读取表typecho_contents出错"), std::string::npos) << err;
+    EXPECT_THAT(err, HasSubstr("读取表typecho_contents出错")) << err;
     EXPECT_FALSE(FileExists(folder_ + "/r.conf"));
 }
 

@@ -2,19 +2,15 @@
 // file that fills in what the settings leave out, a socket, TLS with a checked certificate.
 #include "RunFixture.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+using ::testing::HasSubstr;
+
 namespace larchway::test {
 namespace {
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 class ClientOptions : public RunFixture
 {
@@ -73,7 +69,7 @@ TEST_F(ClientOptions, SocketAndTlsReachTheServer)
     RunOutcome outcome = Run();
     EXPECT_EQ(outcome.ending, RunEnding::TargetRefused);
     ASSERT_FALSE(page_.messages.empty());
-    EXPECT_NE(page_.messages.front().text.find("certificate"), std::string::npos)
+    EXPECT_THAT(page_.messages.front().text, HasSubstr("certificate"))
         << page_.messages.front().text;
 
     page_.messages.clear();

@@ -5,7 +5,10 @@
 #include "RunFixture.h"
 #include "engine/StrictSession.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
 
 namespace larchway::test {
 namespace {
@@ -344,12 +347,9 @@ using StrictSession = RunFixture;
 
 TEST_F(StrictSession, AddsStrictModeToTheSessionsOwnModes)
 {
-    const TestServer server = TestServer::FromEnvironment();
-    mysqlpp::Connection connection(false);
-    ASSERT_TRUE(connection.connect(target_->Name().c_str(), server.host.c_str(),
-                                   server.user.c_str(), server.password.c_str(),
-                                   static_cast<unsigned int>(server.port)));
-    mysqlpp::Query query = connection.query();
+    const std::unique_ptr<mysqlpp::Connection> connection = ConnectToTestServer(target_->Name());
+    ASSERT_TRUE(connection->connected());
+    mysqlpp::Query query = connection->query();
     query << "CREATE TABLE narrow (v varchar(3)) ENGINE=MyISAM";
     ASSERT_TRUE(query.exec());
     for (const char* mode : {"", "NO_ENGINE_SUBSTITUTION"}) {
@@ -366,12 +366,12 @@ TEST_F(StrictSession, AddsStrictModeToTheSessionsOwnModes)
         query.reset();
         query << "SELECT @@SESSION.sql_mode";
         const std::string now = query.store()[0][0].c_str();
-        EXPECT_NE(now.find("STRICT_ALL_TABLES"), std::string::npos) << now;
-        EXPECT_NE(now.find(mode), std::string::npos) << now;
+        EXPECT_THAT(now, HasSubstr("STRICT_ALL_TABLES")) << now;
+        EXPECT_THAT(now, HasSubstr(mode)) << now;
         query.reset();
         query << "INSERT INTO narrow VALUES ('abcdef')";
         EXPECT_FALSE(query.exec());
-        EXPECT_NE(std::string(query.error()).find("Data too long"), std::string::npos);
+        EXPECT_THAT(std::string(query.error()), HasSubstr("Data too long"));
     }
 }
 

@@ -3,7 +3,11 @@
 #include "RunFixture.h"
 #include "engine/RedirectMap.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace larchway::test {
 namespace {
@@ -100,18 +104,18 @@ TEST_F(RedirectMapRead, UnreadableSidesAreNamed)
     badPrefix.tablePrefix = "x;y";
     RedirectMapResult read = ReadRedirectMap(page_.source, badPrefix, false);
     EXPECT_FALSE(read.ok);
-    EXPECT_NE(read.error.find("x;y"), std::string::npos) << read.error;
+    EXPECT_THAT(read.error, HasSubstr("x;y")) << read.error;
 
     ConnectionSettings refused = page_.source;
     refused.port = 1;
     read = ReadRedirectMap(refused, page_.target, false);
     EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.error.rfind("无法连接Emlog数据库：", 0), 0u) << read.error;
+    EXPECT_THAT(read.error, StartsWith("无法连接Emlog数据库：")) << read.error;
 
     source_->Execute("DROP TABLE emlog_sort");
     read = ReadRedirectMap(page_.source, page_.target, false);
     EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.error.rfind("读取表emlog_sort出错：", 0), 0u) << read.error;
+    EXPECT_THAT(read.error, StartsWith("读取表emlog_sort出错：")) << read.error;
 }
 
 } // namespace

@@ -10,6 +10,7 @@ namespace larchway {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(RedirectText, EncodingsFollowPhp)
 {
@@ -132,7 +133,7 @@ TEST(RedirectRules, ApacheLinesHoldOnlyEscapedPatternsAndSubstitutions)
             EXPECT_TRUE(parts.size() == 3 || (parts.size() == 4 && parts[3] == "[NC]")) << line;
         else
             EXPECT_TRUE(parts[0] == "RewriteRule" && parts.size() == 4) << line;
-        EXPECT_EQ(line.find('"'), std::string::npos) << line;
+        EXPECT_THAT(line, Not(HasSubstr("\""))) << line;
     }
     EXPECT_THAT(rules.text, HasSubstr("RewriteRule ^/?(?:tag\\x2Fa\\x20\\x22b\\x22\\x20\\x241\\x20"
                                       "\\x25\\x7BX\\x7D)$ /index.php/tag/a\\%20\\%22b\\%22/ "

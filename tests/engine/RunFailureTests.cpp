@@ -3,8 +3,13 @@
 #include "RunFixture.h"
 
 #include <algorithm>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mysql++/mysql++.h>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 namespace larchway::test {
 namespace {
@@ -64,16 +69,13 @@ TEST_F(RunFailure, RefusedSourceShowsTheServersTextAndAsksNothing)
         EXPECT_EQ(page_.positions, (std::vector<int>{0, 10}));
         ASSERT_EQ(page_.messages.size(), 1u);
         EXPECT_NE(page_.messages[0].text, "");
-        EXPECT_NE(page_.messages[0].text.find(c.errorPart), std::string::npos)
-            << page_.messages[0].text;
+        EXPECT_THAT(page_.messages[0].text, HasSubstr(c.errorPart)) << page_.messages[0].text;
         // The side, host and port on the first line, the server's own text below it.
-        EXPECT_EQ(page_.messages[0].text.rfind("无法连接Emlog数据库（" + page_.source.host +
-                                                   "，端口" + std::to_string(page_.source.port) +
-                                                   "）：\n",
-                                               0),
-                  0u)
+        EXPECT_THAT(page_.messages[0].text,
+                    StartsWith("无法连接Emlog数据库（" + page_.source.host + "，端口" +
+                               std::to_string(page_.source.port) + "）：\n"))
             << page_.messages[0].text;
-        EXPECT_EQ(page_.messages[0].text.find(page_.source.password), std::string::npos);
+        EXPECT_THAT(page_.messages[0].text, Not(HasSubstr(page_.source.password)));
         EXPECT_EQ(page_.messages[0].buttons, MessageButtons::Ok);
         EXPECT_TRUE(page_.opened.empty());
         EXPECT_EQ(page_.targetReads, 0);
@@ -96,7 +98,7 @@ TEST_F(RunFailure, RefusedTargetLeavesItUntouched)
     EXPECT_EQ(outcome.ending, RunEnding::TargetRefused);
     EXPECT_EQ(page_.positions, (std::vector<int>{0, 10, 20, 30, 50}));
     ASSERT_EQ(page_.messages.size(), 1u);
-    EXPECT_NE(page_.messages[0].text.find("Access denied"), std::string::npos);
+    EXPECT_THAT(page_.messages[0].text, HasSubstr("Access denied"));
     EXPECT_FALSE(page_.Log().IsOpen());
     EXPECT_EQ(LogText(), "");
     EXPECT_EQ(TargetState(), kUntouchedTarget);
@@ -217,12 +219,12 @@ TEST_P(LostConnection, EndsTheWritePhaseWithOneLineAndSaysTheRunDidNotComplete)
     // One tag, its two links and two comments were never sent; nothing is retried.
     const std::string log = LogText();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_EQ(log.rfind("写入中止：与目标数据库的连接已断开（", 0), 0u) << log;
-    EXPECT_NE(log.find("）；有5行没有写入目标数据库\n"), std::string::npos) << log;
+    EXPECT_THAT(log, StartsWith("写入中止：与目标数据库的连接已断开（")) << log;
+    EXPECT_THAT(log, HasSubstr("）；有5行没有写入目标数据库\n")) << log;
     ASSERT_FALSE(page_.messages.empty());
-    EXPECT_EQ(page_.messages[0].text.rfind("转换没有完成：与目标数据库的连接已断开（", 0), 0u)
+    EXPECT_THAT(page_.messages[0].text, StartsWith("转换没有完成：与目标数据库的连接已断开（"))
         << page_.messages[0].text;
-    EXPECT_EQ(page_.messages[0].text.find("转换完成"), std::string::npos);
+    EXPECT_THAT(page_.messages[0].text, Not(HasSubstr("转换完成")));
     EXPECT_EQ(outcome.report[TargetTable::Metas].written, 1u);
     EXPECT_EQ(outcome.report[TargetTable::Metas].unsent, 1u);
     EXPECT_EQ(outcome.report[TargetTable::Relationships].unsent, 2u);
@@ -286,7 +288,7 @@ INSERT INTO emlog_tag (tid, tagname, description, title, kw, gid) VALUES
     EXPECT_EQ(target_->Query("SELECT mid, name FROM typecho_metas ORDER BY mid"),
               (Rows{{"1", "first"}, {"3", "third"}}));
     EXPECT_EQ(Relationships(), (Rows{{"1", "1"}, {"1", "2"}, {"2", "2"}, {"2", "3"}}));
-    EXPECT_EQ(LogText().rfind("插入表typecho_metas出错，错误Incorrect string value", 0), 0u)
+    EXPECT_THAT(LogText(), StartsWith("插入表typecho_metas出错，错误Incorrect string value"))
         << LogText();
 }
 
@@ -342,11 +344,11 @@ TEST_F(RunFailure, FailedSourceReadEndsTheRunBeforeTheTargetIsTouched)
         EXPECT_EQ(page_.targetReads, 0);
         ASSERT_EQ(page_.messages.size(), 1u);
         const std::string& text = page_.messages[0].text;
-        EXPECT_EQ(text.rfind("读取Emlog数据库的表" + c.table + "出错，", 0), 0u) << text;
-        EXPECT_NE(text.find(c.errorPart), std::string::npos) << text;
+        EXPECT_THAT(text, StartsWith("读取Emlog数据库的表" + c.table + "出错，")) << text;
+        EXPECT_THAT(text, HasSubstr(c.errorPart)) << text;
         const std::string log = LogText();
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-        EXPECT_EQ(log.rfind("读取表" + c.table + "出错，错误", 0), 0u) << log;
+        EXPECT_THAT(log, StartsWith("读取表" + c.table + "出错，错误")) << log;
         EXPECT_EQ(TargetState(), kUntouchedTarget);
     }
 }

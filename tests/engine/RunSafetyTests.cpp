@@ -6,12 +6,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mysql++/mysql++.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace larchway::test {
 namespace {
@@ -31,18 +35,6 @@ protected:
     {
         options.logPath = LogPath();
         return RunConversion(page_, options);
-    }
-
-    /// A connection of the test's own, for a second session beside the run.
-    std::unique_ptr<mysqlpp::Connection> Session(const std::string& database)
-    {
-        const TestServer server = TestServer::FromEnvironment();
-        auto connection = std::make_unique<mysqlpp::Connection>(false);
-        connection->set_option(new mysqlpp::SetCharsetNameOption("utf8mb4"));
-        if (!connection->connect(database.c_str(), server.host.c_str(), server.user.c_str(),
-                                 server.password.c_str(), static_cast<unsigned int>(server.port)))
-            ADD_FAILURE() << connection->error();
-        return connection;
     }
 
     static std::string Exec(mysqlpp::Connection& connection, const std::string& statement)
@@ -168,13 +160,11 @@ TEST_F(RunSafety, AUserWithoutDeleteEndsTheRunBeforeAnyInsert)
 
     EXPECT_EQ(outcome.ending, RunEnding::DeleteFailed);
     ASSERT_EQ(page_.messages.size(), 1u);
-    EXPECT_EQ(
-        page_.messages[0].text.rfind("清空目标表typecho_metas出错，转换已停止，没有写入任何数据：\n"
-                                     "DELETE command denied",
-                                     0),
-        0u)
+    EXPECT_THAT(page_.messages[0].text,
+                StartsWith("清空目标表typecho_metas出错，转换已停止，没有写入任何数据：\n"
+                           "DELETE command denied"))
         << page_.messages[0].text;
-    EXPECT_EQ(LogText().rfind("清空表typecho_metas出错，错误DELETE command denied", 0), 0u)
+    EXPECT_THAT(LogText(), StartsWith("清空表typecho_metas出错，错误DELETE command denied"))
         << LogText();
     EXPECT_EQ(outcome.logLines, 1u);
     EXPECT_EQ(TargetState(), before);
@@ -212,9 +202,9 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 2, 0
 
     EXPECT_EQ(outcome.ending, RunEnding::Completed);
     const std::string log = LogText();
-    EXPECT_EQ(log.rfind("插入表typecho_contents出错，错误该行的语句有", 0), 0u) << log;
-    EXPECT_NE(log.find("字节，超过了目标服务器的max_allowed_packet（1048576字节），没有发送\n"),
-              std::string::npos)
+    EXPECT_THAT(log, StartsWith("插入表typecho_contents出错，错误该行的语句有")) << log;
+    EXPECT_THAT(log,
+                HasSubstr("字节，超过了目标服务器的max_allowed_packet（1048576字节），没有发送\n"))
         << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(target_->Query("SELECT cid FROM typecho_contents"), (Rows{{"2"}}));
@@ -239,7 +229,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
 )SQL");
     target_->Execute("CREATE TABLE weight (n int) ENGINE=InnoDB");
     const std::string database = target_->Name();
-    std::unique_ptr<mysqlpp::Connection> other = Session(database);
+    std::unique_ptr<mysqlpp::Connection> other = ConnectToTestServer(database);
     std::string otherError = "not run";
     std::thread second;
 
@@ -250,7 +240,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
         ASSERT_EQ(Exec(*other, "INSERT INTO weight SELECT seq FROM seq_1_to_30000"), "");
         ASSERT_EQ(Exec(*other, "INSERT INTO typecho_contents (cid, slug) VALUES (2500, 'b1')"), "");
         second = std::thread([&, database] {
-            std::unique_ptr<mysqlpp::Connection> watch = Session(database);
+            std::unique_ptr<mysqlpp::Connection> watch = ConnectToTestServer(database);
             // Once the run waits for post 2500, asking for its post 1 closes the cycle.
             for (int i = 0; i < 3000; ++i) {
                 mysqlpp::Query query = watch->query();
@@ -297,12 +287,11 @@ INSERT INTO typecho_contents (cid, title, slug, text, password) VALUES
     ASSERT_EQ(first.ending, RunEnding::Completed);
     ASSERT_FALSE(first.backupPath.empty());
     const std::string prefix = Folder() + "/larchway-backup-" + target_->Name() + "-";
-    EXPECT_EQ(first.backupPath.rfind(prefix, 0), 0u) << first.backupPath;
+    EXPECT_THAT(first.backupPath, StartsWith(prefix)) << first.backupPath;
     EXPECT_EQ(LogText(), "目标表原有的数据已备份到" + first.backupPath + "\n");
-    EXPECT_NE(page_.messages[0].text.find("目标表原有的数据已备份到：" + first.backupPath +
-                                          "\n需要恢复时执行：mariadb " + target_->Name() + " < " +
-                                          first.backupPath),
-              std::string::npos)
+    EXPECT_THAT(page_.messages[0].text, HasSubstr("目标表原有的数据已备份到：" + first.backupPath +
+                                                  "\n需要恢复时执行：mariadb " + target_->Name() +
+                                                  " < " + first.backupPath))
         << page_.messages[0].text;
     EXPECT_NE(Checksums(), before);
 
@@ -342,13 +331,12 @@ TEST_F(RunSafety, ABackupThatCannotBeWrittenEndsTheRunBeforeAnyDelete)
 
     EXPECT_EQ(outcome.ending, RunEnding::BackupFailed);
     ASSERT_EQ(page_.messages.size(), 1u);
-    EXPECT_EQ(page_.messages[0].text.rfind(
-                  "无法写入目标表的备份文件" + Folder() + "/larchway-backup-", 0),
-              0u)
+    EXPECT_THAT(page_.messages[0].text,
+                StartsWith("无法写入目标表的备份文件" + Folder() + "/larchway-backup-"))
         << page_.messages[0].text;
-    EXPECT_NE(page_.messages[0].text.find("Permission denied\n转换已停止，没有删除任何数据。"),
-              std::string::npos);
-    EXPECT_EQ(LogText().rfind("无法写入备份文件", 0), 0u);
+    EXPECT_THAT(page_.messages[0].text,
+                HasSubstr("Permission denied\n转换已停止，没有删除任何数据。"));
+    EXPECT_THAT(LogText(), StartsWith("无法写入备份文件"));
     EXPECT_EQ(TargetState(), before);
 }
 
@@ -461,16 +449,14 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
     EXPECT_EQ(outcome.ending, RunEnding::WriteStopped);
     const std::string log = LogText();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_EQ(
-        log.rfind("写入中止：目标服务器的磁盘或表已满（The table 'typecho_comments' is full）；有",
-                  0),
-        0u)
+    EXPECT_THAT(
+        log, StartsWith(
+                 "写入中止：目标服务器的磁盘或表已满（The table 'typecho_comments' is full）；有"))
         << log;
     const std::size_t written = outcome.report[TargetTable::Comments].written;
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), std::to_string(written));
     EXPECT_EQ(outcome.report[TargetTable::Comments].unsent, 300u - written);
-    EXPECT_NE(log.find("有" + std::to_string(300 - written) + "行没有写入目标数据库\n"),
-              std::string::npos);
+    EXPECT_THAT(log, HasSubstr("有" + std::to_string(300 - written) + "行没有写入目标数据库\n"));
 }
 
 } // namespace

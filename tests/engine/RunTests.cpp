@@ -2,7 +2,10 @@
 // source generations and both target engines.
 #include "RunFixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+using ::testing::StartsWith;
 
 namespace larchway::test {
 namespace {
@@ -256,7 +259,7 @@ TEST_F(WholeRun, MissingSourceTablesEndTheRunAndLeaveTheTargetAlone)
 
     EXPECT_EQ(outcome.ending, RunEnding::SourceReadFailed);
     EXPECT_EQ(page_.positions, (std::vector<int>{0, 10}));
-    EXPECT_EQ(page_.MessageTexts()[0].rfind("读取Emlog数据库的表emlog_sort出错", 0), 0u);
+    EXPECT_THAT(page_.MessageTexts()[0], StartsWith("读取Emlog数据库的表emlog_sort出错"));
     EXPECT_EQ(TargetState(), before);
 }
 
@@ -296,7 +299,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES (1, 'f
     page_.target.charset = "utf8mb3";
     Run();
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "0");
-    EXPECT_EQ(LogText().rfind("插入表typecho_contents出错，错误Incorrect string value", 0), 0u)
+    EXPECT_THAT(LogText(), StartsWith("插入表typecho_contents出错，错误Incorrect string value"))
         << LogText();
 
     page_.ClearRecords();

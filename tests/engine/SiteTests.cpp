@@ -4,7 +4,11 @@
 #include "engine/TimezoneOffset.h"
 
 #include <ctime>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace larchway::test {
 namespace {
@@ -159,10 +163,9 @@ TEST_P(SiteRun, ASecondRunKeepsTheAccountsOfTheFirstAndTheirAuthorship)
     EXPECT_EQ(Users(), usersAfterFirst);
     EXPECT_EQ(Contents(), contentsAfterFirst);
     EXPECT_EQ(Comments(), commentsAfterFirst);
-    EXPECT_NE(
-        LogText().find("用户bob（uid 2）已在目标表typecho_users中（uid、用户名和邮箱都相同），"
-                       "保留该账户\n"),
-        std::string::npos)
+    EXPECT_THAT(LogText(),
+                HasSubstr("用户bob（uid 2）已在目标表typecho_users中（uid、用户名和邮箱都相同），"
+                          "保留该账户\n"))
         << LogText();
     EXPECT_EQ(second.report[TargetTable::Users].written, 0u);
     EXPECT_EQ(second.report[TargetTable::Users].read, 2u); // the two taken accounts
@@ -246,13 +249,13 @@ TEST_P(SiteRun, UrlRewritesReplaceEveryPrefixInTextsAndPathsAndAreCounted)
                               "AND text LIKE '%\"path\":\"/usr/uploads/emlog/2024%'"),
               "2");
     const std::string log = LogText();
-    EXPECT_NE(log.find("网址替换“http://old.example.com/”→“https://new.example.org/”：文章正文中2"
-                       "处，附件路径中0处\n"),
-              std::string::npos)
+    EXPECT_THAT(
+        log, HasSubstr("网址替换“http://old.example.com/”→“https://new.example.org/”：文章正文中2"
+                       "处，附件路径中0处\n"))
         << log;
-    EXPECT_NE(log.find("网址替换“/content/uploadfile/”→“/usr/uploads/emlog/”：文章正文中1处，附件"
-                       "路径中2处\n"),
-              std::string::npos)
+    EXPECT_THAT(
+        log, HasSubstr("网址替换“/content/uploadfile/”→“/usr/uploads/emlog/”：文章正文中1处，附件"
+                       "路径中2处\n"))
         << log;
 }
 
@@ -285,7 +288,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, author) VALUE
     const Rows before = TargetState();
 
     EXPECT_EQ(Run().ending, RunEnding::SourceReadFailed);
-    EXPECT_EQ(LogText().rfind("读取表emlog_attachment出错，错误Unknown column 'mimetype'", 0), 0u)
+    EXPECT_THAT(LogText(), StartsWith("读取表emlog_attachment出错，错误Unknown column 'mimetype'"))
         << LogText();
     EXPECT_EQ(TargetState(), before);
 }

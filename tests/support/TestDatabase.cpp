@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -10,13 +11,13 @@
 
 namespace larchway::test {
 
-namespace {
-
 std::string Environment(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
+
+namespace {
 
 std::string Substitute(std::string text, const std::map<std::string, std::string>& substitutions)
 {
@@ -52,6 +53,17 @@ TestServer TestServer::FromEnvironment()
         throw std::runtime_error(
             "no test server: run the tests through scripts/with-private-mariadb");
     return server;
+}
+
+std::unique_ptr<mysqlpp::Connection> ConnectToTestServer(const std::string& database)
+{
+    const TestServer server = TestServer::FromEnvironment();
+    auto connection = std::make_unique<mysqlpp::Connection>(false);
+    connection->set_option(new mysqlpp::SetCharsetNameOption("utf8mb4"));
+    if (!connection->connect(database.c_str(), server.host.c_str(), server.user.c_str(),
+                             server.password.c_str(), static_cast<unsigned int>(server.port)))
+        ADD_FAILURE() << connection->error();
+    return connection;
 }
 
 TestDatabase::TestDatabase(const std::string& purpose)

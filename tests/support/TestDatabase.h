@@ -3,6 +3,7 @@
 #include "engine/ConnectionSettings.h"
 
 #include <map>
+#include <memory>
 #include <mysql++/mysql++.h>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ struct TestServer
     static bool Required();
     static TestServer FromEnvironment();
 };
+
+/// A variable of the environment, empty when it is not set.
+std::string Environment(const char* name);
+
+/// A connection of the test's own to a database of the private server (utf8mb4), for a second
+/// session beside the run; a failed connect fails the test.
+std::unique_ptr<mysqlpp::Connection> ConnectToTestServer(const std::string& database);
 
 using Rows = std::vector<std::vector<std::string>>;
 

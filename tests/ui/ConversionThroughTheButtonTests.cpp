@@ -131,8 +131,9 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     const std::string backup =
         shown[0].text.substr(saved.size(), shown[0].text.find('\n', saved.size()) - saved.size());
     QVERIFY(larchway::test::FileExists(backup));
-    QVERIFY(shown[0].text.find("mariadb " + blog.target.Name() + " < " + backup) !=
-            std::string::npos);
+    QVERIFY2(shown[0].text.find("mariadb " + blog.target.Name() + " < " + backup) !=
+                 std::string::npos,
+             shown[0].text.c_str());
     QCOMPARE(shown[0].caption, std::string("larchway"));
     QCOMPARE(shown[0].buttons, MessageButtons::Ok);
     QCOMPARE(shown[1].text, std::string("是否查看错误日志？"));

@@ -72,7 +72,8 @@ void WindowTests::cleanup()
 
 void WindowTests::captionIconAndFixedSize()
 {
-    QVERIFY(m_dialog->windowTitle().startsWith(QStringLiteral("Larchway迁移工具 v1.0.0  ")));
+    QVERIFY2(m_dialog->windowTitle().startsWith(QStringLiteral("Larchway迁移工具 v1.0.0  ")),
+             qPrintable(m_dialog->windowTitle()));
     QVERIFY(m_dialog->windowTitle().size() > QStringLiteral("Larchway迁移工具 v1.0.0  ").size());
     QVERIFY(!m_dialog->windowIcon().isNull());
     QCOMPARE(m_dialog->minimumSize(), m_dialog->maximumSize());
@@ -124,17 +125,20 @@ void WindowTests::usagePageShowsItsTexts()
             "2.导入需要转换的emlog数据和刚安装好typecho时候的数据(数据可以安装一个typecho得到)。"));
     QCOMPARE(lines[5], QString());
     QCOMPARE(lines[6], QStringLiteral("注意："));
-    QVERIFY(!Find<QLabel>(usageGroup, "usageText")->text().contains(QLatin1Char('\r')));
-    QVERIFY(Find<QLabel>(usageGroup, "privacyLine")->text().contains(QStringLiteral("草稿")));
+    const QString usage = Find<QLabel>(usageGroup, "usageText")->text();
+    QVERIFY2(!usage.contains(QLatin1Char('\r')), qPrintable(usage));
+    const QString privacy = Find<QLabel>(usageGroup, "privacyLine")->text();
+    QVERIFY2(privacy.contains(QStringLiteral("草稿")), qPrintable(privacy));
     QCOMPARE(Find<QLabel>(usageGroup, "heldCommentsLine")->text(),
              QString::fromUtf8(larchway::ui::text::kHeldCommentsLine));
-    QVERIFY(Find<QLabel>(usageGroup, "writeModeLine")->text().contains(QStringLiteral("批量写入")));
+    const QString writeMode = Find<QLabel>(usageGroup, "writeModeLine")->text();
+    QVERIFY2(writeMode.contains(QStringLiteral("批量写入")), qPrintable(writeMode));
 
     const QString credits = Find<QLabel>(aboutGroup, "creditsText")->text();
     for (const char* library : {"Qt", "MySQL++", "MariaDB Connector/C"})
         QVERIFY2(credits.contains(QString::fromUtf8(library)), library);
-    QVERIFY(
-        Find<QLabel>(aboutGroup, "authorLine")->text().contains(QStringLiteral("Larchway 开发组")));
+    const QString author = Find<QLabel>(aboutGroup, "authorLine")->text();
+    QVERIFY2(author.contains(QStringLiteral("Larchway 开发组")), qPrintable(author));
 }
 
 void WindowTests::aboutBoxOpensModallyAndLeavesTheFormAsItWas()
