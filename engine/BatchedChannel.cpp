@@ -1,4 +1,5 @@
 #include "engine/InsertChannel.h"
+#include "engine/TextFormat.h"
 #include "engine/WritePhaseErrors.h"
 
 #include <algorithm>
@@ -32,7 +33,21 @@ public:
             statementLimit_ = std::min<std::size_t>(statementLimit_, packetLimit_ - kPacketReserve);
     }
 
-    void Submit(InsertRequest request) override { pending_.push_back(std::move(request)); }
+    /// Keeps the row as its SQL text, one block instead of a library value per column, so
+    /// that a whole table's pending rows cost about their bytes. A row that may change and
+    /// go again (a taken slug) keeps its values.
+    void Submit(InsertRequest request) override
+    {
+        if (request.skipLine.empty()) {
+            if (prefix_.empty())
+                prefix_ = PrefixOf(request);
+            if (request.retry == nullptr) {
+                request.renderedRow = Render(request);
+                request.values = mysqlpp::SQLQueryParms();
+            }
+        }
+        pending_.push_back(std::move(request));
+    }
 
     void Flush() override
     {
@@ -132,7 +147,7 @@ private:
         query_.reset();
         query_ << sql::kSelectTableTransactional;
         query_.parse();
-        const std::string name = PrefixOf(request) + TargetTableName(request.table);
+        const std::string name = prefix_ + TargetTableName(request.table);
         mysqlpp::SQLQueryParms parameters;
         parameters << name;
         const mysqlpp::StoreQueryResult answer = query_.store(parameters);
@@ -141,6 +156,23 @@ private:
         const bool transactional = answer.num_rows() > 0 && answer[0][0].compare("YES") == 0;
         transactional_[request.table] = transactional;
         return transactional;
+    }
+
+    /// The row part of the request's statement, filled with its values.
+    std::string Render(InsertRequest& request)
+    {
+        if (rendering_ != request.statement) {
+            render_.reset();
+            render_ << request.statement->row;
+            render_.parse();
+            rendering_ = request.statement;
+        }
+        return render_.str(request.values);
+    }
+
+    std::string RowText(InsertRequest& request)
+    {
+        return request.renderedRow.empty() ? Render(request) : request.renderedRow;
     }
 
     static std::string PrefixOf(const InsertRequest& request)
@@ -186,11 +218,7 @@ private:
         Execute(sql::kStartTransaction);
         bool rolledBack = false;
         std::vector<std::size_t> inserted;
-        const sql::InsertTemplate& statement = *pending_[rows.front()].statement;
         const std::string head = HeadFor(pending_[rows.front()]);
-        render_.reset();
-        render_ << statement.row;
-        render_.parse();
 
         std::string text = head;
         std::vector<std::size_t> batch;
@@ -238,7 +266,7 @@ private:
         for (const std::size_t row : rows) {
             if (rolledBack)
                 break;
-            const std::string values = render_.str(pending_[row].values);
+            const std::string values = RowText(pending_[row]);
             if (!batch.empty() && (batch.size() >= kMaxRowsPerStatement ||
                                    text.size() + values.size() + 1 > statementLimit_))
                 sendBatch();
@@ -264,19 +292,40 @@ private:
     std::string HeadFor(const InsertRequest& request) const
     {
         std::string head = request.statement->head;
-        const std::string prefix = PrefixOf(request);
         const std::size_t at = head.find("%0");
         if (at != std::string::npos)
-            head.replace(at, 2, prefix);
+            head.replace(at, 2, prefix_);
         return head;
     }
 
     bool InsertAlone(std::size_t row)
     {
         Outcome& outcome = events_[row];
-        outcome.inserted =
-            InsertSingleRow(query_, loaded_, pending_[row], packetLimit_, outcome.error);
+        InsertRequest& request = pending_[row];
+        if (request.renderedRow.empty())
+            outcome.inserted =
+                InsertSingleRow(query_, loaded_, request, packetLimit_, outcome.error);
+        else
+            outcome.inserted = InsertText(HeadFor(request) + request.renderedRow, outcome.error);
         return outcome.inserted;
+    }
+
+    /// Sends one rendered single-row statement, as InsertSingleRow sends a row's values.
+    bool InsertText(const std::string& text, std::string& error)
+    {
+        // The command byte goes into the same packet.
+        if (text.size() + 1 > packetLimit_) {
+            error = FormatText(sql::kRowAbovePacketLimit,
+                               {std::to_string(text.size()), std::to_string(packetLimit_)});
+            return false;
+        }
+        query_.reset();
+        loaded_ = nullptr;
+        if (query_.execute(text.data(), text.size()).rows() > 0)
+            return true;
+        StopIfPhaseEnds(query_);
+        error = query_.error();
+        return false;
     }
 
     mysqlpp::Query& query_;
@@ -284,6 +333,8 @@ private:
     InsertOutcomes& outcomes_;
     std::size_t packetLimit_;
     std::size_t statementLimit_ = kTargetStatementBytes;
+    const sql::InsertTemplate* rendering_ = nullptr; ///< the row template render_ holds
+    std::string prefix_;
     std::vector<InsertRequest> pending_;
     std::vector<Outcome> events_;
     std::map<TargetTable, bool> transactional_;

@@ -21,6 +21,9 @@ struct InsertRequest
     std::string skipLine;          ///< when set, the row is not sent and this line is logged
     RowFacts facts;
     RowRetry* retry = nullptr; ///< asked after each rejected single-row try
+    /// The batched channel's copy of the row part as SQL text, made when the row is
+    /// submitted; the values are then dropped unless the row may change and go again.
+    std::string renderedRow;
 };
 
 /// Told about every request, in the order the requests were submitted.
