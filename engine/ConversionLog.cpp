@@ -1,5 +1,7 @@
 #include "engine/ConversionLog.h"
 
+#include "engine/Platform.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -52,20 +54,11 @@ void ConversionLog::Write(std::string_view line)
         return;
     // A value in the line (a server's error text quoting a row) may hold line breaks; shown
     // as \n they can never forge a line of their own.
-    const std::string text = OneLogLine(line);
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd_, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            if (writeError_.empty())
-                writeError_ = std::strerror(errno);
-            return;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    std::string reason;
+    if (!platform::WriteFully(fd_, OneLogLine(line), reason)) {
+        if (writeError_.empty())
+            writeError_ = reason;
+        return;
     }
     ++linesWritten_;
 }

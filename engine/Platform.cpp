@@ -99,4 +99,19 @@ void OpenWithDesktop(const std::string& path)
     }
 }
 
+bool WriteFully(int fd, std::string_view data, std::string& reason)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            reason = std::strerror(errno);
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
 } // namespace larchway::platform

@@ -1,6 +1,7 @@
 #include "engine/TargetBackup.h"
 
 #include "engine/Messages.h"
+#include "engine/Platform.h"
 #include "engine/Statements.h"
 #include "engine/TextFormat.h"
 
@@ -67,20 +68,7 @@ public:
 
     bool Write(const std::string& text, std::string& error)
     {
-        const char* data = text.data();
-        std::size_t left = text.size();
-        while (left > 0) {
-            const ssize_t written = ::write(fd_, data, left);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                error = std::strerror(errno);
-                return false;
-            }
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
-        return true;
+        return platform::WriteFully(fd_, text, error);
     }
 
     bool Finish(std::string& error)

@@ -51,7 +51,7 @@ protected:
         if (CliProgram().empty())
             GTEST_SKIP() << "LARCHWAY_CLI not set";
         RunFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         CreateSource(SourceGeneration::Classic);
         CreateTarget();

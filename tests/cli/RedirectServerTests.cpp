@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         CreateSource(SourceGeneration::Classic);
         CreateTarget();

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         RunFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         CreateSource(SourceGeneration::Current);
         CreateTarget();
