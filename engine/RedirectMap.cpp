@@ -282,22 +282,31 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
     }
 }
 
-/// Authors are found by their user name, whatever ids the two blogs gave them.
+/// Authors are found by their user name, whatever ids the two blogs gave them; the old blog's
+/// founder (uid 1) is the new blog's administrator (uid 1), whose name the installer chose.
 void AddAuthors(MapBuilder& builder, const SourceTables& source, const TargetTables& target)
 {
     if (!source.users.ok || !target.users.ok)
         return;
     std::map<std::string, std::string> uidByName;
-    for (const mysqlpp::Row& row : target.users.rows)
+    bool hasAdministrator = false;
+    for (const mysqlpp::Row& row : target.users.rows) {
         uidByName.emplace(Text(row[1]), Text(row[0]));
+        hasAdministrator = hasAdministrator || Text(row[0]) == "1";
+    }
     for (const mysqlpp::Row& row : source.users.rows) {
         const std::string uid = Text(row[0]);
         const std::string name = Text(row[1]);
         const auto found = uidByName.find(name);
-        if (found == uidByName.end() || !IsNumber(found->second))
+        std::string newUid;
+        if (uid == "1" && hasAdministrator)
+            newUid = "1";
+        else if (found != uidByName.end() && IsNumber(found->second))
+            newUid = found->second;
+        else
             continue;
         const std::string what = "作者“" + name + "”";
-        const std::string list = builder.Prefix() + "/author/" + found->second + "/";
+        const std::string list = builder.Prefix() + "/author/" + newUid + "/";
         builder.Add("/author/" + uid, "", list, RedirectKind::List, what);
         builder.Add("/", "author=" + uid, list, RedirectKind::List, what);
     }

@@ -27,12 +27,13 @@ INSERT INTO emlog_sort (sid, sortname, alias, pid, description) VALUES (1, 'Same
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid, type) VALUES
   (5, 'five', 1, '', '', 'same', 1, 'blog'), (6, 'six', 1, '', '', 'Pg', -1, 'page'),
   (7, 'seven', 1, '', '', '', -1, 'page'), (8, 'eight', 1, '', '', '12', -1, 'blog');
-INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 'R&D', ',5,'), (2, 'gone', ',5,')
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 'R&D', ',5,'), (2, 'gone', ',5,');
+INSERT INTO emlog_user (uid, username, password, nickname, role, email, state, create_time, update_time) VALUES
+  (1, 'founder', '$P$Bf', '站长', 'admin', 'f@example.org', 0, 1, 1),
+  (2, 'bob', '$P$Bb', 'Bob', 'writer', 'b@example.org', 0, 1, 1)
 )SQL");
         ASSERT_EQ(Run().ending, RunEnding::Completed);
         target_->Execute("UPDATE typecho_contents SET slug = 'pg-2' WHERE cid = 6;\n"
-                         "UPDATE typecho_metas SET name = 'R&amp;D', slug = 'r-d' WHERE name = "
-                         "'R&D';\n"
                          "DELETE FROM typecho_metas WHERE name = 'gone'");
     }
 
@@ -80,6 +81,11 @@ TEST_F(RedirectMapRead, NewAddressesComeFromTheTarget)
         {"/", "tag=R%26D", "/index.php/tag/R-D/"},
         {"/rss.php", "sort=1", "/index.php/feed/category/same/"},
         {"/tag/gone", "", "(none)"},
+        // The founder is the new blog's administrator, whatever its name; other accounts keep
+        // their uid and name.
+        {"/author/1", "", "/index.php/author/1/"},
+        {"/author/2", "", "/index.php/author/2/"},
+        {"/", "author=1", "/index.php/author/1/"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NewAddress(map, c.path, c.query), c.address) << c.path << "?" << c.query;
