@@ -2,6 +2,7 @@
 
 #include "engine/HtmlEscape.h"
 #include "engine/Statements.h"
+#include "engine/TextFormat.h"
 
 namespace larchway {
 
@@ -44,13 +45,7 @@ std::string LowerExtension(const std::string& fileName)
 
 std::string DigitsOrZero(const std::string& text)
 {
-    if (text.empty() || text.size() > 18)
-        return "0";
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return "0";
-    }
-    return text;
+    return text.size() <= 18 && IsDecimal(text) ? text : "0";
 }
 
 } // namespace

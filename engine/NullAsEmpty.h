@@ -21,4 +21,10 @@ inline mysqlpp::SQLTypeAdapter EmptyIfNull(const mysqlpp::String& value)
                            : mysqlpp::SQLTypeAdapter(value);
 }
 
+/// The other way round, for the target's optional columns: an empty text is sent as NULL.
+inline mysqlpp::SQLTypeAdapter NullIfEmpty(const std::string& text)
+{
+    return text.empty() ? mysqlpp::SQLTypeAdapter(mysqlpp::null) : mysqlpp::SQLTypeAdapter(text);
+}
+
 } // namespace larchway

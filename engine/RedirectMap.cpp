@@ -21,17 +21,6 @@ std::string Text(const mysqlpp::String& value)
     return std::string(value.data(), value.length());
 }
 
-bool IsNumber(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
-
 struct Stored
 {
     mysqlpp::StoreQueryResult rows;
@@ -161,7 +150,7 @@ void AddCategories(MapBuilder& builder, const SourceTables& source,
             continue;
         }
         builder.Add("/sort/" + alias, "", list, RedirectKind::List, what);
-        if (IsNumber(alias))
+        if (IsDecimal(alias))
             continue;
         builder.Add("/" + alias, "", list, RedirectKind::List, what);
         const auto parent = categories.find(category.parent);
@@ -217,7 +206,7 @@ void AddPosts(MapBuilder& builder, const SourceTables& source, const TargetTable
         }
         for (const std::string& sort : sorts)
             add("/" + sort + "/" + gid + ".html", "");
-        if (alias.empty() || IsNumber(alias))
+        if (alias.empty() || IsDecimal(alias))
             continue;
         if (alias.find('/') != std::string::npos) {
             builder.LeftOut(message::kRedirectSlashInName, what, alias);
@@ -301,7 +290,7 @@ void AddAuthors(MapBuilder& builder, const SourceTables& source, const TargetTab
         std::string newUid;
         if (uid == "1" && hasAdministrator)
             newUid = "1";
-        else if (found != uidByName.end() && IsNumber(found->second))
+        else if (found != uidByName.end() && IsDecimal(found->second))
             newUid = found->second;
         else
             continue;

@@ -5,6 +5,7 @@
 #include "engine/Statements.h"
 #include "engine/TextFormat.h"
 #include "engine/TimezoneOffset.h"
+#include "engine/WritePhaseErrors.h"
 
 #include <chrono>
 #include <cmath>
@@ -50,13 +51,7 @@ std::string OffsetText(long seconds)
 
 bool IsPositiveCount(const std::string& text)
 {
-    if (text.empty() || text.size() > 6 || text == "0" || text[0] == '0')
-        return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
+    return text.size() <= 6 && text[0] != '0' && IsDecimal(text);
 }
 
 } // namespace
@@ -133,6 +128,7 @@ TableReport WriteSiteSettings(mysqlpp::Connection& connection, const std::string
         values << mysqlpp::SQLTypeAdapter(tablePrefix) << mysqlpp::SQLTypeAdapter(setting.name)
                << mysqlpp::SQLTypeAdapter(setting.value);
         query.execute(values);
+        StopIfPhaseEnds(query);
         if (query.errnum() == 0) {
             ++report.written;
             continue;

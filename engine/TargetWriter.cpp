@@ -32,12 +32,8 @@ namespace larchway {
 unsigned long long CheckedCommentCount(const CommentCountMap& counts, const std::string& postId)
 {
     const auto found = counts.find(postId);
-    if (found == counts.end() || found->second.empty() || found->second.size() > 20)
+    if (found == counts.end() || found->second.size() > 20 || !IsDecimal(found->second))
         return 0;
-    for (const char c : found->second) {
-        if (c < '0' || c > '9')
-            return 0;
-    }
     errno = 0;
     const unsigned long long value = std::strtoull(found->second.c_str(), nullptr, 10);
     return errno == ERANGE ? 0 : value;
@@ -222,11 +218,19 @@ private:
         rewriter_.WriteLog(log_);
     }
 
-    void ExecuteOrLog(const std::string& statement, const char* failureFormat)
+    /// Runs a statement whose failure costs no row: one line in the log, and the phase goes
+    /// on unless the error ends it. With \a parameters the statement is a template.
+    void ExecuteOrLog(const std::string& statement, const char* failureFormat,
+                      mysqlpp::SQLQueryParms* parameters = nullptr)
     {
         query_.reset();
         query_ << statement;
-        query_.execute();
+        if (parameters) {
+            query_.parse();
+            query_.execute(*parameters);
+        } else {
+            query_.execute();
+        }
         StopIfPhaseEnds(query_);
         const std::string error = query_.error();
         query_.reset();
@@ -257,17 +261,9 @@ private:
             if (plan[i].parent == "0" || !state_.CategoryWasWritten(category) ||
                 state_.CategoryWasWritten(plan[i].parent))
                 continue;
-            query_.reset();
-            query_ << sql::kClearCategoryParent;
-            query_.parse();
             mysqlpp::SQLQueryParms parameters;
             parameters << prefix_.c_str() << category;
-            query_.execute(parameters);
-            StopIfPhaseEnds(query_);
-            const std::string error = query_.error();
-            query_.reset();
-            if (!error.empty())
-                log_.Write(FormatText(sql::kLogParentFailed, {prefix_, error}));
+            ExecuteOrLog(sql::kClearCategoryParent, sql::kLogParentFailed, &parameters);
         }
     }
 
@@ -321,9 +317,7 @@ private:
         request.facts.categoryId = ValueText(category[column::kSid]);
         request.values << category[column::kSid]
                        << EscapeNameIfNeeded(TextOrEmpty(category[column::kSortName]))
-                       << placement.slug
-                       << (description.empty() ? mysqlpp::SQLTypeAdapter(mysqlpp::null)
-                                               : mysqlpp::SQLTypeAdapter(description))
+                       << placement.slug << NullIfEmpty(description)
                        << (category[column::kCategoryOrder].is_null()
                                ? mysqlpp::SQLTypeAdapter("0")
                                : mysqlpp::SQLTypeAdapter(category[column::kCategoryOrder]))
@@ -353,9 +347,6 @@ private:
         request.postId = ValueText(gid);
 
         const PostPlacement placement = PlacePost(post);
-        const mysqlpp::SQLTypeAdapter passwordValue =
-            placement.password.empty() ? mysqlpp::SQLTypeAdapter(mysqlpp::null)
-                                       : mysqlpp::SQLTypeAdapter(placement.password);
         request.facts.privatePost = placement.IsPrivate();
         request.facts.passwordTooLong = placement.passwordTooLong;
         // The comments of a post that visitors cannot see are all held, so none is counted.
@@ -374,7 +365,8 @@ private:
                        << mysqlpp::SQLTypeAdapter(placement.type)
                        << mysqlpp::SQLTypeAdapter(comments)
                        << (post[column::kAllowRemark].compare("y") == 0 ? "1" : "0")
-                       << mysqlpp::SQLTypeAdapter(placement.status) << passwordValue
+                       << mysqlpp::SQLTypeAdapter(placement.status)
+                       << NullIfEmpty(placement.password)
                        << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(request.postId));
         return request;
     }

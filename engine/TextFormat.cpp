@@ -19,4 +19,15 @@ std::string FormatText(std::string_view format, std::initializer_list<std::strin
     return result;
 }
 
+bool IsDecimal(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
 } // namespace larchway

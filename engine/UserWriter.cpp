@@ -1,19 +1,16 @@
 #include "engine/UserWriter.h"
 
 #include "engine/ConversionLog.h"
+#include "engine/NullAsEmpty.h"
 #include "engine/Statements.h"
 #include "engine/TextFormat.h"
+#include "engine/WritePhaseErrors.h"
 
 #include <chrono>
 
 namespace larchway {
 
 namespace {
-
-mysqlpp::SQLTypeAdapter TextOrNull(const std::string& text)
-{
-    return text.empty() ? mysqlpp::SQLTypeAdapter(mysqlpp::null) : mysqlpp::SQLTypeAdapter(text);
-}
 
 void AddTaken(std::string& detail, const char* what)
 {
@@ -43,8 +40,9 @@ UserCheck CheckUser(mysqlpp::Query& query, const std::string& tablePrefix, const
     query.parse();
     mysqlpp::SQLQueryParms parameters;
     parameters << mysqlpp::SQLTypeAdapter(tablePrefix) << mysqlpp::SQLTypeAdapter(user.uid)
-               << mysqlpp::SQLTypeAdapter(user.name) << TextOrNull(user.mail);
+               << mysqlpp::SQLTypeAdapter(user.name) << NullIfEmpty(user.mail);
     const mysqlpp::StoreQueryResult rows = query.store(parameters);
+    StopIfPhaseEnds(query);
     UserCheck check;
     if (!rows) {
         check.standing = UserStanding::CheckFailed;
@@ -102,12 +100,14 @@ TableReport WriteUsers(mysqlpp::Connection& connection, const std::string& table
             values << mysqlpp::SQLTypeAdapter(tablePrefix) << mysqlpp::SQLTypeAdapter(user.uid)
                    << mysqlpp::SQLTypeAdapter(user.name)
                    << (user.disabled ? mysqlpp::SQLTypeAdapter(mysqlpp::null)
-                                     : TextOrNull(user.passwordHash))
-                   << TextOrNull(user.mail)
+                                     : NullIfEmpty(user.passwordHash))
+                   << NullIfEmpty(user.mail)
                    << mysqlpp::SQLTypeAdapter(user.nickname.empty() ? user.name : user.nickname)
                    << mysqlpp::SQLTypeAdapter(user.created)
                    << mysqlpp::SQLTypeAdapter(TypechoGroup(user.role));
-            if (query.execute(values).rows() == 1) {
+            const bool inserted = query.execute(values).rows() == 1;
+            StopIfPhaseEnds(query);
+            if (inserted) {
                 ++report.written;
                 authors.Add(user.uid);
                 continue;
