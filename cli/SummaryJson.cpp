@@ -1,5 +1,7 @@
 #include "SummaryJson.h"
 
+#include "engine/TextCodec.h"
+
 #include <cstdio>
 
 namespace larchway::cli {
@@ -16,40 +18,6 @@ std::string Number(double value)
 std::string PathOrNull(const std::string& path)
 {
     return path.empty() ? "null" : JsonString(path);
-}
-
-/// The length of the well-formed UTF-8 sequence at \a at, or 0.
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t at)
-{
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    unsigned codePoint = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(at + k) & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (byte(at + k) & 0x3F);
-    }
-    // Overlong forms, surrogates and values above U+10FFFF are not UTF-8.
-    const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < smallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
-        codePoint > 0x10FFFF)
-        return 0;
-    return length;
 }
 
 } // namespace
@@ -148,17 +116,15 @@ std::string SummaryJson(const RunOutcome& outcome, const std::string& ending, in
     for (std::size_t i = 0; i < kTargetTableCount; ++i) {
         const TableReport& t = outcome.report.tables[i];
         // Posts and pages are the rows written under another slug than the source's.
-        const std::size_t renamed = kTargetTables[i] == TargetTable::Contents
-                                        ? outcome.report.adjustments.slugsRenamed
-                                        : 0;
+        const std::size_t renamed =
+            kTargetTables[i] == TargetTable::Contents ? outcome.report.adjustments.slugsRenamed : 0;
         out += i == 0 ? "\n" : ",\n";
         out += "    {\"name\": " + JsonString(targetPrefix + TargetTableName(kTargetTables[i])) +
                ", \"read\": " + std::to_string(t.read) +
                ", \"written\": " + std::to_string(t.written) +
                ", \"failed\": " + std::to_string(t.failed) +
                ", \"skipped\": " + std::to_string(t.skipped) +
-               ", \"renamed\": " + std::to_string(renamed) +
-               ", \"seconds\": " + Number(t.seconds);
+               ", \"renamed\": " + std::to_string(renamed) + ", \"seconds\": " + Number(t.seconds);
         if (outcome.plan)
             out += ", \"planned\": " + std::to_string(outcome.plan->rows[i]);
         out += "}";

@@ -4,29 +4,11 @@
 #include "engine/NullAsEmpty.h"
 #include "engine/SlugName.h"
 #include "engine/TargetWriter.h"
+#include "engine/TextCodec.h"
 
 #include <algorithm>
 
 namespace larchway {
-
-namespace {
-
-/// Cuts UTF-8 text after \a limit characters; true when it did.
-bool CutToCharacters(std::string& text, std::size_t limit)
-{
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-            continue;
-        if (characters++ == limit) {
-            text.resize(at);
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 std::vector<CategoryPlacement> PlanCategories(const SourceRows& categories)
 {

@@ -1,22 +1,9 @@
 #include "engine/PostStatus.h"
 
 #include "engine/NullAsEmpty.h"
+#include "engine/TextCodec.h"
 
 namespace larchway {
-
-namespace {
-
-std::size_t CharacterCount(const std::string& utf8)
-{
-    std::size_t count = 0;
-    for (const char c : utf8) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
-    }
-    return count;
-}
-
-} // namespace
 
 PostPlacement PlacePost(const PostRow& post)
 {
@@ -25,7 +12,7 @@ PostPlacement PlacePost(const PostRow& post)
     placement.status = post[column::kChecked].compare("n") == 0 ? "waiting" : "publish";
     placement.password = TextOrEmpty(post[column::kPassword]);
     bool draft = post[column::kHide].compare("y") == 0;
-    if (CharacterCount(placement.password) > kTargetPasswordLength) {
+    if (Utf8Length(placement.password) > kTargetPasswordLength) {
         placement.password.clear();
         placement.passwordTooLong = true;
         draft = true;

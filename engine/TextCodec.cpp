@@ -80,4 +80,62 @@ std::string Utf8ToAnsi(std::string_view text)
     return result;
 }
 
+/// The length of the well-formed UTF-8 sequence at \a at, or 0.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    unsigned codePoint = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(at + k) & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (byte(at + k) & 0x3F);
+    }
+    // Overlong forms, surrogates and values above U+10FFFF are not UTF-8.
+    const unsigned smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint < smallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+        codePoint > 0x10FFFF)
+        return 0;
+    return length;
+}
+
+std::size_t Utf8Length(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char c : text) {
+        if (!IsContinuation(static_cast<unsigned char>(c)))
+            ++count;
+    }
+    return count;
+}
+
+bool CutToCharacters(std::string& text, std::size_t limit)
+{
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (IsContinuation(static_cast<unsigned char>(text[at])))
+            continue;
+        if (characters++ == limit) {
+            text.resize(at);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace larchway
