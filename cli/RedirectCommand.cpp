@@ -12,8 +12,10 @@ namespace larchway::cli {
 
 int WriteRedirects(const CliOptions& options, std::ostream& err)
 {
+    ConnectionTimeouts timeouts;
+    timeouts.connectSeconds = options.connectTimeoutSeconds;
     const RedirectMapResult read =
-        ReadRedirectMap(options.source, options.target, options.targetUrlRewrite);
+        ReadRedirectMap(options.source, options.target, options.targetUrlRewrite, timeouts);
     if (!read.ok) {
         err << "没有写出重定向规则：" << read.error << '\n';
         return kExitRedirectsFailed;

@@ -29,4 +29,16 @@ struct ConnectionSettings
     std::string tlsCa; ///< a certificate authority file; given alone, it means tls as well
 };
 
+/// How long the client library waits for one server, in seconds.
+struct ConnectionTimeouts
+{
+    unsigned int connectSeconds = 10;
+    /// Waiting for one answer or for one send to drain. The slowest single statement the run
+    /// sends is a delete of a whole target table or a commit of one table's rows; on a blog
+    /// of a few hundred thousand rows these take seconds, so five minutes is ample, while a
+    /// server that stops answering still ends the run instead of freezing it.
+    unsigned int readSeconds = 300;
+    unsigned int writeSeconds = 300;
+};
+
 } // namespace larchway

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ConnectionSettings.h"
 #include "engine/TargetPlan.h"
 #include "engine/UrlRewrite.h"
 #include "engine/WriteMode.h"
@@ -26,7 +27,7 @@ struct RunOptions
     /// Prefix replacements in post texts and attachment paths, in this order.
     std::vector<UrlRewriteRule> urlRewrites;
     /// Seconds to wait for a server to accept the connection.
-    unsigned int connectTimeoutSeconds = 10;
+    unsigned int connectTimeoutSeconds = ConnectionTimeouts{}.connectSeconds;
     /// Save the target tables' rows beside the log before the first delete.
     bool backup = true;
     /// Set by the front end (a signal handler, say) to stop the write phase at the next row

@@ -1,9 +1,9 @@
 #include "engine/RedirectMap.h"
 
-#include "engine/ConnectionCharset.h"
 #include "engine/HtmlEscape.h"
 #include "engine/Messages.h"
 #include "engine/RedirectMessages.h"
+#include "engine/ServerConnection.h"
 #include "engine/Statements.h"
 #include "engine/TablePrefix.h"
 #include "engine/TextFormat.h"
@@ -37,15 +37,6 @@ Stored Store(mysqlpp::Connection& connection, const char* statement, const std::
     result.ok = query.errnum() == 0;
     result.error = query.error();
     return result;
-}
-
-bool Connect(mysqlpp::Connection& connection, const ConnectionSettings& settings)
-{
-    // The connection owns and frees the option.
-    connection.set_option(new mysqlpp::SetCharsetNameOption(ConnectionCharset(settings.charset)));
-    return connection.connect(settings.database.c_str(), settings.host.c_str(),
-                              settings.user.c_str(), settings.password.c_str(),
-                              static_cast<unsigned int>(settings.port));
 }
 
 struct SourceTables
@@ -310,9 +301,12 @@ RedirectMapResult Failure(std::string error)
 
 } // namespace
 
-RedirectMapResult ReadRedirectMap(const ConnectionSettings& source,
-                                  const ConnectionSettings& target, bool urlRewrite)
+namespace {
+
+RedirectMapResult ReadAndPair(const ConnectionSettings& source, const ConnectionSettings& target,
+                              bool urlRewrite, const ConnectionTimeouts& timeouts)
 {
+    std::string refusal;
     if (!IsValidTablePrefix(source.tablePrefix))
         return Failure(FormatText(message::kBadPrefix, {message::kSourceSide, source.tablePrefix}));
     if (!IsValidTablePrefix(target.tablePrefix))
@@ -321,9 +315,8 @@ RedirectMapResult ReadRedirectMap(const ConnectionSettings& source,
     SourceTables from;
     {
         mysqlpp::Connection connection(false);
-        if (!Connect(connection, source))
-            return Failure(FormatText(message::kRedirectConnectFailed,
-                                      {message::kSourceSide, connection.error()}));
+        if (!ConnectToServer(connection, source, message::kSourceSide, timeouts, refusal))
+            return Failure(refusal);
         const std::string& p = source.tablePrefix;
         from.posts = Store(connection, sql::kSelectRedirectPosts, p);
         if (!from.posts.ok)
@@ -342,9 +335,8 @@ RedirectMapResult ReadRedirectMap(const ConnectionSettings& source,
     TargetTables to;
     {
         mysqlpp::Connection connection(false);
-        if (!Connect(connection, target))
-            return Failure(FormatText(message::kRedirectConnectFailed,
-                                      {message::kTargetSide, connection.error()}));
+        if (!ConnectToServer(connection, target, message::kTargetSide, timeouts, refusal))
+            return Failure(refusal);
         const std::string& p = target.tablePrefix;
         to.contents = Store(connection, sql::kSelectRedirectContents, p);
         if (!to.contents.ok)
@@ -375,6 +367,20 @@ RedirectMapResult ReadRedirectMap(const ConnectionSettings& source,
     result.map.commentPaging = to.commentPaging.ok && to.commentPaging.rows.num_rows() > 0 &&
                                Text(to.commentPaging.rows[0][0]) == "1";
     return result;
+}
+
+} // namespace
+
+RedirectMapResult ReadRedirectMap(const ConnectionSettings& source,
+                                  const ConnectionSettings& target, bool urlRewrite,
+                                  const ConnectionTimeouts& timeouts)
+{
+    try {
+        return ReadAndPair(source, target, urlRewrite, timeouts);
+    } catch (const std::exception& error) {
+        // An option file that overrode a side's settings (see KeepsSettings).
+        return Failure(error.what());
+    }
 }
 
 } // namespace larchway

@@ -19,6 +19,7 @@ struct RedirectMapResult
 /// the run wrote for them from \a target, and pairs every old address with the new one.
 /// Writes nothing to either database.
 RedirectMapResult ReadRedirectMap(const ConnectionSettings& source,
-                                  const ConnectionSettings& target, bool urlRewrite);
+                                  const ConnectionSettings& target, bool urlRewrite,
+                                  const ConnectionTimeouts& timeouts = {});
 
 } // namespace larchway

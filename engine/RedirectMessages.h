@@ -19,6 +19,5 @@ inline constexpr char kRedirectNoTagRow[] = "未写入%s的重定向：目标数
 // The table, the server's error text.
 inline constexpr char kRedirectReadFailed[] = "读取表%s出错：%s";
 // The side, the server's error text.
-inline constexpr char kRedirectConnectFailed[] = "无法连接%s数据库：%s";
 
 } // namespace larchway::message

@@ -7,18 +7,6 @@
 
 namespace larchway {
 
-/// How long the client library waits for one server, in seconds.
-struct ConnectionTimeouts
-{
-    unsigned int connectSeconds = 10;
-    /// Waiting for one answer or for one send to drain. The slowest single statement the run
-    /// sends is a delete of a whole target table or a commit of one table's rows; on a blog
-    /// of a few hundred thousand rows these take seconds, so five minutes is ample, while a
-    /// server that stops answering still ends the run instead of freezing it.
-    unsigned int readSeconds = 300;
-    unsigned int writeSeconds = 300;
-};
-
 /// Connects \a connection (library exceptions off) to one side. On refusal returns false
 /// and puts into \a message the side, host and port on a first line and the server's own
 /// text below it. \a side is the blog engine's name, "Emlog" or "Typecho". Throws

@@ -116,7 +116,8 @@ TEST_F(RedirectMapRead, UnreadableSidesAreNamed)
     refused.port = 1;
     read = ReadRedirectMap(refused, page_.target, false);
     EXPECT_FALSE(read.ok);
-    EXPECT_THAT(read.error, StartsWith("无法连接Emlog数据库：")) << read.error;
+    // The same refusal as a run's: the side, host and port, then the server's text.
+    EXPECT_THAT(read.error, StartsWith("无法连接Emlog数据库（")) << read.error;
 
     source_->Execute("DROP TABLE emlog_sort");
     read = ReadRedirectMap(page_.source, page_.target, false);
