@@ -173,9 +173,8 @@ void CTabChild1::OnConvert()
     if (m_running)
         return;
     m_running = true;
-    larchway::RunOptions options;
-    options.writeMode = larchway::WriteMode::Batched;
-    larchway::RunConversion(*this, options);
+    // The run's defaults: the batched road, a backup, a log beside the program.
+    larchway::RunConversion(*this);
     m_running = false;
     emit RunFinished();
 }

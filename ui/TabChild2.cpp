@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace text = larchway::ui::text;
 
@@ -30,18 +31,17 @@ CTabChild2::CTabChild2(QWidget* parent) : QWidget(parent)
     auto* usage = new QGroupBox(QString::fromUtf8(text::kUsageGroup), this);
     usage->setObjectName(QStringLiteral("usageGroup"));
     auto* usageLayout = new QVBoxLayout(usage);
-    QLabel* usageText = Text(text::kUsageText, "usageText", usage);
-    usageText->setWordWrap(true);
-    usageLayout->addWidget(usageText);
-    QLabel* privacy = Text(text::kPrivacyLine, "privacyLine", usage);
-    privacy->setWordWrap(true);
-    usageLayout->addWidget(privacy);
-    QLabel* heldComments = Text(text::kHeldCommentsLine, "heldCommentsLine", usage);
-    heldComments->setWordWrap(true);
-    usageLayout->addWidget(heldComments);
-    QLabel* writeMode = Text(text::kWriteModeLine, "writeModeLine", usage);
-    writeMode->setWordWrap(true);
-    usageLayout->addWidget(writeMode);
+    // The usage text, then one line each on what stays private and how the run writes.
+    const std::pair<const char*, const char*> lines[] = {
+        {text::kUsageText, "usageText"},
+        {text::kPrivacyLine, "privacyLine"},
+        {text::kHeldCommentsLine, "heldCommentsLine"},
+        {text::kWriteModeLine, "writeModeLine"}};
+    for (const auto& [line, name] : lines) {
+        QLabel* label = Text(line, name, usage);
+        label->setWordWrap(true);
+        usageLayout->addWidget(label);
+    }
 
     auto* about = new QGroupBox(QString::fromUtf8(text::kAboutGroup), this);
     about->setObjectName(QStringLiteral("aboutGroup"));
