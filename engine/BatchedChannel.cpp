@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <mysqld_error.h>
 #include <vector>
@@ -24,9 +25,10 @@ constexpr int kTableAttempts = 3;
 class BatchedChannel final : public InsertChannel
 {
 public:
-    BatchedChannel(mysqlpp::Connection& connection, mysqlpp::Query& query, InsertOutcomes& outcomes)
+    BatchedChannel(mysqlpp::Connection& connection, mysqlpp::Query& query,
+                   const std::string& prefix, InsertOutcomes& outcomes)
         : query_(query), render_(connection.query()), outcomes_(outcomes),
-          packetLimit_(MaxAllowedPacket(query))
+          packetLimit_(MaxAllowedPacket(query)), prefix_(prefix)
     {
         statementLimit_ = kTargetStatementBytes;
         if (packetLimit_ > 2 * kPacketReserve)
@@ -34,14 +36,13 @@ public:
     }
 
     /// Keeps the row as its SQL text, one block instead of a library value per column, so
-    /// that a whole table's pending rows cost about their bytes. A row that may change and
-    /// go again (a taken slug) keeps its values.
+    /// that a whole table's pending rows cost about their bytes. A row whose values are made
+    /// when it is sent waits without them; one that may change and go again (a taken slug)
+    /// keeps its values.
     void Submit(InsertRequest request) override
     {
         if (request.skipLine.empty()) {
-            if (prefix_.empty())
-                prefix_ = PrefixOf(request);
-            if (request.retry == nullptr) {
+            if (request.retry == nullptr && request.lazyValues == nullptr) {
                 request.renderedRow = Render(request);
                 request.values = mysqlpp::SQLQueryParms();
             }
@@ -170,16 +171,15 @@ private:
         return render_.str(request.values);
     }
 
-    std::string RowText(InsertRequest& request)
+    /// The row part as SQL text; valid until the next call.
+    const std::string& RowText(InsertRequest& request)
     {
-        return request.renderedRow.empty() ? Render(request) : request.renderedRow;
-    }
-
-    static std::string PrefixOf(const InsertRequest& request)
-    {
-        const mysqlpp::SQLTypeAdapter& prefix =
-            request.values[mysqlpp::SQLQueryParms::size_type(0)];
-        return std::string(prefix.data(), prefix.length());
+        if (!request.renderedRow.empty())
+            return request.renderedRow;
+        FillValues(request);
+        rowText_ = Render(request);
+        DropValues(request);
+        return rowText_;
     }
 
     /// Writes rows that all use one statement, and so go to one table.
@@ -266,7 +266,7 @@ private:
         for (const std::size_t row : rows) {
             if (rolledBack)
                 break;
-            const std::string values = RowText(pending_[row]);
+            const std::string& values = RowText(pending_[row]);
             if (!batch.empty() && (batch.size() >= kMaxRowsPerStatement ||
                                    text.size() + values.size() + 1 > statementLimit_))
                 sendBatch();
@@ -332,10 +332,13 @@ private:
     mysqlpp::Query render_;
     InsertOutcomes& outcomes_;
     std::size_t packetLimit_;
+    const std::string prefix_;
     std::size_t statementLimit_ = kTargetStatementBytes;
     const sql::InsertTemplate* rendering_ = nullptr; ///< the row template render_ holds
-    std::string prefix_;
-    std::vector<InsertRequest> pending_;
+    std::string rowText_;
+    /// A deque, since a table's rows can be many: it grows without moving them, so that no
+    /// second copy of the whole list ever exists.
+    std::deque<InsertRequest> pending_;
     std::vector<Outcome> events_;
     std::map<TargetTable, bool> transactional_;
     const sql::InsertTemplate* loaded_ = nullptr;
@@ -344,9 +347,10 @@ private:
 } // namespace
 
 std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connection,
-                                                  mysqlpp::Query& query, InsertOutcomes& outcomes)
+                                                  mysqlpp::Query& query, const std::string& prefix,
+                                                  InsertOutcomes& outcomes)
 {
-    return std::make_unique<BatchedChannel>(connection, query, outcomes);
+    return std::make_unique<BatchedChannel>(connection, query, prefix, outcomes);
 }
 
 } // namespace larchway

@@ -18,8 +18,28 @@ std::size_t MaxAllowedPacket(mysqlpp::Query& query)
     return static_cast<std::size_t>(std::strtoull(packet[0][0].c_str(), nullptr, 10));
 }
 
-bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
-                     InsertRequest& request, std::size_t packetLimit, std::string& error)
+void FillValues(InsertRequest& request)
+{
+    if (request.lazyValues == nullptr || request.valuesFilled)
+        return;
+    request.lazyValues->Fill(request, request.timesFilled == 0);
+    ++request.timesFilled;
+    request.valuesFilled = true;
+}
+
+void DropValues(InsertRequest& request)
+{
+    if (request.lazyValues == nullptr || !request.valuesFilled)
+        return;
+    // clear() would keep the room for the values, a few hundred bytes for each row waiting.
+    request.values = mysqlpp::SQLQueryParms();
+    request.valuesFilled = false;
+}
+
+namespace {
+
+bool SendSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
+                   InsertRequest& request, std::size_t packetLimit, std::string& error)
 {
     if (loaded != request.statement) {
         query.reset();
@@ -46,6 +66,17 @@ bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
             return false;
         }
     }
+}
+
+} // namespace
+
+bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
+                     InsertRequest& request, std::size_t packetLimit, std::string& error)
+{
+    FillValues(request);
+    const bool inserted = SendSingleRow(query, loaded, request, packetLimit, error);
+    DropValues(request);
+    return inserted;
 }
 
 } // namespace larchway

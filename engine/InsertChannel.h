@@ -16,15 +16,25 @@ struct InsertRequest
     const sql::InsertTemplate* statement = nullptr;
     TargetTable table = TargetTable::Metas;
     const char* failureFormat = nullptr;
-    mysqlpp::SQLQueryParms values; ///< %0 (the prefix) onwards
-    std::string postId;            ///< content rows: the post that this insert writes
-    std::string skipLine;          ///< when set, the row is not sent and this line is logged
+    mysqlpp::SQLQueryParms values; ///< %0 (the prefix) onwards; see lazyValues
+    std::string postId;   ///< content and comment rows: the post that this insert writes or is on
+    std::string skipLine; ///< when set, the row is not sent and this line is logged
     RowFacts facts;
     RowRetry* retry = nullptr; ///< asked after each rejected single-row try
+    /// When set, the values exist only while the row is being sent.
+    RowValues* lazyValues = nullptr;
+    std::size_t sourceRow = 0; ///< with lazyValues: the source row the values come from
+    unsigned timesFilled = 0;  ///< with lazyValues: how often the values were made
+    bool valuesFilled = false; ///< with lazyValues: the values are there now
     /// The batched channel's copy of the row part as SQL text, made when the row is
     /// submitted; the values are then dropped unless the row may change and go again.
     std::string renderedRow;
 };
+
+/// Makes a lazily built request's values, unless it holds them already.
+void FillValues(InsertRequest& request);
+/// Drops a lazily built request's values again.
+void DropValues(InsertRequest& request);
 
 /// Told about every request, in the order the requests were submitted.
 class InsertOutcomes
@@ -60,7 +70,8 @@ std::unique_ptr<InsertChannel> MakeRowByRowChannel(mysqlpp::Query& query, Insert
 /// that fails is retried row by row so that exactly the rejected rows fail, and a table
 /// whose transaction the server undid (a deadlock) is written again from its start.
 std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connection,
-                                                  mysqlpp::Query& query, InsertOutcomes& outcomes);
+                                                  mysqlpp::Query& query, const std::string& prefix,
+                                                  InsertOutcomes& outcomes);
 
 /// Sends one row with its single-row template, loading the template only when \a loaded
 /// names another one, and again as long as the request's retry asks for it. Returns true

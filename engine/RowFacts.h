@@ -16,6 +16,17 @@ public:
     virtual bool Again(InsertRequest& request, unsigned errorNumber, const std::string& error) = 0;
 };
 
+/// Makes the values of a row when a channel is about to send it, so that a large row is not
+/// held a second time, beside the source, while its table waits for its commit.
+class RowValues
+{
+public:
+    virtual ~RowValues() = default;
+    /// Appends the row's values, the prefix first. It may be asked again for the same row (a
+    /// table written again from its start); \a first is true the first time only.
+    virtual void Fill(InsertRequest& request, bool first) = 0;
+};
+
 /// What the write phase must know about a row besides its values, for its bookkeeping.
 struct RowFacts
 {

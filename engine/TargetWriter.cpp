@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -128,7 +129,7 @@ private:
     std::unordered_set<std::string> writtenCategories_;
 };
 
-class TargetWriter
+class TargetWriter final : private RowValues
 {
 public:
     TargetWriter(mysqlpp::Connection& connection, const std::string& prefix,
@@ -138,8 +139,9 @@ public:
         : connection_(connection), query_(connection.query()), prefix_(prefix), snapshot_(snapshot),
           log_(log), progress_(progress), authors_(snapshot.site), rewriter_(urlRewrites),
           state_(prefix, log, report_, cancel),
-          channel_(mode == WriteMode::Batched ? MakeBatchedChannel(connection, query_, state_)
-                                              : MakeRowByRowChannel(query_, state_))
+          channel_(mode == WriteMode::Batched
+                       ? MakeBatchedChannel(connection, query_, prefix, state_)
+                       : MakeRowByRowChannel(query_, state_))
     {
     }
 
@@ -168,8 +170,9 @@ private:
         report_[TargetTable::Users] =
             WriteUsers(connection_, prefix_, snapshot_.site, authors_, log_);
 
-        for (const PostRow& post : snapshot_.postRows) {
-            Submit(ContentInsert(post));
+        for (std::size_t i = 0; i < snapshot_.postRows.size(); ++i) {
+            const PostRow post = snapshot_.postRows[i];
+            Submit(ContentInsert(post, i));
             if (HasCategory(post))
                 Submit(CategoryLink(post));
         }
@@ -209,8 +212,8 @@ private:
                      sql::kLogRecountFailed);
         progress_(kTagsWritten);
 
-        for (const CommentRow& comment : snapshot_.commentRows)
-            Submit(CommentInsert(comment));
+        for (std::size_t i = 0; i < snapshot_.commentRows.size(); ++i)
+            Submit(CommentInsert(snapshot_.commentRows[i], i));
         channel_->Flush();
 
         report_[TargetTable::Options] =
@@ -298,14 +301,22 @@ private:
         return LeadingInteger(maximum[0][0].c_str()) + 1;
     }
 
+    /// A request with the prefix as its first value, or with no values yet when they are
+    /// made as it is sent (\a lazyRow: its source row).
     InsertRequest Request(const sql::InsertTemplate& statement, TargetTable table,
-                          const char* failureFormat)
+                          const char* failureFormat,
+                          std::optional<std::size_t> lazyRow = std::nullopt)
     {
         InsertRequest request;
         request.statement = &statement;
         request.table = table;
         request.failureFormat = failureFormat;
-        request.values << mysqlpp::SQLTypeAdapter(prefix_.c_str());
+        if (lazyRow) {
+            request.lazyValues = this;
+            request.sourceRow = *lazyRow;
+        } else {
+            request.values << mysqlpp::SQLTypeAdapter(prefix_.c_str());
+        }
         return request;
     }
 
@@ -338,37 +349,51 @@ private:
         return request;
     }
 
-    InsertRequest ContentInsert(const PostRow& post)
+    InsertRequest ContentInsert(const PostRow& post, std::size_t index)
     {
         InsertRequest request =
-            Request(sql::kInsertContent, TargetTable::Contents, sql::kLogContentsFailed);
-        const mysqlpp::String& gid = post[column::kGid];
+            Request(sql::kInsertContent, TargetTable::Contents, sql::kLogContentsFailed, index);
         const std::string alias = TextOrEmpty(post[column::kPostAlias]);
-        request.postId = ValueText(gid);
-
+        request.postId = ValueText(post[column::kGid]);
         const PostPlacement placement = PlacePost(post);
         request.facts.privatePost = placement.IsPrivate();
         request.facts.passwordTooLong = placement.passwordTooLong;
+        // A taken slug is not a lost post: the server's unique key says when to try SLUG-N.
+        request.facts.slug = alias.empty() ? request.postId : alias;
+        request.retry = &slugRetry_;
+        return request;
+    }
+
+    /// The values of a post, made each time the post is sent: its text is the bulk of the
+    /// source, and is held once, in the snapshot.
+    void FillContent(const PostRow& post, InsertRequest& request, bool first)
+    {
+        const PostPlacement placement = PlacePost(post);
         // The comments of a post that visitors cannot see are all held, so none is counted.
         const unsigned long long comments =
             placement.IsPrivate() ? 0
                                   : CheckedCommentCount(snapshot_.commentCounts, request.postId);
-
-        request.values << gid << EscapeHtml(TextOrEmpty(post[column::kTitle]));
-        // A taken slug is not a lost post: the server's unique key says when to try SLUG-N.
+        const RowFacts& facts = request.facts;
+        request.values << mysqlpp::SQLTypeAdapter(prefix_.c_str()) << post[column::kGid]
+                       << EscapeHtml(TextOrEmpty(post[column::kTitle]));
         request.facts.slugValue = request.values.size();
-        request.facts.slug = alias.empty() ? request.postId : alias;
-        request.retry = &slugRetry_;
-        request.values << request.facts.slug << post[column::kDate]
-                       << TargetPostText(rewriter_.RewriteText(TextOrEmpty(post[column::kContent])),
-                                         snapshot_.layout.generation)
-                       << mysqlpp::SQLTypeAdapter(placement.type)
-                       << mysqlpp::SQLTypeAdapter(comments)
-                       << (post[column::kAllowRemark].compare("y") == 0 ? "1" : "0")
-                       << mysqlpp::SQLTypeAdapter(placement.status)
-                       << NullIfEmpty(placement.password)
-                       << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(request.postId));
-        return request;
+        request.values
+            << (facts.slugNumber == 0 ? facts.slug : NumberedSlug(facts.slug, facts.slugNumber))
+            << post[column::kDate]
+            << TargetPostText(rewriter_.RewriteText(TextOrEmpty(post[column::kContent]), first),
+                              snapshot_.layout.generation)
+            << mysqlpp::SQLTypeAdapter(placement.type) << mysqlpp::SQLTypeAdapter(comments)
+            << (post[column::kAllowRemark].compare("y") == 0 ? "1" : "0")
+            << mysqlpp::SQLTypeAdapter(placement.status) << NullIfEmpty(placement.password)
+            << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(request.postId));
+    }
+
+    void Fill(InsertRequest& request, bool first) override
+    {
+        if (request.table == TargetTable::Contents)
+            FillContent(snapshot_.postRows[request.sourceRow], request, first);
+        else
+            FillComment(snapshot_.commentRows[request.sourceRow], request);
     }
 
     InsertRequest RelationshipInsert(const mysqlpp::SQLTypeAdapter& cid,
@@ -390,10 +415,10 @@ private:
         return request;
     }
 
-    InsertRequest CommentInsert(const CommentRow& comment)
+    InsertRequest CommentInsert(const CommentRow& comment, std::size_t index)
     {
         InsertRequest request =
-            Request(sql::kInsertComment, TargetTable::Comments, sql::kLogCommentsFailed);
+            Request(sql::kInsertComment, TargetTable::Comments, sql::kLogCommentsFailed, index);
         const std::string postId = ValueText(comment[column::kCommentPostId]);
         // A comment whose post is not in the target breaks the target blog's recent-comments
         // list on every page, and could never be shown anyway.
@@ -402,21 +427,28 @@ private:
                 sql::kLogCommentSkipped, {ValueText(comment[column::kCommentId]), postId, prefix_});
             return request;
         }
-        const char* status = CommentStatus(comment, state_.PostIsPrivate(postId));
-        request.facts.heldComment = status == std::string(kCommentWaiting);
+        request.facts.heldComment =
+            CommentStatus(comment, state_.PostIsPrivate(postId)) == std::string(kCommentWaiting);
+        request.postId = postId;
+        return request;
+    }
+
+    void FillComment(const CommentRow& comment, InsertRequest& request)
+    {
+        const std::string& postId = request.postId;
         // The source stores authors and texts raw and escapes them when it prints them; the
         // target prints authors raw and keeps only its own paragraph marks in texts.
-        request.values << comment[column::kCommentId] << comment[column::kCommentPostId]
-                       << comment[column::kCommentDate]
+        request.values << mysqlpp::SQLTypeAdapter(prefix_.c_str()) << comment[column::kCommentId]
+                       << comment[column::kCommentPostId] << comment[column::kCommentDate]
                        << EscapeHtml(TextOrEmpty(comment[column::kPoster]))
                        << EmptyIfNull(comment[column::kMail]) << EmptyIfNull(comment[column::kUrl])
                        << EmptyIfNull(comment[column::kIp])
                        << EscapeHtml(TextOrEmpty(comment[column::kCommentText]))
-                       << comment[column::kParentId] << status
+                       << comment[column::kParentId]
+                       << CommentStatus(comment, state_.PostIsPrivate(postId))
                        << mysqlpp::SQLTypeAdapter(
                               authors_.CommentAuthor(ValueText(comment[column::kCommentId])))
                        << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(postId));
-        return request;
     }
 
     mysqlpp::Connection& connection_;

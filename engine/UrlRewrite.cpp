@@ -22,7 +22,7 @@ UrlRewriter::UrlRewriter(const std::vector<UrlRewriteRule>& rules)
         rules_.push_back({rule, 0, 0});
 }
 
-std::string UrlRewriter::RewriteText(std::string_view text)
+std::string UrlRewriter::RewriteText(std::string_view text, bool count)
 {
     std::string result(text);
     for (Counted& counted : rules_) {
@@ -33,7 +33,8 @@ std::string UrlRewriter::RewriteText(std::string_view text)
              at = result.find(from, start)) {
             next.append(result, start, at - start).append(counted.rule.to);
             start = at + from.size();
-            ++counted.inTexts;
+            if (count)
+                ++counted.inTexts;
         }
         if (start == 0)
             continue;

@@ -26,8 +26,9 @@ public:
     explicit UrlRewriter(const std::vector<UrlRewriteRule>& rules);
 
     bool Empty() const { return rules_.empty(); }
-    /// A post text with every occurrence of each OLD replaced, left to right.
-    std::string RewriteText(std::string_view text);
+    /// A post text with every occurrence of each OLD replaced, left to right. The
+    /// replacements are counted unless \a count is false (the same text made again).
+    std::string RewriteText(std::string_view text, bool count = true);
     /// An attachment path whose start is OLD gets NEW instead.
     std::string RewritePath(std::string_view path);
     /// One log line per rule with its counts.

@@ -225,7 +225,9 @@ TEST_F(RunSafety, ADeadlockInABatchedTableWritesTheTableAgainAndReportsOnlyWhatI
     CreateTarget();
     source_->Execute(R"SQL(
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
-  SELECT seq, concat('post ', seq), 1, 'text', '', concat('p', seq) FROM seq_1_to_3000
+  SELECT seq, concat('post ', seq), 1, 'see http://old.example/', '', concat('p', seq)
+  FROM seq_1_to_3000;
+UPDATE emlog_blog SET alias = 'same' WHERE gid IN (10, 20)
 )SQL");
     target_->Execute("CREATE TABLE weight (n int) ENGINE=InnoDB");
     const std::string database = target_->Name();
@@ -257,7 +259,12 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
         });
     };
 
-    const RunOutcome outcome = Run(WriteMode::Batched);
+    RunOptions options;
+    options.logPath = LogPath();
+    options.writeMode = WriteMode::Batched;
+    options.backup = false;
+    options.urlRewrites = {{"http://old.example/", "https://new.example/"}};
+    const RunOutcome outcome = RunConversion(page_, options);
     if (second.joinable())
         second.join();
 
@@ -266,7 +273,15 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
     EXPECT_EQ(outcome.ending, RunEnding::Completed);
     EXPECT_EQ(outcome.report[TargetTable::Contents].written, 3000u);
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "3000");
-    EXPECT_EQ(LogText(), "");
+    // The rows made again keep the slug the first attempt settled on, and what was replaced
+    // in them is counted once.
+    EXPECT_EQ(target_->Scalar("SELECT slug FROM typecho_contents WHERE cid = 20"), "same-1");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents WHERE text = "
+                              "'see https://new.example/'"),
+              "3000");
+    EXPECT_EQ(LogText(), "文章20的别名same已被占用，改用same-1\n"
+                         "网址替换“http://old.example/”→“https://new.example/”：文章正文中3000处，"
+                         "附件路径中0处\n");
 }
 
 TEST_F(RunSafety, TheBackupRestoresThePreviousRowsExactlyAndIsNeverOverwritten)
