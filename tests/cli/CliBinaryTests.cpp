@@ -238,14 +238,18 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
   SELECT seq + 1, seq % 3000 + 1, 0, 1, 'p', 'c' FROM seq_1_to_5000
 )SQL");
+    // The comments' third statement waits for a lock this session holds from before the run
+    // starts, so that the signal comes while their transaction is open, however fast the
+    // machine.
+    const std::string hold = "larchway-hold-" + target_->Name();
+    ASSERT_EQ(target_->Scalar("SELECT GET_LOCK('" + hold + "', 0)"), "1");
+    target_->Execute("CREATE TRIGGER hold_comment BEFORE INSERT ON typecho_comments FOR EACH ROW "
+                     "SET @held = IF(NEW.coid = 2500, GET_LOCK('" +
+                     hold + "', 60), 0)");
     RunningProcess running = StartProgram(Flags({"--batch", "--no-backup"}));
     std::string err;
-    ASSERT_TRUE(WaitForError(running, err, "进度  60%")) << err;
-    // The comments wait behind this session's lock, so that the signal comes while their
-    // transaction is open.
-    target_->Execute("LOCK TABLES typecho_comments WRITE");
     bool waiting = false;
-    for (int i = 0; i < 300 && !waiting; ++i) {
+    for (int i = 0; i < 1000 && !waiting; ++i) {
         waiting = target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE "
                                   "info LIKE 'INSERT INTO `typecho_comments`%'") != "0";
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -253,7 +257,7 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
     EXPECT_TRUE(waiting);
     ::kill(running.pid, SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    target_->Execute("UNLOCK TABLES");
+    target_->Scalar("SELECT RELEASE_LOCK('" + hold + "')");
     const ProcessResult result = FinishProcess(running, err);
 
     EXPECT_EQ(result.status, 130) << result.err;
