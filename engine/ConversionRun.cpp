@@ -136,10 +136,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     const auto readStart = Clock::now();
     SourceReadFailure readFailure;
     const SourceSnapshot snapshot =
-        ReadSource(connection, source.tablePrefix, progress,
-                   options.writeMode == WriteMode::Batched ? CommentCountQuery::Grouped
-                                                           : CommentCountQuery::PerPost,
-                   &readFailure);
+        ReadSource(connection, source.tablePrefix, progress, &readFailure);
     connection.disconnect();
     outcome.readSeconds = SecondsSince(readStart);
     if (!readFailure.table.empty()) {

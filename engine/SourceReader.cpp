@@ -6,6 +6,8 @@
 #include "engine/TextCodec.h"
 #include "engine/TextFormat.h"
 
+#include <unordered_map>
+
 namespace larchway {
 
 std::vector<mysqlpp::String> SplitPostIds(std::string_view text)
@@ -73,45 +75,26 @@ SourceRows UseText(mysqlpp::Query& query, const std::string& text, const std::st
     return rows;
 }
 
-void ReadCommentCountsPerPost(mysqlpp::Query& query, const std::string& prefix,
-                              SourceSnapshot& snapshot)
+/// Each post's comments that the source shows (not hidden; NULL counts as shown), 0
+/// included, counted from the comments read: the server would read them all once more.
+void CountShownComments(SourceSnapshot& snapshot)
 {
-    query.reset();
-    query << sql::kCountPostComments;
-    query.parse();
-    for (const PostRow& post : snapshot.postRows) {
-        const mysqlpp::String& gid = post[column::kGid];
-        // Parameters always go in as a list: a two-argument call would pick the library's
-        // (text, length) overload, since String converts to a number.
-        mysqlpp::SQLQueryParms parameters;
-        parameters << prefix.c_str() << gid;
-        const mysqlpp::StoreQueryResult count =
-            Checked(query, query.store(parameters), prefix + "comment");
-        if (count.num_rows() > 0)
-            snapshot.commentCounts.emplace(ValueText(gid), count[0][0].c_str());
+    std::unordered_map<std::string, unsigned long long> shown;
+    for (const CommentRow& comment : snapshot.commentRows) {
+        // A NULL reads as the text "NULL".
+        if (comment[column::kCommentHide].compare("y") != 0)
+            ++shown[ValueText(comment[column::kCommentPostId])];
     }
-}
-
-void ReadCommentCountsGrouped(mysqlpp::Query& query, const std::string& prefix,
-                              SourceSnapshot& snapshot)
-{
-    const mysqlpp::StoreQueryResult counts =
-        StoreText(query, FormatText(sql::kCountAllComments, {prefix}), prefix + "comment");
-    std::map<std::string, std::string> byPost;
-    for (const mysqlpp::Row& row : counts)
-        byPost.emplace(ValueText(row[0]), row[1].c_str());
-    // The same entries the per-post statements give: every post gets its count, 0 included.
     for (const PostRow& post : snapshot.postRows) {
         std::string gid = ValueText(post[column::kGid]);
-        const auto found = byPost.find(gid);
-        std::string count = found == byPost.end() ? "0" : found->second;
-        snapshot.commentCounts.emplace(std::move(gid), std::move(count));
+        const auto found = shown.find(gid);
+        snapshot.commentCounts.emplace(std::move(gid),
+                                       found == shown.end() ? "0" : std::to_string(found->second));
     }
 }
 
 void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
-              const std::string& tablePrefix, const ProgressFunction& progress,
-              CommentCountQuery countQuery)
+              const std::string& tablePrefix, const ProgressFunction& progress)
 {
     mysqlpp::Query query = connection.query();
 
@@ -140,13 +123,9 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
 
     snapshot.postRows =
         UseText(query, FormatText(sql::kSelectPosts, {tablePrefix}), tablePrefix + "blog");
-    if (countQuery == CommentCountQuery::Grouped)
-        ReadCommentCountsGrouped(query, tablePrefix, snapshot);
-    else
-        ReadCommentCountsPerPost(query, tablePrefix, snapshot);
-
     snapshot.commentRows =
         UseText(query, FormatText(sql::kSelectComments, {tablePrefix}), tablePrefix + "comment");
+    CountShownComments(snapshot);
     const SourceReadFailure site = ReadSite(connection, tablePrefix, columns, snapshot.site);
     if (!site.table.empty())
         throw ReadFailed{site};
@@ -155,12 +134,11 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
 } // namespace
 
 SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                          const ProgressFunction& progress, CommentCountQuery countQuery,
-                          SourceReadFailure* failure)
+                          const ProgressFunction& progress, SourceReadFailure* failure)
 {
     SourceSnapshot snapshot;
     try {
-        ReadInto(snapshot, connection, tablePrefix, progress, countQuery);
+        ReadInto(snapshot, connection, tablePrefix, progress);
     } catch (const ReadFailed& failed) {
         if (failure)
             *failure = failed.failure;

@@ -12,20 +12,12 @@ namespace larchway {
 
 using ProgressFunction = std::function<void(int position)>;
 
-enum class CommentCountQuery
-{
-    PerPost, ///< one count statement per post, one after another
-    Grouped, ///< one grouped statement for all posts; posts without comments count 0
-};
-
 /// Reads the whole source blog through \a connection (connected to the source, library
 /// exceptions off) into a snapshot, reporting kCategoriesRead and kTagsRead.
 /// Every statement's outcome is tested: the first that fails stops the reading and is put
 /// into \a failure (an empty table is no failure); the snapshot is then incomplete.
 SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                          const ProgressFunction& progress,
-                          CommentCountQuery countQuery = CommentCountQuery::PerPost,
-                          SourceReadFailure* failure = nullptr);
+                          const ProgressFunction& progress, SourceReadFailure* failure = nullptr);
 
 /// Splits a tag's post list such as ",3,17,42," at every comma, dropping empty pieces.
 /// Pieces are neither trimmed nor checked; each is a string-typed library value.

@@ -22,11 +22,6 @@ inline constexpr char kSelectTags[] = "select tid,tagname,gid from %stag";
 inline constexpr char kSelectPosts[] =
     "select gid,title,date,content,excerpt,alias,sortid,type,allow_remark,hide,checked,password "
     "from %sblog";
-// Only the comments shown on the source blog: the others are written as waiting.
-inline constexpr char kCountPostComments[] =
-    "select count(cid) from `%0comment` where gid=%1q and not (hide <=> 'y')";
-inline constexpr char kCountAllComments[] =
-    "select gid, count(cid) from `%scomment` where not (hide <=> 'y') group by gid";
 // By name: the two source generations order their comment columns differently.
 inline constexpr char kSelectComments[] =
     "SELECT `cid`, `gid`, `pid`, `date`, `poster`, `comment`, `mail`, `url`, `ip`, `hide` FROM "
