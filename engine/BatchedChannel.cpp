@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <future>
 #include <map>
 #include <mysqld_error.h>
 #include <vector>
@@ -25,10 +26,11 @@ constexpr int kTableAttempts = 3;
 class BatchedChannel final : public InsertChannel
 {
 public:
-    BatchedChannel(mysqlpp::Connection& connection, mysqlpp::Query& query,
-                   const std::string& prefix, InsertOutcomes& outcomes)
-        : query_(query), render_(connection.query()), outcomes_(outcomes),
-          packetLimit_(MaxAllowedPacket(query)), prefix_(prefix)
+    BatchedChannel(mysqlpp::Connection& connection, mysqlpp::Connection* quoting,
+                   mysqlpp::Query& query, const std::string& prefix, InsertOutcomes& outcomes)
+        : query_(query), render_(quoting ? quoting->query() : connection.query()),
+          quoting_(quoting != nullptr), outcomes_(outcomes), packetLimit_(MaxAllowedPacket(query)),
+          prefix_(prefix)
     {
         statementLimit_ = kTargetStatementBytes;
         if (packetLimit_ > 2 * kPacketReserve)
@@ -211,19 +213,51 @@ private:
         }
     }
 
+    /// One multi-row statement: its text and the rows it holds.
+    struct Statement
+    {
+        std::string text;
+        std::vector<std::size_t> rows;
+    };
+
+    /// The statement of the rows from \a rows[from] on that fit into one.
+    Statement BuildStatement(const std::vector<std::size_t>& rows, std::size_t from,
+                             const std::string& head)
+    {
+        Statement statement{head, {}};
+        for (std::size_t i = from; i < rows.size(); ++i) {
+            const std::string& values = RowText(pending_[rows[i]]);
+            if (!statement.rows.empty() &&
+                (statement.rows.size() >= kMaxRowsPerStatement ||
+                 statement.text.size() + values.size() + 1 > statementLimit_))
+                break;
+            if (!statement.rows.empty())
+                statement.text += ',';
+            statement.text += values;
+            statement.rows.push_back(rows[i]);
+        }
+        return statement;
+    }
+
     /// One attempt at a transactional table's rows. Returns false, with the server's error
     /// in \a undone, when the server rolled the transaction back.
     bool WriteInTransaction(const std::vector<std::size_t>& rows, std::string& undone)
     {
         Execute(sql::kStartTransaction);
         bool rolledBack = false;
-        std::vector<std::size_t> inserted;
         const std::string head = HeadFor(pending_[rows.front()]);
+        // With a connection of its own for quoting, the next statement is built while the
+        // server executes the current one. Only statement building runs there: it stops
+        // before this thread sends a row alone or reports, which touch what it reads.
+        std::future<Statement> next;
+        auto waitForNext = [&next] {
+            if (next.valid())
+                next.wait();
+        };
 
-        std::string text = head;
-        std::vector<std::size_t> batch;
         // Sends one row alone; false when that undid the transaction.
         auto alone = [&](std::size_t row) {
+            waitForNext();
             outcomes_.CheckPoint();
             if (InsertAlone(row) || !TransactionRolledBack())
                 return true;
@@ -231,51 +265,54 @@ private:
             rolledBack = true;
             return false;
         };
-        auto sendBatch = [&] {
-            if (batch.empty() || rolledBack)
+        auto send = [&](const Statement& statement) {
+            if (statement.rows.size() == 1) {
+                alone(statement.rows.front());
                 return;
-            if (batch.size() == 1) {
-                alone(batch.front());
-            } else {
-                outcomes_.CheckPoint();
-                query_.reset();
-                query_ << text;
-                loaded_ = nullptr;
-                const mysqlpp::SimpleResult result = query_.execute();
-                if (result.rows() > 0) {
-                    for (const std::size_t row : batch)
-                        events_[row].inserted = true;
-                } else {
-                    const std::string error = query_.error();
-                    if (TransactionRolledBack()) {
-                        undone = error;
-                        rolledBack = true;
-                    } else {
-                        // The failed statement was rolled back on its own; now find out
-                        // which rows the server rejects.
-                        for (const std::size_t row : batch) {
-                            if (!alone(row))
-                                break;
-                        }
-                    }
-                }
             }
-            batch.clear();
-            text = head;
+            outcomes_.CheckPoint();
+            query_.reset();
+            loaded_ = nullptr;
+            const mysqlpp::SimpleResult result =
+                query_.execute(statement.text.data(), statement.text.size());
+            if (result.rows() > 0) {
+                for (const std::size_t row : statement.rows)
+                    events_[row].inserted = true;
+                return;
+            }
+            const std::string error = query_.error();
+            if (TransactionRolledBack()) {
+                undone = error;
+                rolledBack = true;
+                return;
+            }
+            // The failed statement was rolled back on its own; now find out which rows the
+            // server rejects.
+            for (const std::size_t row : statement.rows) {
+                if (!alone(row))
+                    break;
+            }
         };
-        for (const std::size_t row : rows) {
-            if (rolledBack)
-                break;
-            const std::string& values = RowText(pending_[row]);
-            if (!batch.empty() && (batch.size() >= kMaxRowsPerStatement ||
-                                   text.size() + values.size() + 1 > statementLimit_))
-                sendBatch();
-            if (!batch.empty())
-                text += ',';
-            text += values;
-            batch.push_back(row);
+
+        Statement current = BuildStatement(rows, 0, head);
+        std::size_t sent = 0;
+        while (!current.rows.empty() && !rolledBack) {
+            sent += current.rows.size();
+            if (quoting_ && sent < rows.size())
+                next = std::async(std::launch::async, [this, &rows, sent, &head] {
+                    mysqlpp::Connection::thread_start();
+                    Statement built = BuildStatement(rows, sent, head);
+                    mysqlpp::Connection::thread_end();
+                    return built;
+                });
+            send(current);
+            if (next.valid())
+                current = next.get();
+            else if (sent < rows.size() && !rolledBack)
+                current = BuildStatement(rows, sent, head);
+            else
+                current = Statement{};
         }
-        sendBatch();
         if (rolledBack)
             return false;
 
@@ -330,6 +367,7 @@ private:
 
     mysqlpp::Query& query_;
     mysqlpp::Query render_;
+    const bool quoting_; ///< render_ quotes on a connection of its own
     InsertOutcomes& outcomes_;
     std::size_t packetLimit_;
     const std::string prefix_;
@@ -347,10 +385,11 @@ private:
 } // namespace
 
 std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connection,
+                                                  mysqlpp::Connection* quoting,
                                                   mysqlpp::Query& query, const std::string& prefix,
                                                   InsertOutcomes& outcomes)
 {
-    return std::make_unique<BatchedChannel>(connection, query, prefix, outcomes);
+    return std::make_unique<BatchedChannel>(connection, quoting, query, prefix, outcomes);
 }
 
 } // namespace larchway

@@ -196,9 +196,23 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         log.Write(FormatText(sql::kLogBackupSaved, {backup.path}));
     }
 
+    // Only quotes values, on the batched road's second thread; without it (a server that
+    // allows one connection) the statements are built between them. No database, so it is
+    // never taken for the run's own session.
+    mysqlpp::Connection quoting(false);
+    bool quotingConnected = false;
+    if (options.writeMode == WriteMode::Batched) {
+        ConnectionSettings quotingSettings = target;
+        quotingSettings.database.clear();
+        std::string ignored;
+        quotingConnected =
+            ConnectToServer(quoting, quotingSettings, message::kTargetSide, timeouts, ignored);
+    }
+
     const auto writeStart = Clock::now();
-    outcome.report = WriteTarget(connection, target.tablePrefix, snapshot, log, progress,
-                                 options.writeMode, options.urlRewrites, options.cancel);
+    outcome.report =
+        WriteTarget(connection, target.tablePrefix, snapshot, log, progress, options.writeMode,
+                    options.urlRewrites, options.cancel, quotingConnected ? &quoting : nullptr);
     outcome.writeSeconds = SecondsSince(writeStart);
     ReleaseTargetLock(connection, target);
     const RunEnding ending = EndingOf(outcome.report);

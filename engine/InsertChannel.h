@@ -68,8 +68,11 @@ std::unique_ptr<InsertChannel> MakeRowByRowChannel(mysqlpp::Query& query, Insert
 
 /// Multi-row statements, one transaction per table on transactional tables; a statement
 /// that fails is retried row by row so that exactly the rejected rows fail, and a table
-/// whose transaction the server undid (a deadlock) is written again from its start.
+/// whose transaction the server undid (a deadlock) is written again from its start. Given
+/// \a quoting, a second connection to the same server with the same character set that
+/// runs no statement, the next statement is built on a second thread, quoted through it.
 std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connection,
+                                                  mysqlpp::Connection* quoting,
                                                   mysqlpp::Query& query, const std::string& prefix,
                                                   InsertOutcomes& outcomes);
 

@@ -135,12 +135,13 @@ public:
     TargetWriter(mysqlpp::Connection& connection, const std::string& prefix,
                  const SourceSnapshot& snapshot, ConversionLog& log,
                  const ProgressFunction& progress, WriteMode mode,
-                 const std::vector<UrlRewriteRule>& urlRewrites, const std::atomic<bool>* cancel)
+                 const std::vector<UrlRewriteRule>& urlRewrites, const std::atomic<bool>* cancel,
+                 mysqlpp::Connection* quoting)
         : connection_(connection), query_(connection.query()), prefix_(prefix), snapshot_(snapshot),
           log_(log), progress_(progress), authors_(snapshot.site), rewriter_(urlRewrites),
           state_(prefix, log, report_, cancel),
           channel_(mode == WriteMode::Batched
-                       ? MakeBatchedChannel(connection, query_, prefix, state_)
+                       ? MakeBatchedChannel(connection, quoting, query_, prefix, state_)
                        : MakeRowByRowChannel(query_, state_))
     {
     }
@@ -471,9 +472,10 @@ WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tabl
                         const SourceSnapshot& snapshot, ConversionLog& log,
                         const ProgressFunction& progress, WriteMode mode,
                         const std::vector<UrlRewriteRule>& urlRewrites,
-                        const std::atomic<bool>* cancel)
+                        const std::atomic<bool>* cancel, mysqlpp::Connection* quoting)
 {
-    return TargetWriter(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites, cancel)
+    return TargetWriter(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites, cancel,
+                        quoting)
         .Run();
 }
 

@@ -21,12 +21,15 @@ class ConversionLog;
 /// one line in \a log and the phase goes on. A failed delete ends the phase before any insert;
 /// a lost connection, a full disk, a refused packet or \a cancel set ends it at the next
 /// statement with one line (see WriteReport's deleteError and stopped). \a urlRewrites apply
-/// to post texts and attachment paths. Library exceptions pass through to the run.
+/// to post texts and attachment paths. In batched mode, \a quoting (a second connection to
+/// the target, see MakeBatchedChannel) lets the next statement be built while the server
+/// runs the current one. Library exceptions pass through to the run.
 WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                         const SourceSnapshot& snapshot, ConversionLog& log,
                         const ProgressFunction& progress, WriteMode mode = WriteMode::RowByRow,
                         const std::vector<UrlRewriteRule>& urlRewrites = {},
-                        const std::atomic<bool>* cancel = nullptr);
+                        const std::atomic<bool>* cancel = nullptr,
+                        mysqlpp::Connection* quoting = nullptr);
 
 /// The decimal count that a post's comment-count text holds, or 0 when the text is missing
 /// or is not a plain decimal number.
