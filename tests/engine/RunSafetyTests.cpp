@@ -170,6 +170,27 @@ TEST_F(RunSafety, AUserWithoutDeleteEndsTheRunBeforeAnyInsert)
     EXPECT_EQ(TargetState(), before);
 }
 
+TEST_F(RunSafety, ATargetAccountAllowedOneConnectionStillGetsTheBatchedRoad)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    const std::string user = "oneconn" + std::to_string(::getpid());
+    target_->Execute("CREATE USER '" + user +
+                     "'@'%' IDENTIFIED BY 'pw' WITH MAX_USER_CONNECTIONS 1;\nGRANT ALL ON `" +
+                     target_->Name() + "`.* TO '" + user + "'@'%'");
+    page_.target.user = user;
+    page_.target.password = "pw";
+
+    const RunOutcome outcome = Run(WriteMode::Batched);
+    target_->Execute("DROP USER '" + user + "'@'%'");
+
+    EXPECT_EQ(outcome.ending, RunEnding::Completed) << LogText();
+    EXPECT_EQ(outcome.report[TargetTable::Contents].written, 2u);
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
+    EXPECT_EQ(LogText(), "");
+}
+
 class PacketLimit : public RunSafety, public ::testing::WithParamInterface<WriteMode>
 {
 protected:
