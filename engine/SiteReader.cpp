@@ -125,12 +125,6 @@ void ReadAuthorship(SiteSource& source, SiteSnapshot& site)
              source.Select("blog", FormatText(sql::kSelectPostAuthors, {source.Prefix()})))
             site.postAuthors.emplace(ValueText(row[0]), ValueText(row[1]));
     }
-    // Only the current generation records which account wrote a comment.
-    if (!source.HasColumn("comment", "uid"))
-        return;
-    for (const mysqlpp::Row& row :
-         source.Select("comment", FormatText(sql::kSelectCommentUsers, {source.Prefix()})))
-        site.commentUsers.emplace(ValueText(row[0]), ValueText(row[1]));
 }
 
 } // namespace

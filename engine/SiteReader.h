@@ -9,8 +9,8 @@
 
 namespace larchway {
 
-/// Reads the source's accounts, settings and attachments and who wrote which post and
-/// comment. These tables and columns are missing from some generations and old backups: a
+/// Reads the source's accounts, settings and attachments and who wrote which post (who
+/// wrote which comment comes with the comments, see SourceReader). These tables and columns are missing from some generations and old backups: a
 /// table or column that does not exist reads as empty or as its default, while a table that
 /// exists but cannot be read ends the reading: the failure is returned (an empty table name
 /// when every read worked).

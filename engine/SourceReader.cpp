@@ -93,6 +93,18 @@ void CountShownComments(SourceSnapshot& snapshot)
     }
 }
 
+/// The comments written by an account, taken from the comments read rather than from a
+/// second pass of the server over them.
+void CollectCommentUsers(SourceSnapshot& snapshot)
+{
+    for (const CommentRow& comment : snapshot.commentRows) {
+        const SourceValue uid = comment[column::kCommentUid];
+        if (!uid.is_null() && uid.compare("0") != 0)
+            snapshot.site.commentUsers.emplace(ValueText(comment[column::kCommentId]),
+                                               ValueText(uid));
+    }
+}
+
 void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
               const std::string& tablePrefix, const ProgressFunction& progress)
 {
@@ -123,12 +135,17 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
 
     snapshot.postRows =
         UseText(query, FormatText(sql::kSelectPosts, {tablePrefix}), tablePrefix + "blog");
+    // Only the current generation records which account wrote a comment.
     snapshot.commentRows =
-        UseText(query, FormatText(sql::kSelectComments, {tablePrefix}), tablePrefix + "comment");
+        UseText(query,
+                FormatText(sql::kSelectComments,
+                           {columns.Has("comment", "uid") ? "`uid`" : "0", tablePrefix}),
+                tablePrefix + "comment");
     CountShownComments(snapshot);
     const SourceReadFailure site = ReadSite(connection, tablePrefix, columns, snapshot.site);
     if (!site.table.empty())
         throw ReadFailed{site};
+    CollectCommentUsers(snapshot);
 }
 
 } // namespace

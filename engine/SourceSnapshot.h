@@ -157,7 +157,8 @@ using CategoryRow = SourceRow;
 /// hide, checked, password.
 using PostRow = SourceRow;
 
-/// A comment: cid, gid, pid, date, poster, comment, mail, url, ip, hide.
+/// A comment: cid, gid, pid, date, poster, comment, mail, url, ip, hide, uid (0 when the source
+/// does not record it).
 using CommentRow = SourceRow;
 
 /// A tag with the posts it is on. Tags get new ids in the target, so the source id is
@@ -234,6 +235,7 @@ enum Comment : unsigned
     kUrl = 7,
     kIp = 8,
     kCommentHide = 9,
+    kCommentUid = 10,
 };
 } // namespace column
 

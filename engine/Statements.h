@@ -22,10 +22,11 @@ inline constexpr char kSelectTags[] = "select tid,tagname,gid from %stag";
 inline constexpr char kSelectPosts[] =
     "select gid,title,date,content,excerpt,alias,sortid,type,allow_remark,hide,checked,password "
     "from %sblog";
-// By name: the two source generations order their comment columns differently.
+// By name: the two source generations order their comment columns differently. Then the
+// account that wrote the comment (`uid`, current generation only) or 0, and the prefix.
 inline constexpr char kSelectComments[] =
-    "SELECT `cid`, `gid`, `pid`, `date`, `poster`, `comment`, `mail`, `url`, `ip`, `hide` FROM "
-    "`%scomment`";
+    "SELECT `cid`, `gid`, `pid`, `date`, `poster`, `comment`, `mail`, `url`, `ip`, `hide`, %s "
+    "FROM `%scomment`";
 
 // Target side, plain statements.
 // A table's full name.
@@ -148,7 +149,6 @@ inline constexpr char kSelectAttachments[] =
     "select aid, %s, filename, filesize, filepath, addtime, mimetype, %s, %s from `%sattachment` "
     "order by aid";
 inline constexpr char kSelectPostAuthors[] = "select gid, author from `%sblog` where author <> 1";
-inline constexpr char kSelectCommentUsers[] = "select cid, uid from `%scomment` where uid <> 0";
 
 // Which of uid, name and mail an existing account shares with a new one; a NULL mail
 // matches an empty one, as the new account's mail is then NULL too.
