@@ -112,6 +112,15 @@ RunEnding EndingOf(const WriteReport& report)
     return RunEnding::Completed;
 }
 
+/// A second connection that only makes the run faster, or null when the server refuses it
+/// (an account allowed a single connection): the run then goes on without.
+mysqlpp::Connection* ConnectHelper(mysqlpp::Connection& helper, const ConnectionSettings& settings,
+                                   const char* side, const ConnectionTimeouts& timeouts)
+{
+    std::string ignored;
+    return ConnectToServer(helper, settings, side, timeouts, ignored) ? &helper : nullptr;
+}
+
 /// The part of the run in which the client library may raise. The connection and the
 /// snapshot live here, so both are gone when the run's message shows.
 Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& outcome)
@@ -133,10 +142,13 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     if (!ConnectToServer(connection, source, message::kSourceSide, timeouts, refusal))
         return EndEarly(RunEnding::SourceRefused, refusal);
 
+    mysqlpp::Connection commentsConnection(false);
     const auto readStart = Clock::now();
     SourceReadFailure readFailure;
     const SourceSnapshot snapshot =
-        ReadSource(connection, source.tablePrefix, progress, &readFailure);
+        ReadSource(connection, source.tablePrefix, progress, &readFailure,
+                   ConnectHelper(commentsConnection, source, message::kSourceSide, timeouts));
+    commentsConnection.disconnect();
     connection.disconnect();
     outcome.readSeconds = SecondsSince(readStart);
     if (!readFailure.table.empty()) {
@@ -196,23 +208,20 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         log.Write(FormatText(sql::kLogBackupSaved, {backup.path}));
     }
 
-    // Only quotes values, on the batched road's second thread; without it (a server that
-    // allows one connection) the statements are built between them. No database, so it is
-    // never taken for the run's own session.
+    // Only quotes values, on the batched road's second thread. No database, so it is never
+    // taken for the run's own session.
     mysqlpp::Connection quoting(false);
-    bool quotingConnected = false;
-    if (options.writeMode == WriteMode::Batched) {
-        ConnectionSettings quotingSettings = target;
-        quotingSettings.database.clear();
-        std::string ignored;
-        quotingConnected =
-            ConnectToServer(quoting, quotingSettings, message::kTargetSide, timeouts, ignored);
-    }
+    ConnectionSettings quotingSettings = target;
+    quotingSettings.database.clear();
+    mysqlpp::Connection* quotingConnection =
+        options.writeMode == WriteMode::Batched
+            ? ConnectHelper(quoting, quotingSettings, message::kTargetSide, timeouts)
+            : nullptr;
 
     const auto writeStart = Clock::now();
     outcome.report =
         WriteTarget(connection, target.tablePrefix, snapshot, log, progress, options.writeMode,
-                    options.urlRewrites, options.cancel, quotingConnected ? &quoting : nullptr);
+                    options.urlRewrites, options.cancel, quotingConnection);
     outcome.writeSeconds = SecondsSince(writeStart);
     ReleaseTargetLock(connection, target);
     const RunEnding ending = EndingOf(outcome.report);

@@ -6,6 +6,7 @@
 #include "engine/TextCodec.h"
 #include "engine/TextFormat.h"
 
+#include <future>
 #include <unordered_map>
 
 namespace larchway {
@@ -106,7 +107,8 @@ void CollectCommentUsers(SourceSnapshot& snapshot)
 }
 
 void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
-              const std::string& tablePrefix, const ProgressFunction& progress)
+              mysqlpp::Connection* commentsConnection, const std::string& tablePrefix,
+              const ProgressFunction& progress)
 {
     mysqlpp::Query query = connection.query();
 
@@ -116,6 +118,29 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
         throw ReadFailed{{"information_schema.COLUMNS", columnsError}};
     snapshot.layout = LayoutOf(columns);
     const SourceLayout& layout = snapshot.layout;
+
+    // Only the current generation records which account wrote a comment.
+    const std::string commentsStatement = FormatText(
+        sql::kSelectComments, {columns.Has("comment", "uid") ? "`uid`" : "0", tablePrefix});
+    const std::string commentTable = tablePrefix + "comment";
+    // The comments, the most rows, come over a connection of their own while the rest is
+    // read: the server scans both tables at once. Their failure counts after those before
+    // them, as if read in turn.
+    std::future<SourceRows> comments;
+    if (commentsConnection)
+        comments = std::async(std::launch::async, [&] {
+            mysqlpp::Connection::thread_start();
+            mysqlpp::Query commentsQuery = commentsConnection->query();
+            try {
+                SourceRows rows = UseText(commentsQuery, commentsStatement, commentTable);
+                mysqlpp::Connection::thread_end();
+                return rows;
+            } catch (...) {
+                mysqlpp::Connection::thread_end();
+                throw;
+            }
+        });
+
     snapshot.categoryRows = UseText(
         query,
         FormatText(sql::kSelectCategories,
@@ -135,12 +160,8 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
 
     snapshot.postRows =
         UseText(query, FormatText(sql::kSelectPosts, {tablePrefix}), tablePrefix + "blog");
-    // Only the current generation records which account wrote a comment.
     snapshot.commentRows =
-        UseText(query,
-                FormatText(sql::kSelectComments,
-                           {columns.Has("comment", "uid") ? "`uid`" : "0", tablePrefix}),
-                tablePrefix + "comment");
+        comments.valid() ? comments.get() : UseText(query, commentsStatement, commentTable);
     CountShownComments(snapshot);
     const SourceReadFailure site = ReadSite(connection, tablePrefix, columns, snapshot.site);
     if (!site.table.empty())
@@ -151,11 +172,12 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
 } // namespace
 
 SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                          const ProgressFunction& progress, SourceReadFailure* failure)
+                          const ProgressFunction& progress, SourceReadFailure* failure,
+                          mysqlpp::Connection* commentsConnection)
 {
     SourceSnapshot snapshot;
     try {
-        ReadInto(snapshot, connection, tablePrefix, progress);
+        ReadInto(snapshot, connection, commentsConnection, tablePrefix, progress);
     } catch (const ReadFailed& failed) {
         if (failure)
             *failure = failed.failure;

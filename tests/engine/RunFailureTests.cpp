@@ -310,15 +310,17 @@ TEST_F(RunFailure, FailedSourceReadEndsTheRunBeforeTheTargetIsTouched)
          "emlog_sort", "doesn't exist"},
         {"missing comment table", [this] { source_->Execute("DROP TABLE emlog_comment"); },
          "emlog_comment", "doesn't exist"},
-        // The source server goes away while the posts are read.
+        // The source server goes away while the posts are read: every session of the run
+        // (the comments may come over one of their own) ends.
         {"source killed during reading",
          [this] {
              page_.atProgress[30] = [this] {
                  const Rows sessions =
                      source_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE db = '" +
                                     source_->Name() + "' AND id <> connection_id()");
-                 ASSERT_EQ(sessions.size(), 1u);
-                 source_->Execute("KILL CONNECTION " + sessions[0][0]);
+                 ASSERT_GE(sessions.size(), 1u);
+                 for (const auto& session : sessions)
+                     source_->Execute("KILL CONNECTION " + session[0]);
              };
          },
          "emlog_blog", "server"},

@@ -170,25 +170,39 @@ TEST_F(RunSafety, AUserWithoutDeleteEndsTheRunBeforeAnyInsert)
     EXPECT_EQ(TargetState(), before);
 }
 
-TEST_F(RunSafety, ATargetAccountAllowedOneConnectionStillGetsTheBatchedRoad)
+TEST_F(RunSafety, AnAccountAllowedOneConnectionStillConvertsWithoutHelperConnections)
 {
-    CreateSource(SourceGeneration::Classic);
+    CreateSource(SourceGeneration::Current);
     CreateTarget();
-    source_->Execute(kTwoPosts);
+    source_->Execute(R"SQL(
+INSERT INTO emlog_user (uid, username, password, role, email, state, create_time, update_time)
+  VALUES (2, 'lin', 'h', 'writer', 'lin@example.org', 0, 1, 1);
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, author) VALUES
+  (1, 'one', 1, 'a', '', 'one', 1), (2, 'two', 2, 'b', '', 'two', 2);
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, uid, comment) VALUES
+  (1, 1, 0, 3, 'lin', 2, 'hi'), (2, 2, 0, 4, 'x', 0, 'yo')
+)SQL");
+    // The comments and the quoting would each want a second connection of this account.
     const std::string user = "oneconn" + std::to_string(::getpid());
     target_->Execute("CREATE USER '" + user +
                      "'@'%' IDENTIFIED BY 'pw' WITH MAX_USER_CONNECTIONS 1;\nGRANT ALL ON `" +
-                     target_->Name() + "`.* TO '" + user + "'@'%'");
-    page_.target.user = user;
-    page_.target.password = "pw";
+                     target_->Name() + "`.* TO '" + user + "'@'%';\nGRANT SELECT ON `" +
+                     source_->Name() + "`.* TO '" + user + "'@'%'");
+    for (ConnectionSettings* side : {&page_.source, &page_.target}) {
+        side->user = user;
+        side->password = "pw";
+    }
 
     const RunOutcome outcome = Run(WriteMode::Batched);
     target_->Execute("DROP USER '" + user + "'@'%'");
 
     EXPECT_EQ(outcome.ending, RunEnding::Completed) << LogText();
-    EXPECT_EQ(outcome.report[TargetTable::Contents].written, 2u);
-    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
     EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(
+        target_->Query("SELECT cid, commentsNum, authorId FROM typecho_contents ORDER BY cid"),
+        (Rows{{"1", "1", "1"}, {"2", "1", "2"}}));
+    EXPECT_EQ(target_->Query("SELECT coid, authorId FROM typecho_comments ORDER BY coid"),
+              (Rows{{"1", "2"}, {"2", "0"}}));
 }
 
 class PacketLimit : public RunSafety, public ::testing::WithParamInterface<WriteMode>
