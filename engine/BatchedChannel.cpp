@@ -39,12 +39,11 @@ public:
 
     /// Keeps the row as its SQL text, one block instead of a library value per column, so
     /// that a whole table's pending rows cost about their bytes. A row whose values are made
-    /// when it is sent waits without them; one that may change and go again (a taken slug)
-    /// keeps its values.
+    /// when it is sent waits without them.
     void Submit(InsertRequest request) override
     {
         if (request.skipLine.empty()) {
-            if (request.retry == nullptr && request.lazyValues == nullptr) {
+            if (request.lazyValues == nullptr) {
                 request.renderedRow = Render(request);
                 request.values = mysqlpp::SQLQueryParms();
             }
@@ -316,11 +315,7 @@ private:
         if (rolledBack)
             return false;
 
-        query_.reset();
-        query_ << sql::kCommit;
-        loaded_ = nullptr;
-        query_.execute();
-        StopIfPhaseEnds(query_);
+        Execute(sql::kCommit);
         // A commit that fails keeps none of the table's rows.
         undone = query_.error();
         return undone.empty();

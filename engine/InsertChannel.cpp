@@ -58,13 +58,15 @@ bool SendSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
         if (query.execute(text.data(), text.size()).rows() > 0)
             return true;
         StopIfPhaseEnds(query);
-        // The request may change a value (a taken slug) and ask to be sent again.
+        // The request may change (a taken slug) and ask to be sent again.
         if (request.retry == nullptr ||
             !request.retry->Again(request, static_cast<unsigned int>(query.errnum()),
                                   query.error())) {
             error = query.error();
             return false;
         }
+        DropValues(request);
+        FillValues(request);
     }
 }
 

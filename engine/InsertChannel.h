@@ -20,7 +20,7 @@ struct InsertRequest
     std::string postId;   ///< content and comment rows: the post that this insert writes or is on
     std::string skipLine; ///< when set, the row is not sent and this line is logged
     RowFacts facts;
-    RowRetry* retry = nullptr; ///< asked after each rejected single-row try
+    RowRetry* retry = nullptr; ///< asked after each rejected single-row try; needs lazyValues
     /// When set, the values exist only while the row is being sent.
     RowValues* lazyValues = nullptr;
     std::size_t sourceRow = 0; ///< with lazyValues: the source row the values come from

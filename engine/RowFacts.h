@@ -11,8 +11,9 @@ class RowRetry
 {
 public:
     virtual ~RowRetry() = default;
-    /// Called after each rejected try with the server's error; true when \a request has been
-    /// changed and should be sent once more.
+    /// Called after each rejected try with the server's error; true when \a request's facts
+    /// have been changed and it should be sent once more, with its values made again from
+    /// them (a request with a retry makes its values through RowValues).
     virtual bool Again(InsertRequest& request, unsigned errorNumber, const std::string& error) = 0;
 };
 
@@ -34,7 +35,6 @@ struct RowFacts
     bool privatePost = false;     ///< content rows: written as a draft or awaiting review
     bool passwordTooLong = false; ///< content rows: kept as a draft without its password
     bool heldComment = false;     ///< comment rows: written as waiting for approval
-    std::size_t slugValue = 0;    ///< content rows: the slug's position in the values
     std::string slug;             ///< content rows: the slug asked for
     unsigned slugNumber = 0;      ///< the N of the SLUG-N written; 0 for the slug itself
     /// Logged when the row is written, in the row's place among the outcomes, so that every

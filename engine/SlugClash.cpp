@@ -1,7 +1,6 @@
 #include "engine/SlugClash.h"
 
 #include "engine/InsertChannel.h"
-#include "engine/SlugName.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,7 +29,7 @@ bool IsSlugClash(unsigned errorNumber, const std::string& error)
 bool SlugClashRetry::Again(InsertRequest& request, unsigned errorNumber, const std::string& error)
 {
     RowFacts& facts = request.facts;
-    if (facts.slugValue == 0 || !IsSlugClash(errorNumber, error))
+    if (facts.slug.empty() || !IsSlugClash(errorNumber, error))
         return false;
     std::string folded = facts.slug;
     std::transform(folded.begin(), folded.end(), folded.begin(),
@@ -38,7 +37,6 @@ bool SlugClashRetry::Again(InsertRequest& request, unsigned errorNumber, const s
     unsigned& last = lastTried_[folded];
     last = std::max(last, facts.slugNumber) + 1;
     facts.slugNumber = last;
-    request.values[facts.slugValue] = mysqlpp::SQLTypeAdapter(NumberedSlug(facts.slug, last));
     return true;
 }
 

@@ -375,10 +375,10 @@ private:
             placement.IsPrivate() ? 0
                                   : CheckedCommentCount(snapshot_.commentCounts, request.postId);
         const RowFacts& facts = request.facts;
-        request.values << mysqlpp::SQLTypeAdapter(prefix_.c_str()) << post[column::kGid]
-                       << EscapeHtml(TextOrEmpty(post[column::kTitle]));
-        request.facts.slugValue = request.values.size();
+        // The slug asked for, or the SLUG-N that a taken slug led to.
         request.values
+            << mysqlpp::SQLTypeAdapter(prefix_.c_str()) << post[column::kGid]
+            << EscapeHtml(TextOrEmpty(post[column::kTitle]))
             << (facts.slugNumber == 0 ? facts.slug : NumberedSlug(facts.slug, facts.slugNumber))
             << post[column::kDate]
             << TargetPostText(rewriter_.RewriteText(TextOrEmpty(post[column::kContent]), first),
@@ -446,7 +446,7 @@ private:
                        << EmptyIfNull(comment[column::kIp])
                        << EscapeHtml(TextOrEmpty(comment[column::kCommentText]))
                        << comment[column::kParentId]
-                       << CommentStatus(comment, state_.PostIsPrivate(postId))
+                       << (request.facts.heldComment ? kCommentWaiting : kCommentApproved)
                        << mysqlpp::SQLTypeAdapter(
                               authors_.CommentAuthor(ValueText(comment[column::kCommentId])))
                        << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(postId));
