@@ -1,3 +1,4 @@
+#include "engine/ClientThread.h"
 #include "engine/InsertChannel.h"
 #include "engine/TextFormat.h"
 #include "engine/WritePhaseErrors.h"
@@ -298,12 +299,8 @@ private:
         while (!current.rows.empty() && !rolledBack) {
             sent += current.rows.size();
             if (quoting_ && sent < rows.size())
-                next = std::async(std::launch::async, [this, &rows, sent, &head] {
-                    mysqlpp::Connection::thread_start();
-                    Statement built = BuildStatement(rows, sent, head);
-                    mysqlpp::Connection::thread_end();
-                    return built;
-                });
+                next = StartClientThread(
+                    [this, &rows, sent, &head] { return BuildStatement(rows, sent, head); });
             send(current);
             if (next.valid())
                 current = next.get();

@@ -1,5 +1,6 @@
 #include "engine/SourceReader.h"
 
+#include "engine/ClientThread.h"
 #include "engine/Milestones.h"
 #include "engine/SiteReader.h"
 #include "engine/Statements.h"
@@ -128,17 +129,9 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
     // them, as if read in turn.
     std::future<SourceRows> comments;
     if (commentsConnection)
-        comments = std::async(std::launch::async, [&] {
-            mysqlpp::Connection::thread_start();
+        comments = StartClientThread([&] {
             mysqlpp::Query commentsQuery = commentsConnection->query();
-            try {
-                SourceRows rows = UseText(commentsQuery, commentsStatement, commentTable);
-                mysqlpp::Connection::thread_end();
-                return rows;
-            } catch (...) {
-                mysqlpp::Connection::thread_end();
-                throw;
-            }
+            return UseText(commentsQuery, commentsStatement, commentTable);
         });
 
     snapshot.categoryRows = UseText(
