@@ -68,7 +68,7 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-/// Every table the write phase empties, which the backup saves first.
+/// Every table the write phase changes, which the backup saves first.
 std::vector<std::string> TablesToBackUp(const std::string& prefix)
 {
     std::vector<std::string> tables;

@@ -22,8 +22,8 @@ void FillValues(InsertRequest& request)
 {
     if (request.lazyValues == nullptr || request.valuesFilled)
         return;
-    request.lazyValues->Fill(request, request.timesFilled == 0);
-    ++request.timesFilled;
+    request.lazyValues->Fill(request, !request.filledBefore);
+    request.filledBefore = true;
     request.valuesFilled = true;
 }
 

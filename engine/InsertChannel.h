@@ -24,10 +24,10 @@ struct InsertRequest
     /// When set, the values exist only while the row is being sent.
     RowValues* lazyValues = nullptr;
     std::size_t sourceRow = 0; ///< with lazyValues: the source row the values come from
-    unsigned timesFilled = 0;  ///< with lazyValues: how often the values were made
+    bool filledBefore = false; ///< with lazyValues: the values were made at least once
     bool valuesFilled = false; ///< with lazyValues: the values are there now
-    /// The batched channel's copy of the row part as SQL text, made when the row is
-    /// submitted; the values are then dropped unless the row may change and go again.
+    /// The batched channel's copy of the row part as SQL text, made when a row without
+    /// lazyValues is submitted; its values are then dropped.
     std::string renderedRow;
 };
 

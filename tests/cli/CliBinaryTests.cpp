@@ -160,10 +160,7 @@ TEST_F(CliBinary, DeclinedConfirmationOnATerminalWritesNothing)
     ASSERT_THAT(screen, HasSubstr("继续吗？[y/N]")) << screen;
     EXPECT_THAT(screen, HasSubstr(target_->Name()));
     ASSERT_EQ(::write(terminal, "n\n", 2), 2);
-    ReadTerminalUntil(terminal, screen, "");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(terminal);
+    const int status = FinishOnTerminal(pid, terminal, screen);
 
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3) << screen;

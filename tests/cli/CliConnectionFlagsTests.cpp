@@ -250,10 +250,7 @@ TEST_F(CliConnectionFlags, PasswordPromptOnATerminalDoesNotEcho)
     ASSERT_TRUE(ReadTerminalUntil(terminal, screen, "目标数据库（Typecho）的密码：")) << screen;
     ASSERT_EQ(::write(terminal, (password + "\n").data(), password.size() + 1),
               static_cast<ssize_t>(password.size() + 1));
-    ReadTerminalUntil(terminal, screen, "");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(terminal);
+    const int status = FinishOnTerminal(pid, terminal, screen);
 
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << screen;

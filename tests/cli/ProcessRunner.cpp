@@ -146,6 +146,15 @@ bool ReadTerminalUntil(int terminal, std::string& screen, const std::string& wan
     return true;
 }
 
+int FinishOnTerminal(pid_t pid, int terminal, std::string& screen)
+{
+    ReadTerminalUntil(terminal, screen, "");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(terminal);
+    return status;
+}
+
 bool ProgramInPath(const std::string& name)
 {
     const char* path = std::getenv("PATH");

@@ -47,6 +47,10 @@ pid_t StartOnTerminal(const std::vector<std::string>& argv, int& terminal);
 /// with \a wanted empty, until it ends or stays quiet.
 bool ReadTerminalUntil(int terminal, std::string& screen, const std::string& wanted);
 
+/// Reads the pseudo-terminal to its end, waits for the program and closes the terminal;
+/// returns the wait status.
+int FinishOnTerminal(pid_t pid, int terminal, std::string& screen);
+
 /// Whether a program of that name is in PATH.
 bool ProgramInPath(const std::string& name);
 
