@@ -2,10 +2,9 @@
 
 namespace larchway {
 
-const char* CommentStatus(const CommentRow& comment, bool postIsPrivate)
+bool CommentIsHeld(const CommentRow& comment, bool postIsPrivate)
 {
-    const bool hidden = comment[column::kCommentHide].compare("y") == 0;
-    return hidden || postIsPrivate ? kCommentWaiting : kCommentApproved;
+    return postIsPrivate || comment[column::kCommentHide].compare("y") == 0;
 }
 
 } // namespace larchway

@@ -5,6 +5,12 @@
 
 namespace larchway {
 
+std::string RequestedSlug(const PostRow& post)
+{
+    const std::string alias = TextOrEmpty(post[column::kPostAlias]);
+    return alias.empty() ? ValueText(post[column::kGid]) : alias;
+}
+
 PostPlacement PlacePost(const PostRow& post)
 {
     PostPlacement placement;

@@ -28,4 +28,7 @@ struct PostPlacement
 /// draft of its type without it.
 PostPlacement PlacePost(const PostRow& post);
 
+/// The slug a post asks for: its alias, or its id when it has none.
+std::string RequestedSlug(const PostRow& post);
+
 } // namespace larchway

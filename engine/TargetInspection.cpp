@@ -2,7 +2,6 @@
 
 #include "engine/CategoryPlan.h"
 #include "engine/CommentStatus.h"
-#include "engine/NullAsEmpty.h"
 #include "engine/PostStatus.h"
 #include "engine/SiteSettingsWriter.h"
 #include "engine/SlugName.h"
@@ -103,8 +102,7 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
             privatePosts.insert(gid);
         if (placement.passwordTooLong)
             ++adjustments.postsKeptAsDrafts;
-        const std::string alias = TextOrEmpty(post[column::kPostAlias]);
-        const std::string slug = alias.empty() ? gid : alias;
+        const std::string slug = RequestedSlug(post);
         if (slugs.Claim(slug) != slug)
             ++adjustments.slugsRenamed;
         if (!HasCategory(post))
@@ -133,7 +131,7 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
             continue;
         }
         ++rows[static_cast<std::size_t>(TargetTable::Comments)];
-        if (CommentStatus(comment, privatePosts.count(postId) != 0) == std::string(kCommentWaiting))
+        if (CommentIsHeld(comment, privatePosts.count(postId) != 0))
             ++adjustments.commentsHeld;
     }
 

@@ -354,13 +354,12 @@ private:
     {
         InsertRequest request =
             Request(sql::kInsertContent, TargetTable::Contents, sql::kLogContentsFailed, index);
-        const std::string alias = TextOrEmpty(post[column::kPostAlias]);
         request.postId = ValueText(post[column::kGid]);
         const PostPlacement placement = PlacePost(post);
         request.facts.privatePost = placement.IsPrivate();
         request.facts.passwordTooLong = placement.passwordTooLong;
         // A taken slug is not a lost post: the server's unique key says when to try SLUG-N.
-        request.facts.slug = alias.empty() ? request.postId : alias;
+        request.facts.slug = RequestedSlug(post);
         request.retry = &slugRetry_;
         return request;
     }
@@ -428,8 +427,7 @@ private:
                 sql::kLogCommentSkipped, {ValueText(comment[column::kCommentId]), postId, prefix_});
             return request;
         }
-        request.facts.heldComment =
-            CommentStatus(comment, state_.PostIsPrivate(postId)) == std::string(kCommentWaiting);
+        request.facts.heldComment = CommentIsHeld(comment, state_.PostIsPrivate(postId));
         request.postId = postId;
         return request;
     }
@@ -445,8 +443,7 @@ private:
                        << EmptyIfNull(comment[column::kMail]) << EmptyIfNull(comment[column::kUrl])
                        << EmptyIfNull(comment[column::kIp])
                        << EscapeHtml(TextOrEmpty(comment[column::kCommentText]))
-                       << comment[column::kParentId]
-                       << (request.facts.heldComment ? kCommentWaiting : kCommentApproved)
+                       << comment[column::kParentId] << CommentStatusText(request.facts.heldComment)
                        << mysqlpp::SQLTypeAdapter(
                               authors_.CommentAuthor(ValueText(comment[column::kCommentId])))
                        << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(postId));
