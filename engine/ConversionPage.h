@@ -2,16 +2,29 @@
 
 #include "engine/ConnectionSettings.h"
 
+#include <cstddef>
 #include <string>
 
 namespace larchway {
 
 class ConversionLog;
 
+/// Where a long step stands: what the front ends show beside the milestone position, so that
+/// a long table visibly moves. `total` is 0 when the step has no row count.
+struct ProgressDetail
+{
+    int position = 0;  ///< the milestone the step leads to (engine/Milestones.h)
+    std::string step;  ///< what is being done, in the operator's words (engine/Messages.h)
+    std::string table; ///< the table being read or written, when there is one
+    std::size_t done = 0;
+    std::size_t total = 0;
+};
+
 enum class MessageButtons
 {
     Ok,
-    YesNo, ///< Yes is the default button
+    YesNo,          ///< Yes is the default button
+    YesNoDefaultNo, ///< No is the default button: a question whose Yes cannot be taken back
 };
 
 enum class MessageAnswer
@@ -34,6 +47,9 @@ public:
     virtual ConnectionSettings ReadTargetSettings() = 0;
     /// Shows a progress position from 0 to 100; the position is visible when the call returns.
     virtual void ProgressSink(int position) = 0;
+    /// Shows how far the current step is; called often (at most about ten times a second is
+    /// worth showing). Front ends that show only positions ignore it.
+    virtual void ShowProgressDetail(const ProgressDetail& detail) { (void)detail; }
     /// Shows a modal message and returns the button pressed. An empty caption means the
     /// application's name.
     virtual MessageAnswer MessageBox(const std::string& text, const std::string& caption,

@@ -25,6 +25,8 @@ public:
     ConnectionSettings source;
     ConnectionSettings target;
     MessageAnswer answer = MessageAnswer::No;
+    /// The answer to the question before the target is emptied.
+    MessageAnswer confirmAnswer = MessageAnswer::Yes;
     std::map<int, std::function<void()>> atProgress;
 
     std::vector<int> positions;
@@ -57,6 +59,10 @@ public:
     {
         messages.push_back({text, caption, buttons});
         logOpenAtMessage.push_back(log_.IsOpen());
+        if (buttons == MessageButtons::YesNoDefaultNo)
+            return confirmAnswer;
+        if (buttons == MessageButtons::YesNoDefaultNo)
+            return confirmAnswer;
         return buttons == MessageButtons::YesNo ? answer : MessageAnswer::Ok;
     }
     ConversionLog& Log() override { return log_; }
