@@ -343,9 +343,9 @@ TEST(RedirectRulesOnServers, HostileNamesStayText)
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string address = "/index.php/tag/" + PercentEncode(names[i]) + "/";
         map.rules.push_back(
-            RedirectRule{"/tag/" + names[i], "", address, RedirectKind::List, names[i]});
-        map.rules.push_back(RedirectRule{"/", "tag=" + PercentEncode(names[i]), address,
-                                         RedirectKind::List, names[i]});
+            RedirectRule{"/tag/" + names[i], "", address, RedirectKind::List, names[i], {}});
+        map.rules.push_back(RedirectRule{
+            "/", "tag=" + PercentEncode(names[i]), address, RedirectKind::List, names[i], {}});
         cases.push_back({"/tag/" + PercentEncode(names[i]), address});
         cases.push_back({"/tag/" + PercentEncode(names[i]) + "/page/7", address + "7/"});
         cases.push_back({"/?tag=" + PercentEncode(names[i]), address});
@@ -356,8 +356,8 @@ TEST(RedirectRulesOnServers, HostileNamesStayText)
     // Long keys need larger hash buckets than nginx's defaults.
     for (int i = 0; i < 3000; ++i) {
         const std::string name = std::string(140, 'k') + std::to_string(i);
-        map.rules.push_back(RedirectRule{"/tag/" + name, "", "/index.php/tag/" + name + "/",
-                                         RedirectKind::List, name});
+        map.rules.push_back(RedirectRule{
+            "/tag/" + name, "", "/index.php/tag/" + name + "/", RedirectKind::List, name, {}});
     }
     cases.push_back({"/tag/" + std::string(140, 'k') + "2999",
                      "/index.php/tag/" + std::string(140, 'k') + "2999/"});

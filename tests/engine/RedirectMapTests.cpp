@@ -59,7 +59,7 @@ INSERT INTO emlog_user (uid, username, password, nickname, role, email, state, c
 
 TEST_F(RedirectMapRead, NewAddressesComeFromTheTarget)
 {
-    const RedirectMapResult read = ReadRedirectMap(page_.source, page_.target, false);
+    const RedirectMapResult read = ReadRedirectMap(page_.source, page_.target, {});
     ASSERT_TRUE(read.ok) << read.error;
     const RedirectMap& map = read.map;
     struct Case
@@ -96,7 +96,9 @@ TEST_F(RedirectMapRead, NewAddressesComeFromTheTarget)
 
 TEST_F(RedirectMapRead, RewrittenAddressesNeverRedirectALiveOne)
 {
-    const RedirectMapResult read = ReadRedirectMap(page_.source, page_.target, true);
+    RedirectRequest request;
+    request.urlRewrite = true;
+    const RedirectMapResult read = ReadRedirectMap(page_.source, page_.target, request);
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(NewAddress(read.map, "/", "post=7"), "/7.html");
     EXPECT_EQ(NewAddress(read.map, "/7.html", ""), "(none)");
@@ -108,19 +110,19 @@ TEST_F(RedirectMapRead, UnreadableSidesAreNamed)
 {
     ConnectionSettings badPrefix = page_.target;
     badPrefix.tablePrefix = "x;y";
-    RedirectMapResult read = ReadRedirectMap(page_.source, badPrefix, false);
+    RedirectMapResult read = ReadRedirectMap(page_.source, badPrefix, {});
     EXPECT_FALSE(read.ok);
     EXPECT_THAT(read.error, HasSubstr("x;y")) << read.error;
 
     ConnectionSettings refused = page_.source;
     refused.port = 1;
-    read = ReadRedirectMap(refused, page_.target, false);
+    read = ReadRedirectMap(refused, page_.target, {});
     EXPECT_FALSE(read.ok);
     // The same refusal as a run's: the side, host and port, then the server's text.
     EXPECT_THAT(read.error, StartsWith("无法连接Emlog数据库（")) << read.error;
 
     source_->Execute("DROP TABLE emlog_sort");
-    read = ReadRedirectMap(page_.source, page_.target, false);
+    read = ReadRedirectMap(page_.source, page_.target, {});
     EXPECT_FALSE(read.ok);
     EXPECT_THAT(read.error, StartsWith("读取表emlog_sort出错：")) << read.error;
 }
