@@ -43,6 +43,41 @@ TEST(RedirectText, RegexLiteralKeepsOnlyLettersAndDigits)
     EXPECT_EQ(RegexLiteral("\" \\$"), "\\x22\\x20\\x5C\\x24");
 }
 
+TEST(RedirectRoutes, AddressesAreBuiltAsTypechosRouterBuildsThem)
+{
+    const std::map<std::string, std::string> values = {{"cid", "7"}, {"slug", "a%20b"}};
+    struct Case
+    {
+        std::string pattern, prefix, address;
+    } const cases[] = {
+        {"/archives/[cid:digital]/", "/index.php", "/index.php/archives/7/"},
+        {"/[category]/[slug].html", "", "/{category}/a%20b.html"},
+        // The prefix loses its trailing '/', the path its leading ones, and "//" becomes '/'.
+        {"//x//[slug]", "/blog/", "/blog/x/a%20b"},
+        {"/x///y", "", "/x//y"},
+        {"[cid]", "/p", "/p/7"},
+        {"/open[cid", "", "/open[cid"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RouteAddress(c.pattern, values, c.prefix), c.address) << c.pattern;
+}
+
+TEST(RedirectRoutes, StoredTablesAreReadOrRefused)
+{
+    RoutePatterns patterns = DefaultRoutePatterns();
+    ASSERT_TRUE(ReadRoutingTable(
+        R"({"post":{"url":"\/\u4e2d\/\ud83d\ude00\/[cid]","regx":"|^\\\/x|"},"page":[1,true,null]})",
+        patterns));
+    EXPECT_EQ(patterns["post"], "/中/😀/[cid]");
+    EXPECT_EQ(patterns["page"], "/[slug].html"); // not a route with a url: the default stays
+    for (const char* broken : {"", "{", R"({"post":{"url":"\/x)", R"({"post":1}x)",
+                               "a:1:{s:4:\"post\";a:1:{s:3:\"url\";s:9:\"/x\";}}", "b:0;"}) {
+        RoutePatterns kept = DefaultRoutePatterns();
+        EXPECT_FALSE(ReadRoutingTable(broken, kept)) << broken;
+        EXPECT_EQ(kept, DefaultRoutePatterns()) << broken;
+    }
+}
+
 RedirectRule Rule(std::string oldPath, std::string oldQuery, std::string newPath,
                   RedirectKind kind = RedirectKind::List)
 {
