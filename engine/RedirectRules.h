@@ -20,8 +20,9 @@ enum class RedirectKind
 /// One old address of an old blog thing and the new address of the same thing.
 struct RedirectRule
 {
-    /// The path as the web server sees it after percent-decoding, starting with '/'.
-    /// "/" with a query stands for the blog's front page, "/" or "/index.php".
+    /// The path as the web server sees it after percent-decoding, starting with '/' and the
+    /// map's oldBase. The base's "/" with a query stands for the blog's front page, "/" or
+    /// "/index.php" there.
     std::string oldPath;
     /// The first query parameter exactly as it is sent ("post=3", "tag=%E4%B8%AD"), or empty.
     std::string oldQuery;
