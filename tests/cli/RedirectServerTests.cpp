@@ -297,7 +297,8 @@ REPLACE INTO typecho_options (name, user, value) VALUES ('rewrite', 0, '1'), ('r
 TEST_F(RedirectServers, TheOwnersPermalinksInAFolder)
 {
     source_->Execute(R"SQL(
-INSERT INTO emlog_sort (sid, sortname, alias, pid, description) VALUES (4, 'Adm', 'admin', 0, '');
+INSERT INTO emlog_sort (sid, sortname, alias, pid, description) VALUES (4, 'Adm', 'admin', 0, ''),
+  (5, 'Idx', 'index.php', 0, '');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid, type) VALUES
   (5, 'five', 1, '', '', 'Second-Post', -1, 'blog'), (6, 'six', 1, '', '', 'second-post', -1, 'blog')
 )SQL");
@@ -344,6 +345,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid, type)
         {"/blog/Second-Post.html", "/blog/5.html"},
         // Typecho's own folder keeps its address; the category is still found by its id.
         {"/blog/admin", ""},
+        {"/blog/index.php", ""},
         {"/blog/sort/4", "/blog/c/admin/"},
         // Outside the blog's folder nothing changes.
         {"/post-1.html", ""},
@@ -359,6 +361,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid, type)
                   0)
             << err;
         EXPECT_THAT(err, HasSubstr("/blog/admin")) << err;
+        EXPECT_THAT(err, HasSubstr("“/blog/index.php”")) << err;
         if (std::string(format) == "nginx") {
             CheckServer(ServerKind::Nginx, rules, cases);
         } else {
