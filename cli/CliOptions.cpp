@@ -1,6 +1,9 @@
 #include "CliOptions.h"
 
 #include "engine/DefaultSettings.h"
+#include "engine/RedirectMap.h"
+#include "engine/RedirectMessages.h"
+#include "engine/TextFormat.h"
 
 #include <cstdlib>
 #include <functional>
@@ -39,9 +42,12 @@ std::string RedirectsProblem(const CliOptions& o)
     const std::string& format = o.redirectsFormat;
     if (!format.empty() && format != kRedirectsNginx && format != kRedirectsApache)
         return "选项 --redirects 的值“" + format + "”不是 nginx 或 apache";
-    if (format.empty() && (!o.redirectsFile.empty() || o.redirectsOnly || o.targetUrlRewrite))
-        return "--redirects-file、--redirects-only 和 --target-url-rewrite 需要与 --redirects "
-               "一起使用";
+    if (format.empty() && (!o.redirectsFile.empty() || o.redirectsOnly || o.targetUrlRewrite ||
+                           !o.redirectsBase.empty()))
+        return "--redirects-file、--redirects-only、--redirects-base 和 --target-url-rewrite "
+               "需要与 --redirects 一起使用";
+    if (std::string base; !NormalizeRedirectBase(o.redirectsBase, base))
+        return "选项 --redirects-base：" + FormatText(message::kRedirectBadBase, {o.redirectsBase});
     if (!format.empty() && o.redirectsFile.empty())
         return "选项 --redirects 需要 --redirects-file 指定规则文件";
     if (!format.empty() && o.dryRun)
@@ -146,6 +152,7 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
          }},
         {"--redirects", text(o.redirectsFormat)},
         {"--redirects-file", text(o.redirectsFile)},
+        {"--redirects-base", text(o.redirectsBase)},
         {"--source-defaults-file", text(o.source.defaultsFile)},
         {"--target-defaults-file", text(o.target.defaultsFile)},
         {"--source-socket", text(o.source.socket)},
@@ -318,7 +325,10 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
                          FORMAT 为 nginx 或 apache
   --redirects-file FILE  规则文件的路径（与 --redirects 一起使用）
   --redirects-only       不转换，只按源库和已转换的目标库写出规则文件
-  --target-url-rewrite   新地址不带 /index.php（Typecho 已开启地址重写）
+  --redirects-base /PATH 博客装在网站的子目录 PATH 下（旧博客和新博客都在这里）
+  --target-url-rewrite   新地址一律不带 /index.php（config.inc.php 定义了
+                         __TYPECHO_REWRITE__ 时）；平时由目标博客的永久链接
+                         设置决定
   --yes          不询问，直接开始（标准输入是终端时默认会先确认）
   --quiet        不显示进度
   -h, --help     显示本帮助

@@ -35,6 +35,7 @@ struct CliOptions
     std::string redirectsFile;
     bool redirectsOnly = false; ///< write the rules for an earlier run, and nothing else
     bool targetUrlRewrite = false;
+    std::string redirectsBase; ///< where both blogs live on their site, "/PATH"; empty: the root
     bool askSourcePassword = false;
     bool askTargetPassword = false;
     std::string summaryJsonPath; ///< empty: no machine-readable summary

@@ -14,14 +14,19 @@ int WriteRedirects(const CliOptions& options, std::ostream& err)
 {
     ConnectionTimeouts timeouts;
     timeouts.connectSeconds = options.connectTimeoutSeconds;
+    RedirectRequest request;
+    request.urlRewrite = options.targetUrlRewrite;
+    request.base = options.redirectsBase;
     const RedirectMapResult read =
-        ReadRedirectMap(options.source, options.target, options.targetUrlRewrite, timeouts);
+        ReadRedirectMap(options.source, options.target, request, timeouts);
     if (!read.ok) {
         err << "没有写出重定向规则：" << read.error << '\n';
         return kExitRedirectsFailed;
     }
     const RulesText rules =
         options.redirectsFormat == kRedirectsApache ? ApacheRules(read.map) : NginxRules(read.map);
+    for (const std::string& line : read.map.notes)
+        err << line << '\n';
     for (const std::string& line : rules.leftOut)
         err << line << '\n';
 

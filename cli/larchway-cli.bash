@@ -35,7 +35,7 @@ _larchway_cli()
             ;;
         --source-host | --source-port | --source-user | --source-database | --source-prefix | \
             --target-host | --target-port | --target-user | --target-database | --target-prefix | \
-            --rewrite-url)
+            --rewrite-url | --redirects-base)
             # A value of the operator's own: nothing to offer.
             return
             ;;
@@ -48,7 +48,7 @@ _larchway_cli()
         --target-prefix --target-charset --target-defaults-file --target-ask-password
         --target-ssl --target-ssl-ca
         --log --summary-json --dry-run --connect-timeout --no-backup --row-by-row --batch --rewrite-url --redirects --redirects-file
-        --redirects-only
+        --redirects-only --redirects-base
         --target-url-rewrite --yes --quiet -h --help --version"
     COMPREPLY=($(compgen -W "$flags" -- "$cur"))
 }

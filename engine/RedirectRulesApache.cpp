@@ -2,7 +2,9 @@
 // the old suffix), the old addresses of one blog thing joined in one pattern. Patterns
 // carry every byte but letters and digits as \xHH, substitutions are percent-encoded with
 // '%' written as "\%", and [NE] keeps mod_rewrite from encoding them a second time.
+#include "engine/RedirectMessages.h"
 #include "engine/RedirectRules.h"
+#include "engine/TextFormat.h"
 
 #include <map>
 
@@ -11,9 +13,13 @@ namespace larchway {
 namespace {
 
 constexpr char kFlags[] = " [R=301,L,NE,QSD]\n";
-// Matches the front page both in a VirtualHost, where the path starts with '/', and in
-// .htaccess, where it does not.
-constexpr char kFrontPage[] = "RewriteRule ^/?(?:index\\.php)?$ ";
+
+/// What every pattern starts with: the blog's base as a VirtualHost sees it ("/PATH/"), or
+/// nothing, as the .htaccess of the blog's own folder sees it.
+std::string PathStart(const std::string& base)
+{
+    return base.empty() ? "^/?" : "^(?:" + RegexLiteral(base + "/") + ")?";
+}
 
 /// A substitution: mod_rewrite reads '%' and '$' as references unless escaped.
 std::string Substitution(std::string_view address)
@@ -30,6 +36,7 @@ std::string Substitution(std::string_view address)
 struct Group
 {
     RedirectKind kind = RedirectKind::Single;
+    std::pair<std::string, std::string> paged; ///< a list's page address around its number
     std::string paths;   ///< alternatives of the old paths, without their leading '/'
     std::string queries; ///< alternatives of the old first parameters
     std::string feedQueries;
@@ -42,12 +49,12 @@ void AddAlternative(std::string& alternatives, std::string_view text)
     alternatives += RegexLiteral(text);
 }
 
-std::string SuffixTarget(const std::string& address, RedirectKind kind, bool commentPaging,
+std::string SuffixTarget(const std::string& address, const Group& group, bool commentPaging,
                          char reference)
 {
     const std::string captured = std::string(1, reference) + "1";
-    if (kind == RedirectKind::List)
-        return Substitution(address) + captured + "/";
+    if (group.kind == RedirectKind::List)
+        return Substitution(group.paged.first) + captured + Substitution(group.paged.second);
     if (!commentPaging)
         return Substitution(address) + "#comments";
     const bool slash = !address.empty() && address.back() == '/';
@@ -55,8 +62,9 @@ std::string SuffixTarget(const std::string& address, RedirectKind kind, bool com
 }
 
 void WriteGroup(std::string& text, const std::string& address, const Group& group,
-                bool commentPaging)
+                bool commentPaging, const std::string& start)
 {
+    const std::string frontPage = "RewriteRule " + start + "(?:index\\.php)?$ ";
     const char* suffix =
         group.kind == RedirectKind::List ? "/page/([0-9]+)" : "/comment-page-([0-9]+)";
     const char* querySuffix =
@@ -64,23 +72,43 @@ void WriteGroup(std::string& text, const std::string& address, const Group& grou
     const bool carries = group.kind != RedirectKind::Fixed;
     if (!group.paths.empty()) {
         if (carries)
-            text += "RewriteRule ^/?(?:" + group.paths + ")" + suffix + "$ " +
-                    SuffixTarget(address, group.kind, commentPaging, '$') + kFlags;
-        text += "RewriteRule ^/?(?:" + group.paths + ")$ " + Substitution(address) + kFlags;
+            text += "RewriteRule " + start + "(?:" + group.paths + ")" + suffix + "$ " +
+                    SuffixTarget(address, group, commentPaging, '$') + kFlags;
+        text +=
+            "RewriteRule " + start + "(?:" + group.paths + ")$ " + Substitution(address) + kFlags;
     }
     if (!group.queries.empty()) {
         if (carries) {
             text += "RewriteCond %{QUERY_STRING} ^(?:" + group.queries + ")" + querySuffix +
                     "(?:&|$) [NC]\n";
-            text += kFrontPage + SuffixTarget(address, group.kind, commentPaging, '%') + kFlags;
+            text += frontPage + SuffixTarget(address, group, commentPaging, '%') + kFlags;
         }
         text += "RewriteCond %{QUERY_STRING} ^(?:" + group.queries + ")(?:&|$) [NC]\n";
-        text += kFrontPage + Substitution(address) + kFlags;
+        text += frontPage + Substitution(address) + kFlags;
     }
     if (!group.feedQueries.empty()) {
         text += "RewriteCond %{QUERY_STRING} ^(?:" + group.feedQueries + ")(?:&|$) [NC]\n";
-        text += "RewriteRule ^/?rss\\.php$ " + Substitution(address) + kFlags;
+        text += "RewriteRule " + start + "rss\\.php$ " + Substitution(address) + kFlags;
     }
+}
+
+/// A rule of the old addresses that need no data, when the target's address for it can be
+/// written; else a line for the operator.
+void AddGeneral(RulesText& result, const std::string& condition, const std::string& pattern,
+                const std::string& address,
+                std::initializer_list<std::pair<std::string_view, std::string_view>> values,
+                const char* what)
+{
+    if (address.empty())
+        return;
+    const std::string filled = FillAddress(address, values);
+    if (filled.empty()) {
+        result.leftOut.push_back(FormatText(message::kRedirectGeneralAddress, {what, address}));
+        return;
+    }
+    if (!condition.empty())
+        result.text += "RewriteCond %{QUERY_STRING} ^" + condition + "\n";
+    result.text += "RewriteRule " + pattern + " " + filled + kFlags;
 }
 
 } // namespace
@@ -89,7 +117,8 @@ RulesText ApacheRules(const RedirectMap& map)
 {
     RulesText result;
     const std::vector<const RedirectRule*> rules = CarriableRules(map, result);
-    const std::string p = IndexPrefix(map.urlRewrite);
+    const std::string start = PathStart(map.oldBase);
+    const std::string frontPage = map.oldBase + "/";
 
     // Grouped by new address, in the order the addresses first appear.
     std::vector<std::string> order;
@@ -99,11 +128,13 @@ RulesText ApacheRules(const RedirectMap& map)
         if (added) {
             order.push_back(rule->newPath);
             found->second.kind = rule->kind;
+            found->second.paged = PagedParts(*rule);
         }
         Group& group = found->second;
         if (rule->oldQuery.empty())
-            AddAlternative(group.paths, std::string_view(rule->oldPath).substr(1));
-        else if (rule->oldPath == "/")
+            AddAlternative(group.paths,
+                           std::string_view(rule->oldPath).substr(map.oldBase.size() + 1));
+        else if (rule->oldPath == frontPage)
             AddAlternative(group.queries, rule->oldQuery);
         else
             AddAlternative(group.feedQueries, rule->oldQuery);
@@ -112,33 +143,39 @@ RulesText ApacheRules(const RedirectMap& map)
 
     std::string& text = result.text;
     text = "# Old Emlog addresses to the new Typecho ones, written by Larchway.\n"
-           "# Include this file in the site's VirtualHost, or put it at the top of .htaccess.\n"
+           "# Include this file in the site's VirtualHost, or at the top of the blog's .htaccess.\n"
            "RewriteEngine On\n\n";
     for (const std::string& address : order)
-        WriteGroup(text, address, groups[address], map.commentPaging);
+        WriteGroup(text, address, groups[address], map.commentPaging, start);
 
     text += "\n# The old addresses that need no data.\n";
-    const std::string front = "RewriteCond %{QUERY_STRING} ^";
-    text += "RewriteRule ^/?record/([0-9]{4})([0-9]{2})$ " + p + "/$1/$2/" + kFlags;
-    text += "RewriteRule ^/?record/([0-9]{4})([0-9]{2})([0-9]{2})$ " + p + "/$1/$2/$3/" + kFlags;
-    text += "RewriteRule ^/?record/([0-9]{4})([0-9]{2})/page/([0-9]+)$ " + p + "/$1/$2/page/$3/" +
-            kFlags;
-    text += "RewriteRule ^/?record/([0-9]{4})([0-9]{2})([0-9]{2})/page/([0-9]+)$ " + p +
-            "/$1/$2/$3/page/$4/" + kFlags;
-    text += front + "record=([0-9]{4})([0-9]{2})&page=([0-9]+)(?:&|$)\n" + kFrontPage + p +
-            "/%1/%2/page/%3/" + kFlags;
-    text += front + "record=([0-9]{4})([0-9]{2})([0-9]{2})&page=([0-9]+)(?:&|$)\n" + kFrontPage +
-            p + "/%1/%2/%3/page/%4/" + kFlags;
-    text += front + "record=([0-9]{4})([0-9]{2})(?:&|$)\n" + kFrontPage + p + "/%1/%2/" + kFlags;
-    text += front + "record=([0-9]{4})([0-9]{2})([0-9]{2})(?:&|$)\n" + kFrontPage + p +
-            "/%1/%2/%3/" + kFlags;
-    text += "RewriteRule ^/?page/([0-9]+)$ " + p + "/page/$1/" + kFlags;
-    text += front + "page=([0-9]+)(?:&|$)\n" + kFrontPage + p + "/page/%1/" + kFlags;
-    text += front + "keyword=([0-9A-Za-z%+._~-]+)&page=([0-9]+)(?:&|$)\n" + kFrontPage + p +
-            "/search/%1/%2/" + kFlags;
-    text +=
-        front + "keyword=([0-9A-Za-z%+._~-]+)(?:&|$)\n" + kFrontPage + p + "/search/%1/" + kFlags;
-    text += "RewriteRule ^/?rss\\.php$ " + p + "/feed/" + kFlags;
+    const GeneralAddresses& g = map.general;
+    const std::string front = start + "(?:index\\.php)?$";
+    AddGeneral(result, "", start + "record/([0-9]{4})([0-9]{2})$", g.month,
+               {{"year", "$1"}, {"month", "$2"}}, "按月归档");
+    AddGeneral(result, "", start + "record/([0-9]{4})([0-9]{2})([0-9]{2})$", g.day,
+               {{"year", "$1"}, {"month", "$2"}, {"day", "$3"}}, "按日归档");
+    AddGeneral(result, "", start + "record/([0-9]{4})([0-9]{2})/page/([0-9]+)$", g.monthPage,
+               {{"year", "$1"}, {"month", "$2"}, {"page", "$3"}}, "按月归档的分页");
+    AddGeneral(result, "", start + "record/([0-9]{4})([0-9]{2})([0-9]{2})/page/([0-9]+)$",
+               g.dayPage, {{"year", "$1"}, {"month", "$2"}, {"day", "$3"}, {"page", "$4"}},
+               "按日归档的分页");
+    AddGeneral(result, "record=([0-9]{4})([0-9]{2})&page=([0-9]+)(?:&|$)", front, g.monthPage,
+               {{"year", "%1"}, {"month", "%2"}, {"page", "%3"}}, "按月归档的分页");
+    AddGeneral(result, "record=([0-9]{4})([0-9]{2})([0-9]{2})&page=([0-9]+)(?:&|$)", front,
+               g.dayPage, {{"year", "%1"}, {"month", "%2"}, {"day", "%3"}, {"page", "%4"}},
+               "按日归档的分页");
+    AddGeneral(result, "record=([0-9]{4})([0-9]{2})(?:&|$)", front, g.month,
+               {{"year", "%1"}, {"month", "%2"}}, "按月归档");
+    AddGeneral(result, "record=([0-9]{4})([0-9]{2})([0-9]{2})(?:&|$)", front, g.day,
+               {{"year", "%1"}, {"month", "%2"}, {"day", "%3"}}, "按日归档");
+    AddGeneral(result, "", start + "page/([0-9]+)$", g.indexPage, {{"page", "$1"}}, "首页的分页");
+    AddGeneral(result, "page=([0-9]+)(?:&|$)", front, g.indexPage, {{"page", "%1"}}, "首页的分页");
+    AddGeneral(result, "keyword=([0-9A-Za-z%+._~-]+)&page=([0-9]+)(?:&|$)", front, g.searchPage,
+               {{"keywords", "%1"}, {"page", "%2"}}, "搜索结果的分页");
+    AddGeneral(result, "keyword=([0-9A-Za-z%+._~-]+)(?:&|$)", front, g.search, {{"keywords", "%1"}},
+               "搜索结果");
+    AddGeneral(result, "", start + "rss\\.php$", g.feed, {}, "RSS 订阅");
     return result;
 }
 

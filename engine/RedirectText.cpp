@@ -102,6 +102,46 @@ bool IsPlainAddress(std::string_view address)
     return true;
 }
 
+namespace {
+
+std::string Filled(std::string_view address,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> values,
+                   bool withValues)
+{
+    std::string out(address);
+    for (const auto& [name, value] : values) {
+        const std::string placeholder = "{" + std::string(name) + "}";
+        const std::string_view by = withValues ? value : std::string_view("0");
+        for (std::size_t at = out.find(placeholder); at != std::string::npos;
+             at = out.find(placeholder, at + by.size()))
+            out.replace(at, placeholder.size(), by);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string FillAddress(std::string_view address,
+                        std::initializer_list<std::pair<std::string_view, std::string_view>> values)
+{
+    if (!IsPlainAddress(Filled(address, values, false)))
+        return {};
+    return Filled(address, values, true);
+}
+
+std::pair<std::string, std::string> PagedParts(const RedirectRule& rule)
+{
+    const std::string& paged = rule.pagedPath;
+    const std::size_t at = paged.find("{page}");
+    if (at != std::string::npos && paged.find("{page}", at + 1) == std::string::npos) {
+        std::string before = paged.substr(0, at);
+        std::string after = paged.substr(at + 6);
+        if (IsPlainAddress(before) && (after.empty() || IsPlainAddress("/" + after)))
+            return {std::move(before), std::move(after)};
+    }
+    return {rule.newPath, "/"};
+}
+
 std::string RegexLiteral(std::string_view text)
 {
     std::string out;

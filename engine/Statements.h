@@ -75,12 +75,19 @@ inline constexpr char kSelectRedirectSorts[] =
     "SELECT `sid`, `sortname`, `alias`, `pid` FROM `%ssort`";
 inline constexpr char kSelectRedirectTags[] = "SELECT `tagname` FROM `%stag` ORDER BY `tid`";
 inline constexpr char kSelectRedirectUsers[] = "SELECT `uid`, `username` FROM `%suser`";
-inline constexpr char kSelectRedirectContents[] = "SELECT `cid`, `slug`, `type` FROM `%scontents`";
+inline constexpr char kSelectRedirectContents[] =
+    "SELECT `cid`, `slug`, `type`, `created` FROM `%scontents`";
 inline constexpr char kSelectRedirectMetas[] =
-    "SELECT `mid`, `name`, `slug`, `type` FROM `%smetas` ORDER BY `mid`";
+    "SELECT `mid`, `name`, `slug`, `type`, `parent` FROM `%smetas` ORDER BY `mid`";
+// A post's first category, as Typecho's permalinks take it.
+inline constexpr char kSelectRedirectPostCategories[] =
+    "SELECT r.`cid`, m.`mid` FROM `%srelationships` r JOIN `%smetas` m ON m.`mid` = r.`mid` "
+    "WHERE m.`type` = 'category' ORDER BY r.`cid`, m.`order`, m.`mid`";
 inline constexpr char kSelectRedirectTargetUsers[] = "SELECT `uid`, `name` FROM `%susers`";
-inline constexpr char kSelectCommentPaging[] =
-    "SELECT `value` FROM `%soptions` WHERE `name` = 'commentsPageBreak' AND `user` = 0";
+// The new blog's settings that decide its addresses.
+inline constexpr char kSelectRedirectOptions[] =
+    "SELECT `name`, `value` FROM `%soptions` WHERE `user` = 0 AND `name` IN "
+    "('commentsPageBreak', 'routingTable', 'rewrite', 'timezone')";
 
 /// An insert template in two pieces, so that the batched writer can repeat the row part:
 /// the single-row statement is head followed by row.

@@ -342,13 +342,15 @@ TEST(DisplayWidth, CountsWideCharactersTwice)
 } // namespace
 TEST(ParseCommandLine, RedirectFlagsGoTogether)
 {
-    const ParseResult parsed = ParseCommandLine({"--redirects=apache", "--redirects-file", "r.conf",
-                                                 "--redirects-only", "--target-url-rewrite"});
+    const ParseResult parsed =
+        ParseCommandLine({"--redirects=apache", "--redirects-file", "r.conf", "--redirects-only",
+                          "--target-url-rewrite", "--redirects-base", "/blog"});
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.options.redirectsFormat, "apache");
     EXPECT_EQ(parsed.options.redirectsFile, "r.conf");
     EXPECT_TRUE(parsed.options.redirectsOnly);
     EXPECT_TRUE(parsed.options.targetUrlRewrite);
+    EXPECT_EQ(parsed.options.redirectsBase, "/blog");
 
     struct Case
     {
@@ -359,9 +361,17 @@ TEST(ParseCommandLine, RedirectFlagsGoTogether)
          "选项 --redirects 的值“iis”不是 nginx 或 apache"},
         {{"--redirects", "nginx"}, "选项 --redirects 需要 --redirects-file 指定规则文件"},
         {{"--redirects-only"},
-         "--redirects-file、--redirects-only 和 --target-url-rewrite 需要与 --redirects 一起使用"},
+         "--redirects-file、--redirects-only、--redirects-base 和 --target-url-rewrite 需要与 "
+         "--redirects 一起使用"},
         {{"--redirects-file", "r"},
-         "--redirects-file、--redirects-only 和 --target-url-rewrite 需要与 --redirects 一起使用"},
+         "--redirects-file、--redirects-only、--redirects-base 和 --target-url-rewrite 需要与 "
+         "--redirects 一起使用"},
+        {{"--redirects-base", "/b"},
+         "--redirects-file、--redirects-only、--redirects-base 和 --target-url-rewrite 需要与 "
+         "--redirects 一起使用"},
+        {{"--redirects", "nginx", "--redirects-file", "r", "--redirects-base", "/a b"},
+         "选项 --redirects-base：博客所在的路径“/a "
+         "b”不能用：它须以“/”开头，只含字母、数字和“-._~/”"},
         {{"--redirects", "nginx", "--redirects-file", "r", "--dry-run"},
          "--dry-run 不写任何东西，不能与 --redirects 一起使用"},
     };

@@ -128,13 +128,14 @@ protected:
         return "(none)";
     }
 
-    void CheckServer(ServerKind kind, const std::string& rules, const std::vector<Case>& cases)
+    void CheckServer(ServerKind kind, const std::string& rules, const std::vector<Case>& cases,
+                     const std::string& blogFolder = {})
     {
         if (!WebServer::Installed(kind)) {
             ADD_FAILURE() << "the web server is not installed: run scripts/install-deps";
             return;
         }
-        WebServer server(kind, rules);
+        WebServer server(kind, rules, blogFolder);
         std::string output;
         ASSERT_TRUE(server.CheckSyntax(&output)) << output << "\n" << ReadFile(rules);
         ASSERT_TRUE(server.Start(&output)) << output;
@@ -284,6 +285,98 @@ TEST_F(RedirectServers, RewrittenAddressesWithCommentPages)
     }
 }
 
+// The owner's own permalink settings, as Typecho's form stores them, with rewriting on.
+const char kPermalinks[] = R"SQL(
+REPLACE INTO typecho_options (name, user, value) VALUES ('rewrite', 0, '1'), ('routingTable', 0,
+ '{"post":{"url":"\\/[directory:split:0]\\/[cid:digital].html"},"page":{"url":"\\/pages\\/[slug].html"},
+  "category":{"url":"\\/c\\/[slug]\\/"},"category_page":{"url":"\\/c\\/[slug]\\/[page:digital]\\/"},
+  "tag":{"url":"\\/t\\/[slug]\\/"},"tag_page":{"url":"\\/t\\/[slug]\\/p[page:digital].html"},
+  "index_page":{"url":"\\/pg\\/[page:digital]\\/"}}')
+)SQL";
+
+TEST_F(RedirectServers, TheOwnersPermalinksInAFolder)
+{
+    source_->Execute(R"SQL(
+INSERT INTO emlog_sort (sid, sortname, alias, pid, description) VALUES (4, 'Adm', 'admin', 0, ''),
+  (5, 'Idx', 'index.php', 0, '');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid, type) VALUES
+  (5, 'five', 1, '', '', 'Second-Post', -1, 'blog'), (6, 'six', 1, '', '', 'second-post', -1, 'blog')
+)SQL");
+    ConvertAndEdit();
+    target_->Execute(kPermalinks);
+    // The tag's address by the slug the run gave it, in the owner's tag form "/t/SLUG/".
+    std::string chinese = TagAddress("/blog", "中文", "中文");
+    chinese.replace(0, std::string("/blog/tag/").size(), "/blog/t/");
+    // Typecho's router builds "/blog" + "/" + "/5.html" for a post without a category.
+    const std::vector<Case> cases = {
+        {"/blog/?post=1", "/blog/tech/1.html"},
+        {"/blog/index.php?post=1", "/blog/tech/1.html"},
+        {"/blog/post-1.html", "/blog/tech/1.html"},
+        {"/blog/hello", "/blog/tech/1.html"},
+        {"/blog/post-1.html/comment-page-2", "/blog/tech/1.html#comments"},
+        // The old category form of post 1 is its new address now: Typecho serves it.
+        {"/blog/tech/1.html", ""},
+        {"/blog/?post=2", "/blog/Life/2.html"},
+        {"/blog/about", "/blog/pages/about-1.html"},
+        {"/blog/sort/1", "/blog/c/tech/"},
+        {"/blog/tech", "/blog/c/tech/"},
+        {"/blog/tech/sub", "/blog/c/sub/"},
+        // Emlog's paged lists: categories, tags, authors, the home page and archives.
+        {"/blog/tech/page/3", "/blog/c/tech/3/"},
+        {"/blog/sort/1/page/3", "/blog/c/tech/3/"},
+        {"/blog/?sort=1&page=3", "/blog/c/tech/3/"},
+        {"/blog/tag/%E4%B8%AD%E6%96%87", chinese},
+        {"/blog/tag/%E4%B8%AD%E6%96%87/page/2", chinese.substr(0, chinese.size() - 1) + "/p2.html"},
+        {"/blog/?tag=%E4%B8%AD%E6%96%87&page=2",
+         chinese.substr(0, chinese.size() - 1) + "/p2.html"},
+        {"/blog/author/2/page/4", "/blog/author/5/4/"},
+        {"/blog/?author=2&page=4", "/blog/author/5/4/"},
+        {"/blog/page/2", "/blog/pg/2/"},
+        {"/blog/?page=2", "/blog/pg/2/"},
+        {"/blog/record/202401/page/2", "/blog/2024/01/page/2/"},
+        {"/blog/rss.php", "/blog/feed/"},
+        {"/blog/rss.php?sort=1", "/blog/feed/c/tech/"},
+        // Aliases that differ only in letter case lead to their own posts, and no other case
+        // of them leads anywhere.
+        {"/blog/Second-Post", "/blog/5.html"},
+        {"/blog/second-post", "/blog/6.html"},
+        {"/blog/SECOND-POST", ""},
+        {"/blog/HELLO", ""},
+        {"/blog/Second-Post.html", "/blog/5.html"},
+        // Typecho's own folder keeps its address; the category is still found by its id.
+        {"/blog/admin", ""},
+        {"/blog/index.php", ""},
+        {"/blog/sort/4", "/blog/c/admin/"},
+        // Outside the blog's folder nothing changes.
+        {"/post-1.html", ""},
+        {"/?post=1", ""},
+        {"/tech", ""},
+    };
+    for (const char* format : {"nginx", "apache"}) {
+        const std::string rules = folder_ + "/" + format + ".conf";
+        std::string err;
+        ASSERT_EQ(Cli(Flags({"--redirects-only", "--redirects", format, "--redirects-file", rules,
+                             "--redirects-base", "/blog"}),
+                      &err),
+                  0)
+            << err;
+        EXPECT_THAT(err, HasSubstr("/blog/admin")) << err;
+        EXPECT_THAT(err, HasSubstr("“/blog/index.php”")) << err;
+        if (std::string(format) == "nginx") {
+            CheckServer(ServerKind::Nginx, rules, cases);
+        } else {
+            CheckServer(ServerKind::Apache, rules, cases);
+            CheckServer(ServerKind::ApacheHtaccess, rules, cases, "/blog");
+        }
+    }
+    std::string err;
+    EXPECT_EQ(Cli(Flags({"--redirects-only", "--redirects", "nginx", "--redirects-file",
+                         folder_ + "/x.conf", "--redirects-base", "blog"}),
+                  &err),
+              cli::kExitUsage)
+        << err;
+}
+
 TEST_F(RedirectServers, RulesAfterTheRunAndOnlyTheRulesLater)
 {
     const std::string rules = folder_ + "/after-run.conf";
@@ -343,9 +436,9 @@ TEST(RedirectRulesOnServers, HostileNamesStayText)
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string address = "/index.php/tag/" + PercentEncode(names[i]) + "/";
         map.rules.push_back(
-            RedirectRule{"/tag/" + names[i], "", address, RedirectKind::List, names[i]});
-        map.rules.push_back(RedirectRule{"/", "tag=" + PercentEncode(names[i]), address,
-                                         RedirectKind::List, names[i]});
+            RedirectRule{"/tag/" + names[i], "", address, RedirectKind::List, names[i], {}});
+        map.rules.push_back(RedirectRule{
+            "/", "tag=" + PercentEncode(names[i]), address, RedirectKind::List, names[i], {}});
         cases.push_back({"/tag/" + PercentEncode(names[i]), address});
         cases.push_back({"/tag/" + PercentEncode(names[i]) + "/page/7", address + "7/"});
         cases.push_back({"/?tag=" + PercentEncode(names[i]), address});
@@ -356,8 +449,8 @@ TEST(RedirectRulesOnServers, HostileNamesStayText)
     // Long keys need larger hash buckets than nginx's defaults.
     for (int i = 0; i < 3000; ++i) {
         const std::string name = std::string(140, 'k') + std::to_string(i);
-        map.rules.push_back(RedirectRule{"/tag/" + name, "", "/index.php/tag/" + name + "/",
-                                         RedirectKind::List, name});
+        map.rules.push_back(RedirectRule{
+            "/tag/" + name, "", "/index.php/tag/" + name + "/", RedirectKind::List, name, {}});
     }
     cases.push_back({"/tag/" + std::string(140, 'k') + "2999",
                      "/index.php/tag/" + std::string(140, 'k') + "2999/"});

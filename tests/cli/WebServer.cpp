@@ -100,7 +100,7 @@ bool WebServer::Installed(ServerKind kind)
     return ::access(kind == ServerKind::Nginx ? kNginx : kApache, X_OK) == 0;
 }
 
-WebServer::WebServer(ServerKind kind, const std::string& rulesFile)
+WebServer::WebServer(ServerKind kind, const std::string& rulesFile, const std::string& blogFolder)
     : kind_(kind), folder_(MakeTemporaryFolder("larchway-web")), port_(FreePort())
 {
     const std::string port = std::to_string(port_);
@@ -130,7 +130,8 @@ WebServer::WebServer(ServerKind kind, const std::string& rulesFile)
         WriteText(folder_ + "/larchway.conf", rules);
         site = "    Include " + folder_ + "/larchway.conf\n";
     } else {
-        WriteText(folder_ + "/www/.htaccess", rules);
+        ::mkdir((folder_ + "/www" + blogFolder).c_str(), 0755);
+        WriteText(folder_ + "/www" + blogFolder + "/.htaccess", rules);
     }
     WriteText(config_, "ServerRoot " + folder_ + "\nDefaultRuntimeDir " + folder_ + "\nPidFile " +
                            folder_ + "/apache2.pid\nErrorLog " + folder_ +

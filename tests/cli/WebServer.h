@@ -25,7 +25,9 @@ struct HttpAnswer
 class WebServer
 {
 public:
-    WebServer(ServerKind kind, const std::string& rulesFile);
+    /// \a blogFolder ("/PATH" or empty) is where the blog lives under the document root: the
+    /// .htaccess of ApacheHtaccess goes there.
+    WebServer(ServerKind kind, const std::string& rulesFile, const std::string& blogFolder = {});
     ~WebServer();
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;

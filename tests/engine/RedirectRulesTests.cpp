@@ -1,5 +1,6 @@
 // The rule writers' escaping, without a server: every name must come out as text of its
 // format, and what cannot is left out by name.
+#include "engine/RedirectRoutes.h"
 #include "engine/RedirectRules.h"
 
 #include <gmock/gmock.h>
@@ -42,11 +43,46 @@ TEST(RedirectText, RegexLiteralKeepsOnlyLettersAndDigits)
     EXPECT_EQ(RegexLiteral("\" \\$"), "\\x22\\x20\\x5C\\x24");
 }
 
+TEST(RedirectRoutes, AddressesAreBuiltAsTypechosRouterBuildsThem)
+{
+    const std::map<std::string, std::string> values = {{"cid", "7"}, {"slug", "a%20b"}};
+    struct Case
+    {
+        std::string pattern, prefix, address;
+    } const cases[] = {
+        {"/archives/[cid:digital]/", "/index.php", "/index.php/archives/7/"},
+        {"/[category]/[slug].html", "", "/{category}/a%20b.html"},
+        // The prefix loses its trailing '/', the path its leading ones, and "//" becomes '/'.
+        {"//x//[slug]", "/blog/", "/blog/x/a%20b"},
+        {"/x///y", "", "/x//y"},
+        {"[cid]", "/p", "/p/7"},
+        {"/open[cid", "", "/open[cid"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RouteAddress(c.pattern, values, c.prefix), c.address) << c.pattern;
+}
+
+TEST(RedirectRoutes, StoredTablesAreReadOrRefused)
+{
+    RoutePatterns patterns = DefaultRoutePatterns();
+    ASSERT_TRUE(ReadRoutingTable(
+        R"({"post":{"url":"\/\u4e2d\/\ud83d\ude00\/[cid]","regx":"|^\\\/x|"},"page":[1,true,null]})",
+        patterns));
+    EXPECT_EQ(patterns["post"], "/中/😀/[cid]");
+    EXPECT_EQ(patterns["page"], "/[slug].html"); // not a route with a url: the default stays
+    for (const char* broken : {"", "{", R"({"post":{"url":"\/x)", R"({"post":1}x)",
+                               "a:1:{s:4:\"post\";a:1:{s:3:\"url\";s:9:\"/x\";}}", "b:0;"}) {
+        RoutePatterns kept = DefaultRoutePatterns();
+        EXPECT_FALSE(ReadRoutingTable(broken, kept)) << broken;
+        EXPECT_EQ(kept, DefaultRoutePatterns()) << broken;
+    }
+}
+
 RedirectRule Rule(std::string oldPath, std::string oldQuery, std::string newPath,
                   RedirectKind kind = RedirectKind::List)
 {
-    return RedirectRule{std::move(oldPath), std::move(oldQuery), std::move(newPath), kind,
-                        "标签“x”"};
+    return RedirectRule{
+        std::move(oldPath), std::move(oldQuery), std::move(newPath), kind, "标签“x”", {}};
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -84,7 +120,7 @@ TEST(RedirectRules, WhatCannotBeCarriedIsLeftOutByName)
     }
 }
 
-TEST(RedirectRules, NginxQuotesKeysAndDropsCaseTwins)
+TEST(RedirectRules, NginxQuotesKeysAndKeepsCaseTwinsApart)
 {
     RedirectMap map;
     map.rules = {
@@ -94,18 +130,48 @@ TEST(RedirectRules, NginxQuotesKeysAndDropsCaseTwins)
         Rule("/", "tag=%E4%B8%AD", "/index.php/tag/%E4%B8%AD/"),
         Rule("/rss.php", "sort=3", "/index.php/feed/category/x/", RedirectKind::Fixed),
     };
+    map.rules[0].pagedPath = "/index.php/tag/a%22b%5Cc/p{page}.html";
     const RulesText rules = NginxRules(map);
-    EXPECT_THAT(rules.text,
-                HasSubstr("\n    \"/tag/a\\\"b\\\\c\" \"L/index.php/tag/a%22b%5Cc/\";\n"));
-    EXPECT_THAT(rules.text,
-                HasSubstr("\n    \"?tag=%E4%B8%AD\" \"L/index.php/tag/%E4%B8%AD/\";\n"));
-    EXPECT_THAT(rules.text,
-                HasSubstr("\n    \"/rss.php?sort=3\" \"F/index.php/feed/category/x/\";\n"));
-    EXPECT_THAT(rules.text, HasSubstr("\"/tag/Abc\""));
-    EXPECT_THAT(rules.text, ::testing::Not(HasSubstr("\"/tag/abc\"")));
-    ASSERT_EQ(rules.leftOut.size(), 1u);
-    EXPECT_THAT(rules.leftOut[0], HasSubstr("/tag/abc"));
-    EXPECT_EQ(rules.written, 4u);
+    // A path carries its exact self for the case check; a list its page address around K.
+    EXPECT_THAT(rules.text, HasSubstr("\n    \"/tag/a\\\"b\\\\c\" \"L/index.php/tag/a%22b%5Cc/|"
+                                      "/index.php/tag/a%22b%5Cc/p|.html E/tag/a\\\"b\\\\c\";\n"));
+    EXPECT_THAT(rules.text, HasSubstr("\n    \"?tag=%E4%B8%AD\" \"L/index.php/tag/%E4%B8%AD/|"
+                                      "/index.php/tag/%E4%B8%AD/|/ A\";\n"));
+    EXPECT_THAT(rules.text, HasSubstr("\n    \"/rss.php?sort=3\" \"F/index.php/feed/category/x/|"
+                                      "/index.php/feed/category/x/|/ A\";\n"));
+    // Twins in letter case are case-sensitive expressions, never hashed strings.
+    EXPECT_THAT(rules.text, HasSubstr("\n    \"~^\\\\x2Ftag\\\\x2FAbc$\" \"L/index.php/tag/Abc/|"));
+    EXPECT_THAT(rules.text, HasSubstr("\n    \"~^\\\\x2Ftag\\\\x2Fabc$\" \"L/index.php/tag/abc/|"));
+    EXPECT_THAT(rules.text, Not(HasSubstr("\n    \"/tag/abc\"")));
+    EXPECT_THAT(rules.text, Not(HasSubstr("\n    \"/tag/Abc\"")));
+    EXPECT_TRUE(rules.leftOut.empty()) << rules.leftOut.front();
+    EXPECT_EQ(rules.written, 5u);
+}
+
+TEST(RedirectRules, GeneralFormsFollowTheTargetsAddresses)
+{
+    RedirectMap map;
+    map.general = GeneralAddressesOf(DefaultRoutePatterns(), "/blog");
+    map.general.search = "/blog/find/{keywords}.html";
+    map.general.day = "/blog/{year}/{month}/{day}/\"x\"/";
+    map.oldBase = "/blog";
+    const RulesText nginx = NginxRules(map);
+    EXPECT_THAT(nginx.text, HasSubstr("\"~^\\x2Fblog/page/([0-9]+)\\?\" \"/blog/page/$1/\";"));
+    EXPECT_THAT(nginx.text,
+                HasSubstr("\"~^\\x2Fblog/(?:index\\.php)?\\?keyword=([0-9A-Za-z%+._~-]+)"
+                          "(?:&|$)\" \"/blog/find/$1.html\";"));
+    EXPECT_THAT(nginx.text, HasSubstr("\"~^\\x2Fblog/rss\\.php\\?\" \"/blog/feed/\";"));
+    const RulesText apache = ApacheRules(map);
+    EXPECT_THAT(apache.text,
+                HasSubstr("RewriteRule ^(?:\\x2Fblog\\x2F)?page/([0-9]+)$ /blog/page/$1/ "));
+    EXPECT_THAT(apache.text, HasSubstr("RewriteRule ^(?:\\x2Fblog\\x2F)?(?:index\\.php)?$ "
+                                       "/blog/find/%1.html "));
+    // An address that cannot be written plainly is named, in both.
+    for (const RulesText& rules : {nginx, apache}) {
+        // The path form and the query form of a day.
+        ASSERT_EQ(rules.leftOut.size(), 2u) << rules.text;
+        EXPECT_THAT(rules.leftOut[0], HasSubstr("按日归档"));
+    }
 }
 
 TEST(RedirectRules, ApacheLinesHoldOnlyEscapedPatternsAndSubstitutions)
@@ -146,7 +212,7 @@ TEST(RedirectRules, ApacheLinesHoldOnlyEscapedPatternsAndSubstitutions)
     map.commentPaging = true;
     EXPECT_THAT(ApacheRules(map).text,
                 HasSubstr("/comment-page-([0-9]+)$ /index.php/about.html/comment-page-$1 "));
-    map.urlRewrite = true;
+    map.general = GeneralAddressesOf(DefaultRoutePatterns(), "");
     EXPECT_THAT(ApacheRules(map).text, HasSubstr("RewriteRule ^/?page/([0-9]+)$ /page/$1/ "));
     EXPECT_THAT(NginxRules(map).text, HasSubstr("\"~^/page/([0-9]+)\\?\" \"/page/$1/\";"));
 }
