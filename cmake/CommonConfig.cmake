@@ -1,6 +1,9 @@
 # One interface target that every Larchway target links: language level, warnings, sanitizers.
 add_library(larchway_common INTERFACE)
 target_compile_features(larchway_common INTERFACE cxx_std_17)
+# Standard C++17 without GNU extensions, also for targets that do not link larchway_common.
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 option(LARCHWAY_WERROR "Treat compiler warnings in Larchway's own code as errors" OFF)
 target_compile_options(larchway_common INTERFACE
