@@ -8,6 +8,7 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 option(LARCHWAY_WERROR "Treat compiler warnings in Larchway's own code as errors" OFF)
 target_compile_options(larchway_common INTERFACE
     -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion
+    -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Wformat=2
     $<$<BOOL:${LARCHWAY_WERROR}>:-Werror>)
 # The version texts, generated from the project's version for every layer.
 configure_file("${PROJECT_SOURCE_DIR}/res/Version.h.in"

@@ -249,9 +249,9 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 2, 0
 
 INSTANTIATE_TEST_SUITE_P(Modes, PacketLimit,
                          ::testing::Values(WriteMode::RowByRow, WriteMode::Batched),
-                         [](const auto& info) {
-                             return std::string(info.param == WriteMode::Batched ? "Batched"
-                                                                                 : "RowByRow");
+                         [](const auto& instance) {
+                             return std::string(instance.param == WriteMode::Batched ? "Batched"
+                                                                                     : "RowByRow");
                          });
 
 TEST_F(RunSafety, ADeadlockInABatchedTableWritesTheTableAgainAndReportsOnlyWhatIsThere)
