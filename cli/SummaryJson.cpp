@@ -2,66 +2,78 @@
 
 #include "engine/TextCodec.h"
 
-#include <cstdio>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <utility>
 
 namespace larchway::cli {
 
 namespace {
 
-std::string Number(double value)
+// Keys keep the order they are written in.
+using Json = nlohmann::ordered_json;
+
+/// \a text with every byte that is not part of a UTF-8 character replaced by U+FFFD, so that
+/// the document stays valid whatever a path holds.
+std::string ValidUtf8(const std::string& text)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
+    std::string valid;
+    valid.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            valid += text[i++];
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(text, i);
+        valid += length ? text.substr(i, length) : "\xEF\xBF\xBD";
+        i += length ? length : 1;
+    }
+    return valid;
 }
 
-std::string PathOrNull(const std::string& path)
+Json PathOrNull(const std::string& path)
 {
-    return path.empty() ? "null" : JsonString(path);
+    return path.empty() ? Json(nullptr) : Json(ValidUtf8(path));
+}
+
+/// Seconds to the microsecond, as the summary has always given them.
+double Seconds(double value)
+{
+    return std::round(value * 1e6) / 1e6;
+}
+
+/// \a value on one line, with a space after each ':' and ',' as people write it.
+std::string OneLine(const Json& value)
+{
+    if (!value.is_object())
+        return value.dump();
+    std::string out = "{";
+    for (const auto& [key, member] : value.items())
+        out += (out.size() > 1 ? ", " : "") + Json(key).dump() + ": " + OneLine(member);
+    return out + "}";
+}
+
+/// The summary's layout: a member a line, and each table of the list on a line of its own.
+std::string Laid(const Json& document)
+{
+    std::string out = "{\n";
+    std::size_t written = 0;
+    for (const auto& [key, value] : document.items()) {
+        out += "  " + Json(key).dump() + ": ";
+        if (value.is_array()) {
+            out += "[";
+            for (std::size_t i = 0; i < value.size(); ++i)
+                out += (i == 0 ? "\n    " : ",\n    ") + OneLine(value[i]);
+            out += "\n  ]";
+        } else {
+            out += OneLine(value);
+        }
+        out += ++written < document.size() ? ",\n" : "\n";
+    }
+    return out + "}\n";
 }
 
 } // namespace
-
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            const std::size_t length = Utf8SequenceLength(text, i);
-            out += length ? text.substr(i, length) : "\\ufffd";
-            i += length ? length : 1;
-            continue;
-        }
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-        ++i;
-    }
-    return out + "\"";
-}
 
 const char* EndingName(RunEnding ending)
 {
@@ -101,16 +113,16 @@ const char* EndingName(RunEnding ending)
 std::string SummaryJson(const RunOutcome& outcome, const std::string& ending, int exitStatus,
                         bool dryRun, const std::string& targetPrefix)
 {
-    std::string out = "{\n";
-    out += "  \"ending\": " + JsonString(ending) + ",\n";
-    out += "  \"exit_status\": " + std::to_string(exitStatus) + ",\n";
-    out += std::string("  \"dry_run\": ") + (dryRun ? "true" : "false") + ",\n";
-    out += "  \"log\": " + PathOrNull(outcome.logPath) + ",\n";
-    out += "  \"log_lines\": " + std::to_string(outcome.logLines) + ",\n";
-    out += "  \"backup\": " + PathOrNull(outcome.backupPath) + ",\n";
-    out += "  \"read_seconds\": " + Number(outcome.readSeconds) + ",\n";
-    out += "  \"write_seconds\": " + Number(outcome.writeSeconds) + ",\n";
-    out += "  \"tables\": [";
+    Json document;
+    document["ending"] = ValidUtf8(ending);
+    document["exit_status"] = exitStatus;
+    document["dry_run"] = dryRun;
+    document["log"] = PathOrNull(outcome.logPath);
+    document["log_lines"] = outcome.logLines;
+    document["backup"] = PathOrNull(outcome.backupPath);
+    document["read_seconds"] = Seconds(outcome.readSeconds);
+    document["write_seconds"] = Seconds(outcome.writeSeconds);
+    Json tables = Json::array();
     TableReport total;
     std::size_t totalRenamed = 0;
     for (std::size_t i = 0; i < kTargetTableCount; ++i) {
@@ -118,29 +130,30 @@ std::string SummaryJson(const RunOutcome& outcome, const std::string& ending, in
         // Posts and pages are the rows written under another slug than the source's.
         const std::size_t renamed =
             kTargetTables[i] == TargetTable::Contents ? outcome.report.adjustments.slugsRenamed : 0;
-        out += i == 0 ? "\n" : ",\n";
-        out += "    {\"name\": " + JsonString(targetPrefix + TargetTableName(kTargetTables[i])) +
-               ", \"read\": " + std::to_string(t.read) +
-               ", \"written\": " + std::to_string(t.written) +
-               ", \"failed\": " + std::to_string(t.failed) +
-               ", \"skipped\": " + std::to_string(t.skipped) +
-               ", \"renamed\": " + std::to_string(renamed) + ", \"seconds\": " + Number(t.seconds);
+        Json table;
+        table["name"] = ValidUtf8(targetPrefix + TargetTableName(kTargetTables[i]));
+        table["read"] = t.read;
+        table["written"] = t.written;
+        table["failed"] = t.failed;
+        table["skipped"] = t.skipped;
+        table["renamed"] = renamed;
+        table["seconds"] = Seconds(t.seconds);
         if (outcome.plan)
-            out += ", \"planned\": " + std::to_string(outcome.plan->rows[i]);
-        out += "}";
+            table["planned"] = outcome.plan->rows[i];
+        tables.push_back(std::move(table));
         total.read += t.read;
         total.written += t.written;
         total.failed += t.failed;
         total.skipped += t.skipped;
         totalRenamed += renamed;
     }
-    out += "\n  ],\n";
-    out += "  \"totals\": {\"read\": " + std::to_string(total.read) +
-           ", \"written\": " + std::to_string(total.written) +
-           ", \"failed\": " + std::to_string(total.failed) +
-           ", \"skipped\": " + std::to_string(total.skipped) +
-           ", \"renamed\": " + std::to_string(totalRenamed) + "}\n";
-    return out + "}\n";
+    document["tables"] = std::move(tables);
+    document["totals"] = Json{{"read", total.read},
+                              {"written", total.written},
+                              {"failed", total.failed},
+                              {"skipped", total.skipped},
+                              {"renamed", totalRenamed}};
+    return Laid(document);
 }
 
 } // namespace larchway::cli

@@ -38,7 +38,7 @@ struct ReadFailed
     SourceReadFailure failure;
 };
 
-mysqlpp::StoreQueryResult Checked(mysqlpp::Query& query, mysqlpp::StoreQueryResult result,
+mysqlpp::StoreQueryResult Checked(mysqlpp::Query& query, const mysqlpp::StoreQueryResult& result,
                                   const std::string& table)
 {
     if (query.errnum() != 0)

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace mysqlpp {
 class Query;
@@ -33,10 +34,7 @@ enum class StopCause
 /// one line and reports the rows that were not written.
 struct WritePhaseStop : std::exception
 {
-    WritePhaseStop(StopCause cause, std::string serverText)
-        : cause(cause), serverText(std::move(serverText))
-    {
-    }
+    WritePhaseStop(StopCause why, std::string text) : cause(why), serverText(std::move(text)) {}
     const char* what() const noexcept override { return serverText.c_str(); }
 
     StopCause cause;

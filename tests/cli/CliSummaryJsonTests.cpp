@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 using ::testing::HasSubstr;
@@ -162,27 +163,36 @@ TEST_F(CliSummaryJson, EarlyEndingsAndTheDeclinedQuestionAreWrittenToo)
         << err_;
 }
 
-TEST(JsonString, EscapesWhatJsonRequiresAndReplacesBrokenUtf8)
+TEST(SummaryJsonText, EscapesWhatJsonRequiresAndReplacesBrokenUtf8)
 {
+    const std::string replacement = "\xEF\xBF\xBD"; // U+FFFD
     const struct
     {
         std::string text;
-        std::string json;
+        std::string read; ///< what a JSON reader gets back
     } cases[] = {
-        {"plain", "\"plain\""},
-        {"a\"b\\c", "\"a\\\"b\\\\c\""},
-        {"\n\r\t", "\"\\n\\r\\t\""},
-        {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
-        {"日志😀", "\"日志😀\""},
+        {"plain", "plain"},
+        {"a\"b\\c", "a\"b\\c"},
+        {"\n\r\t", "\n\r\t"},
+        {std::string("\x01\x1f\x7f", 3), std::string("\x01\x1f\x7f", 3)},
+        {"日志😀", "日志😀"},
         {"a\xff"
          "b",
-         "\"a\\ufffdb\""},
-        {"\xe6\x97", "\"\\ufffd\\ufffd\""},            // cut off in the middle of a character
-        {"\xc0\xaf", "\"\\ufffd\\ufffd\""},            // overlong '/'
-        {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""}, // a surrogate
+         "a" + replacement + "b"},
+        {"\xe6\x97", replacement + replacement},                   // cut off in a character
+        {"\xc0\xaf", replacement + replacement},                   // overlong '/'
+        {"\xed\xa0\x80", replacement + replacement + replacement}, // a surrogate
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(cli::JsonString(c.text), c.json) << c.text;
+    for (const auto& c : cases) {
+        RunOutcome outcome;
+        outcome.logPath = c.text;
+        const std::string document = cli::SummaryJson(outcome, c.text, 0, false, "");
+        // The reader refuses a document that is not valid JSON or not valid UTF-8.
+        const auto parsed = nlohmann::json::parse(document, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << document;
+        EXPECT_EQ(parsed["ending"], c.read) << document;
+        EXPECT_EQ(parsed["log"], c.read) << document;
+    }
 }
 
 } // namespace

@@ -238,9 +238,9 @@ TEST_P(LostConnection, EndsTheWritePhaseWithOneLineAndSaysTheRunDidNotComplete)
 
 INSTANTIATE_TEST_SUITE_P(Modes, LostConnection,
                          ::testing::Values(WriteMode::RowByRow, WriteMode::Batched),
-                         [](const auto& info) {
-                             return std::string(info.param == WriteMode::Batched ? "Batched"
-                                                                                 : "RowByRow");
+                         [](const auto& instance) {
+                             return std::string(instance.param == WriteMode::Batched ? "Batched"
+                                                                                     : "RowByRow");
                          });
 
 TEST_F(RunFailure, LibraryExceptionIsShownAfterTheConnectionIsGoneThenTheQuestion)

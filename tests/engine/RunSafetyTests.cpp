@@ -208,12 +208,29 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, uid, comment) VALUES
 class PacketLimit : public RunSafety, public ::testing::WithParamInterface<WriteMode>
 {
 protected:
+    // The server's limit is global and a session takes it when it connects: a second test
+    // that lowers it, run at the same time from another process (ctest -j), would make this
+    // one's big source row fail. A server lock taken before any connection of the test keeps
+    // such tests one after another.
+    void SetUp() override
+    {
+        if (TestServer::Available()) {
+            limitLock_ = ConnectToTestServer("mysql");
+            mysqlpp::Query query =
+                limitLock_->query("SELECT GET_LOCK('larchway_test_packet_limit', 300)");
+            const mysqlpp::StoreQueryResult result = query.store();
+            ASSERT_TRUE(result && result.num_rows() == 1 && result[0][0] == "1") << query.error();
+        }
+        RunSafety::SetUp();
+    }
     void TearDown() override
     {
         if (!previousLimit_.empty())
             target_->Execute("SET GLOBAL max_allowed_packet = " + previousLimit_);
         RunSafety::TearDown();
+        limitLock_.reset(); // the lock ends with its session
     }
+    std::unique_ptr<mysqlpp::Connection> limitLock_;
     std::string previousLimit_;
 };
 
@@ -249,9 +266,9 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 2, 0
 
 INSTANTIATE_TEST_SUITE_P(Modes, PacketLimit,
                          ::testing::Values(WriteMode::RowByRow, WriteMode::Batched),
-                         [](const auto& info) {
-                             return std::string(info.param == WriteMode::Batched ? "Batched"
-                                                                                 : "RowByRow");
+                         [](const auto& instance) {
+                             return std::string(instance.param == WriteMode::Batched ? "Batched"
+                                                                                     : "RowByRow");
                          });
 
 TEST_F(RunSafety, ADeadlockInABatchedTableWritesTheTableAgainAndReportsOnlyWhatIsThere)

@@ -115,7 +115,7 @@ TEST_P(CompleteRun, ConvertsEveryRowAndColumnOfAClassicBlog)
 INSTANTIATE_TEST_SUITE_P(Targets, CompleteRun,
                          ::testing::Values(TargetKind{"InnoDB", "utf8mb4"},
                                            TargetKind{"MyISAM", "utf8"}),
-                         [](const auto& info) { return std::string(info.param.engine); });
+                         [](const auto& instance) { return std::string(instance.param.engine); });
 
 using WholeRun = RunFixture;
 

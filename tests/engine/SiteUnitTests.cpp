@@ -51,10 +51,10 @@ TEST(ZoneOffsetAt, RefusesNamesThatAreNotZonesOrLeaveTheFolder)
 {
     for (const char* name :
          {"", "../../etc/passwd", "/etc/localtime", "Asia/../Asia/Tokyo", "Asia//Tokyo", "Asia/",
-          ".hidden", "Mars/Olympus", "Asia", "Asia/Shanghai ", "Asia/Shang hai"})
+          ".hidden", "Mars/Olympus", "Asia", "Asia/Shanghai ", "Asia/Shang hai",
+          // a file of the zone folder that holds no zone
+          "leapseconds"})
         EXPECT_FALSE(ZoneOffsetAt(name, kJuly2024)) << name;
-    EXPECT_FALSE(TzifOffsetAt("", kJuly2024));
-    EXPECT_FALSE(TzifOffsetAt("TZif2 and then nothing useful", kJuly2024));
 }
 
 TEST(PosixTzOffsetAt, FollowsTheRuleOnEachSideOfItsTransitions)

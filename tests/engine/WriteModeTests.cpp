@@ -124,7 +124,7 @@ TEST_P(WriteModes, BatchedRunMatchesRowByRowRunByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, WriteModes, ::testing::ValuesIn(kScenarios),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 } // namespace
 } // namespace larchway::test
