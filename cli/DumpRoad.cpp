@@ -50,6 +50,20 @@ bool DumpRoad::Wanted(const CliOptions& options)
 
 int DumpRoad::Prepare(CliOptions& options, std::ostream& err, const std::atomic<bool>* cancel)
 {
+    // The file is read and checked first: a wrong one costs no server.
+    DumpText dump;
+    const std::string& file = options.sourceDumpPath;
+    if (!file.empty()) {
+        dump = ReadDumpFile(file);
+        if (!dump.ok) {
+            err << dump.error << "\n";
+            return kExitEndedEarly;
+        }
+        if (const std::size_t line = TruncatedAfterLine(dump.text); line > 0) {
+            err << FormatText(message::kDumpTruncated, {file, std::to_string(line)}) << "\n";
+            return kExitEndedEarly;
+        }
+    }
     if (!options.quiet)
         err << "正在启动临时 MariaDB 服务器……\n";
     std::string error;
@@ -57,8 +71,8 @@ int DumpRoad::Prepare(CliOptions& options, std::ostream& err, const std::atomic<
         err << error << "\n";
         return cancel && cancel->load() ? kExitInterrupted : kExitEndedEarly;
     }
-    if (!options.sourceDumpPath.empty())
-        if (const int status = LoadSource(options, err, cancel); status >= 0)
+    if (!file.empty())
+        if (const int status = LoadSource(options, dump.text, err, cancel); status >= 0)
             return status;
     if (!options.targetDumpPath.empty())
         if (const int status = MakeTarget(options, err); status >= 0)
@@ -66,21 +80,13 @@ int DumpRoad::Prepare(CliOptions& options, std::ostream& err, const std::atomic<
     return -1;
 }
 
-int DumpRoad::LoadSource(CliOptions& options, std::ostream& err, const std::atomic<bool>* cancel)
+int DumpRoad::LoadSource(CliOptions& options, const std::string& text, std::ostream& err,
+                         const std::atomic<bool>* cancel)
 {
     const std::string& file = options.sourceDumpPath;
-    const DumpText dump = ReadDumpFile(file);
-    if (!dump.ok) {
-        err << dump.error << "\n";
-        return kExitEndedEarly;
-    }
-    if (const std::size_t line = TruncatedAfterLine(dump.text); line > 0) {
-        err << FormatText(message::kDumpTruncated, {file, std::to_string(line)}) << "\n";
-        return kExitEndedEarly;
-    }
     if (!options.quiet)
         err << "正在载入 SQL 文件 " << file << "……\n";
-    const DumpLoad load = LoadDump(server_, kSourceDatabase, dump.text, cancel);
+    const DumpLoad load = LoadDump(server_, kSourceDatabase, text, cancel);
     if (load.interrupted) {
         err << message::kServerInterrupted << "\n";
         return kExitInterrupted;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <iosfwd>
+#include <string>
 
 namespace larchway::cli {
 
@@ -28,7 +29,8 @@ public:
     int Finish(const CliOptions& options, const RunOutcome& outcome, std::ostream& err, int status);
 
 private:
-    int LoadSource(CliOptions& options, std::ostream& err, const std::atomic<bool>* cancel);
+    int LoadSource(CliOptions& options, const std::string& text, std::ostream& err,
+                   const std::atomic<bool>* cancel);
     int MakeTarget(CliOptions& options, std::ostream& err);
 
     PrivateServer server_;

@@ -12,6 +12,7 @@
 #include <mysql++/mysql++.h>
 #include <pthread.h>
 #include <set>
+#include <sstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +89,18 @@ std::string ReadWhole(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+/// The client's "ERROR ..." lines: it also echoes the failed statement, which may be a
+/// megabyte of values.
+std::string ErrorLines(const std::string& output)
+{
+    std::istringstream lines(output);
+    std::string errors;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("ERROR", 0) == 0)
+            errors += (errors.empty() ? "" : "\n") + line.substr(0, 1000);
+    return errors.empty() ? output.substr(0, 1000) : errors;
+}
+
 bool Connect(mysqlpp::Connection& connection, const PrivateServer& server, std::string& error)
 {
     return ConnectToServer(connection, server.Settings("", "", "utf8mb4"), "MariaDB",
@@ -129,6 +142,11 @@ DumpLoad LoadDump(const PrivateServer& server, const std::string& database, cons
     for (const std::string& part : command)
         argv.push_back(const_cast<char*>(part.c_str()));
     argv.push_back(nullptr);
+    const std::vector<std::string> environment = ChildEnvironment();
+    std::vector<char*> envp;
+    for (const std::string& variable : environment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
 
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
@@ -148,7 +166,7 @@ DumpLoad LoadDump(const PrivateServer& server, const std::string& database, cons
         ::dup2(pipeEnds[0], STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(pipeEnds[0]);
@@ -186,9 +204,7 @@ DumpLoad LoadDump(const PrivateServer& server, const std::string& database, cons
         load.ok = true;
         return load;
     }
-    load.error = ReadWhole(errors);
-    while (!load.error.empty() && (load.error.back() == '\n' || load.error.back() == '\r'))
-        load.error.pop_back();
+    load.error = ErrorLines(ReadWhole(errors));
     load.failedLine = LineOfClientError(load.error);
     return load;
 }

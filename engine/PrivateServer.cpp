@@ -32,11 +32,15 @@ std::vector<char*> Argv(const std::vector<std::string>& command)
     return argv;
 }
 
+extern "C" char** environ;
+
 /// Starts \a command with its output into \a outputFile (or /dev/null), in a process group of
 /// its own and told to stop when the program dies. Returns its pid, or -1.
 pid_t Spawn(const std::vector<std::string>& command, const std::string& outputFile)
 {
     std::vector<char*> argv = Argv(command);
+    const std::vector<std::string> environment = ChildEnvironment();
+    std::vector<char*> envp = Argv(environment);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0)
@@ -54,7 +58,7 @@ pid_t Spawn(const std::vector<std::string>& command, const std::string& outputFi
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(out, STDERR_FILENO);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
 }
 
@@ -97,6 +101,18 @@ bool Answers(const std::string& client, const std::string& socket)
 }
 
 } // namespace
+
+std::vector<std::string> ChildEnvironment()
+{
+    std::vector<std::string> kept;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string variable = *entry;
+        if (variable.rfind("MYSQL", 0) != 0 && variable.rfind("MARIADB", 0) != 0 &&
+            variable.rfind("LIBMYSQL", 0) != 0)
+            kept.push_back(variable);
+    }
+    return kept;
+}
 
 std::string FindProgram(const std::vector<std::string>& names)
 {
@@ -151,15 +167,17 @@ bool PrivateServer::Start(std::string& error, const std::atomic<bool>* cancel)
     const std::string log = folder_ + "/server.log";
     const std::string user = UserName();
 
-    if (RunProgram({installer, "--no-defaults", "--datadir=" + folder_ + "/data", "--user=" + user,
-                    "--auth-root-authentication-method=normal", "--skip-test-db"},
+    // Temporary tables too stay inside the folder, apart from every other server's.
+    const std::string tmpdir = "--tmpdir=" + folder_;
+    if (RunProgram({installer, "--no-defaults", "--datadir=" + folder_ + "/data", tmpdir,
+                    "--user=" + user, "--auth-root-authentication-method=normal", "--skip-test-db"},
                    log) != 0) {
         error = FormatText(message::kServerStartFailed, {installer, Tail(log)});
         Stop();
         return false;
     }
     pid_ = Spawn({server, "--no-defaults", "--datadir=" + folder_ + "/data", "--socket=" + socket_,
-                  "--skip-networking", "--skip-name-resolve", "--skip-log-bin",
+                  tmpdir, "--skip-networking", "--skip-name-resolve", "--skip-log-bin",
                   "--pid-file=" + folder_ + "/mariadbd.pid", "--log-error=" + log, "--user=" + user,
                   "--innodb-flush-log-at-trx-commit=0", "--innodb-buffer-pool-size=128M",
                   "--character-set-server=utf8mb4", "--collation-server=utf8mb4_unicode_ci",

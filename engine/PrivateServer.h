@@ -51,6 +51,10 @@ private:
 /// The path of the first of \a names found on PATH or in /usr/sbin and /usr/bin; empty: none.
 std::string FindProgram(const std::vector<std::string>& names);
 
+/// The program's environment without the client library's variables (MYSQL_PWD, MYSQL_HOST,
+/// ...), for the programs started here: they must reach the private server only.
+std::vector<std::string> ChildEnvironment();
+
 /// Runs \a command (no shell) with standard input from /dev/null and its output and errors
 /// into \a outputFile; returns its exit status, or -1 when it could not be started.
 int RunProgram(const std::vector<std::string>& command, const std::string& outputFile);

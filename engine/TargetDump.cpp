@@ -36,7 +36,7 @@ constexpr char kHeader[] =
     "\n"
     "-- 检查：数据库中必须有表前缀为 %s 的 Typecho 表。缺少时下一条语句报错（表不存在），\n"
     "-- 导入在此停止，什么也没有改动：请选择正确的数据库，或用正确的 --target-prefix 重新转换。\n"
-    "SELECT COUNT(*) AS `larchway_tables_present` FROM %s WHERE 1 = 0;\n"
+    "DO (SELECT COUNT(*) FROM %s WHERE 1 = 0);\n"
     "\n"
     "START TRANSACTION;\n";
 constexpr char kEnd[] = "COMMIT;\n";
