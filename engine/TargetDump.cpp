@@ -121,6 +121,35 @@ public:
         return statement.empty() || Write(statement + ";\n");
     }
 
+    /// The accounts but uid 1, one statement each that leaves an account with the same uid,
+    /// name and mail as it is (an earlier import), as a run does; any other holder of the
+    /// uid, name or mail fails the statement on its unique key.
+    bool Accounts(const std::string& table)
+    {
+        mysqlpp::Query query = connection_.query();
+        query << "SELECT * FROM " << Identifier(table) << " WHERE `uid` <> 1 ORDER BY `uid`";
+        const mysqlpp::StoreQueryResult rows = query.store();
+        if (!rows)
+            return Fail(query.error());
+        std::string columns;
+        std::map<std::string, std::size_t> at;
+        for (std::size_t i = 0; i < rows.num_fields(); ++i) {
+            columns += (i ? ", " : "") + Identifier(rows.field_name(static_cast<int>(i)));
+            at[rows.field_name(static_cast<int>(i))] = i;
+        }
+        for (const mysqlpp::Row& row : rows) {
+            std::string values;
+            for (std::size_t i = 0; i < row.size(); ++i)
+                values += (i ? ", " : "") + Quote(row.at(i));
+            Write("INSERT INTO " + Identifier(table) + " (" + columns + ") SELECT " + values +
+                  " FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM " + Identifier(table) +
+                  " WHERE `uid` = " + Quote(row.at(at["uid"])) + " AND `name` <=> " +
+                  Quote(row.at(at["name"])) + " AND `mail` <=> " + Quote(row.at(at["mail"])) +
+                  ");\n");
+        }
+        return ok_;
+    }
+
     /// A one-column query's first value, or empty.
     bool Scalar(const std::string& statement, mysqlpp::String& value)
     {
@@ -157,7 +186,7 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
     const std::string options = prefix + TargetTableName(TargetTable::Options);
 
     writer.Write(kUsersComment);
-    writer.Rows(users, " WHERE `uid` <> 1 ORDER BY `uid`");
+    writer.Accounts(users);
 
     mysqlpp::String screenName;
     writer.Scalar("SELECT `screenName` FROM " + Identifier(users) + " WHERE `uid` = 1", screenName);

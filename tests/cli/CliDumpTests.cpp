@@ -202,6 +202,9 @@ TEST_F(CliDumps, EmlogBackupToTargetFileImportsLikeADirectRun)
     CreateTarget();
     Import(target_->Name(), file);
     EXPECT_EQ(Everything(*target_), expected);
+    // A second import (an owner trying again) keeps the accounts of the first, as a run does.
+    Import(target_->Name(), file);
+    EXPECT_EQ(Everything(*target_), expected);
 
     // No statement of the file is above the host's packet limit.
     std::istringstream statements(ReadFile(file));
@@ -230,6 +233,16 @@ TEST_F(CliDumps, TargetFileKeepsTheHostsAdministratorAndSiteAddress)
               (Rows{{"boss", "$P$Bhostownhash", "boss@example.org"}}));
     EXPECT_EQ(target_->Scalar("SELECT value FROM typecho_options WHERE name = 'siteUrl'"),
               "https://blog.example.org");
+    // An account of the host's that holds an Emlog account's name stops the whole import.
+    TestDatabase taken("taken");
+    taken.LoadFixture("target.sql",
+                      {{"prefix", "typecho_"}, {"engine", "InnoDB"}, {"charset", "utf8mb4"}});
+    const std::string name = target_->Scalar("SELECT name FROM typecho_users WHERE uid = 2");
+    ASSERT_FALSE(name.empty());
+    taken.Execute("INSERT INTO typecho_users (uid, name) VALUES (9, '" + name + "')");
+    const Rows before = Everything(taken);
+    Import(taken.Name(), file, 1);
+    EXPECT_EQ(Everything(taken), before);
     // The blog's own settings did arrive.
     EXPECT_NE(target_->Scalar("SELECT value FROM typecho_options WHERE name = 'title'"),
               "Hello World");
