@@ -86,7 +86,7 @@ int DumpRoad::LoadSource(CliOptions& options, const std::string& text, std::ostr
     const std::string& file = options.sourceDumpPath;
     if (!options.quiet)
         err << "正在载入 SQL 文件 " << file << "……\n";
-    const DumpLoad load = LoadDump(server_, kSourceDatabase, text, cancel);
+    const DumpLoad load = LoadDump(server_, kSourceDatabase, WithMariaDbCollations(text), cancel);
     if (load.interrupted) {
         err << message::kServerInterrupted << "\n";
         return kExitInterrupted;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mysql++/mysql++.h>
 #include <pthread.h>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <sys/prctl.h>
@@ -118,6 +119,27 @@ std::size_t TruncatedAfterLine(const std::string& text)
     if (!emlog && IsDumpToolFile(text) && tail.find(kDumpToolEnd) == std::string::npos)
         return LineCount(text);
     return 0;
+}
+
+std::string WithMariaDbCollations(const std::string& text)
+{
+    static const std::regex mysql8("utf8mb4_0900_[a-z_]*ci");
+    if (text.find("utf8mb4_0900_") == std::string::npos)
+        return text;
+    std::string adapted;
+    adapted.reserve(text.size());
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + start, end - start);
+        const bool values = line.rfind("INSERT", 0) == 0 || line.rfind("(", 0) == 0;
+        if (values || line.find("utf8mb4_0900_") == std::string_view::npos)
+            adapted.append(line);
+        else
+            adapted += std::regex_replace(std::string(line), mysql8, "utf8mb4_unicode_ci");
+        start = end;
+    }
+    return adapted;
 }
 
 DumpLoad LoadDump(const PrivateServer& server, const std::string& database, const std::string& text,

@@ -13,6 +13,11 @@ namespace larchway {
 /// but lacks it was cut short. Other files are judged by the server while they load.
 std::size_t TruncatedAfterLine(const std::string& text);
 
+/// \a text with MySQL 8's utf8mb4_0900 collations, which MariaDB does not know, named as
+/// utf8mb4_unicode_ci, in every line but those of row values (a line that starts with INSERT
+/// or "("), so that a post that mentions a collation keeps its text.
+std::string WithMariaDbCollations(const std::string& text);
+
 struct DumpLoad
 {
     bool ok = false;

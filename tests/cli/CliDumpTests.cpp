@@ -279,8 +279,18 @@ TEST_F(CliDumps, ExportsOfEveryKindConvertIntoARealTarget)
     WriteGzip(gzipped, ReadFile(extended));
     const std::string zipped = Folder() + "/rows.zip";
     WriteZip(zipped, {"blog.sql"}, ReadFile(rowByRow));
+    // MySQL 8's collations, which MariaDB does not know; the post text naming one keeps it.
+    const std::string mysql8 = Folder() + "/mysql8.sql";
+    source_->Execute("UPDATE emlog_blog SET content = CONCAT(content, ' utf8mb4_0900_ai_ci') "
+                     "WHERE gid = 1");
+    const Rows withMention = DirectRun();
+    DumpSource(mysql8, "--skip-extended-insert");
+    std::string text = ReadFile(mysql8);
+    for (std::size_t at; (at = text.find("utf8mb4_unicode_ci")) != std::string::npos;)
+        text.replace(at, 18, "utf8mb4_0900_ai_ci");
+    WriteText(mysql8, text);
 
-    for (const std::string& file : {extended, rowByRow, withDatabase, gzipped, zipped}) {
+    for (const std::string& file : {extended, rowByRow, withDatabase, gzipped, zipped, mysql8}) {
         SCOPED_TRACE(file);
         TestDatabase target("file");
         target.LoadFixture("target.sql",
@@ -288,7 +298,13 @@ TEST_F(CliDumps, ExportsOfEveryKindConvertIntoARealTarget)
         const Result run = Cli(Joined({"--source-dump", file, "--yes", "--no-backup"},
                                       Side("target", target.Settings("typecho_"))));
         EXPECT_LE(run.status, 1) << run.err;
-        EXPECT_EQ(Everything(target), expected);
+        if (file == mysql8) {
+            EXPECT_EQ(Everything(target), withMention);
+            EXPECT_THAT(target.Scalar("SELECT text FROM typecho_contents WHERE cid = 1"),
+                        HasSubstr("utf8mb4_0900_ai_ci"));
+        } else {
+            EXPECT_EQ(Everything(target), expected);
+        }
     }
     ExpectNoServerLeft();
 }
