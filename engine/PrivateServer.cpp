@@ -34,9 +34,12 @@ std::vector<char*> Argv(const std::vector<std::string>& command)
 
 extern "C" char** environ;
 
-/// Starts \a command with its output into \a outputFile (or /dev/null), in a process group of
-/// its own and told to stop when the program dies. Returns its pid, or -1.
-pid_t Spawn(const std::vector<std::string>& command, const std::string& outputFile)
+/// Starts \a command with its output into \a outputFile (or /dev/null) and its input from
+/// \a input (or /dev/null), in a process group of its own (the terminal's Ctrl+C is the
+/// program's) and, with \a stopWithProgram, told to stop when the program dies. Returns its
+/// pid, or -1.
+pid_t Spawn(const std::vector<std::string>& command, const std::string& outputFile, int input = -1,
+            bool stopWithProgram = true)
 {
     std::vector<char*> argv = Argv(command);
     const std::vector<std::string> environment = ChildEnvironment();
@@ -47,10 +50,12 @@ pid_t Spawn(const std::vector<std::string>& command, const std::string& outputFi
         return pid;
     // The child: only calls that are safe between fork and exec.
     ::setpgid(0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent)
-        ::_exit(127);
-    const int in = ::open("/dev/null", O_RDONLY);
+    if (stopWithProgram) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+    }
+    const int in = input >= 0 ? input : ::open("/dev/null", O_RDONLY);
     const int out = ::open(outputFile.empty() ? "/dev/null" : outputFile.c_str(),
                            O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (in < 0 || out < 0)
@@ -70,6 +75,15 @@ int WaitFor(pid_t pid)
             return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Removes the folder once the program is gone, however it ended: its input is a pipe that only
+// the program holds open, so the read returns when the program stops (or closes it). The
+// server, told to stop with the program, removes its pid file last when it has; one that
+// does not is waited for a minute at most. The second removal catches a file written late.
+constexpr char kFolderReaper[] =
+    "read -r _; n=0; while [ -e \"$1/mariadbd.pid\" ] || [ -e \"$1/mariadb.sock\" ]; do "
+    "[ $n -lt 600 ] || break; sleep 0.1; n=$((n + 1)); done; rm -rf \"$1\" 2>/dev/null; "
+    "[ -e \"$1\" ] && sleep 1 && rm -rf \"$1\"";
 
 std::string UserName()
 {
@@ -164,6 +178,12 @@ bool PrivateServer::Start(std::string& error, const std::atomic<bool>* cancel)
     }
     folder_ = pattern;
     socket_ = folder_ + "/mariadb.sock";
+    int reaperInput[2];
+    if (::pipe2(reaperInput, O_CLOEXEC) == 0) {
+        reaper_ = Spawn({"/bin/sh", "-c", kFolderReaper, "sh", folder_}, "", reaperInput[0], false);
+        ::close(reaperInput[0]);
+        reaperPipe_ = reaperInput[1];
+    }
     const std::string log = folder_ + "/server.log";
     const std::string user = UserName();
 
@@ -230,6 +250,14 @@ void PrivateServer::Stop()
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
         folder_.clear();
+    }
+    if (reaperPipe_ >= 0) {
+        ::close(reaperPipe_);
+        reaperPipe_ = -1;
+    }
+    if (reaper_ > 0) {
+        WaitFor(reaper_);
+        reaper_ = -1;
     }
 }
 

@@ -13,8 +13,9 @@ namespace larchway {
 /// mariadbd, started without any option file, reachable through a Unix socket only (no TCP
 /// port), root without password. Nothing of another server is touched. The server is stopped
 /// and its folder removed by Stop() or the destructor, whatever ended the run; should the
-/// program die first, the server is told to stop as well (it runs in a process group of its
-/// own, so the terminal's Ctrl+C reaches the program, not it).
+/// program die first (a second Ctrl+C ends it at once), the server is told to stop as well and
+/// a small shell process removes the folder after it. Both run in process groups of their own,
+/// so the terminal's Ctrl+C reaches the program, not them.
 class PrivateServer
 {
 public:
@@ -46,6 +47,8 @@ private:
     std::string socket_;
     std::string client_;
     pid_t pid_ = -1;
+    pid_t reaper_ = -1;   ///< removes the folder should the program end without Stop()
+    int reaperPipe_ = -1; ///< its input: closing it lets the reaper go on
 };
 
 /// The path of the first of \a names found on PATH or in /usr/sbin and /usr/bin; empty: none.

@@ -1,8 +1,10 @@
 // The file road: a source dump loaded into the program's own private server, a target written
 // as a SQL file, each against a direct run between the suite's private databases.
 #include "CliMain.h"
+#include "ProcessRunner.h"
 #include "RunFixture.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -420,6 +422,24 @@ TEST_F(CliDumps, AnInterruptStopsThePrivateServerAndRemovesItsFolder)
     signal.join();
     EXPECT_EQ(run.status, cli::kExitInterrupted) << run.err;
     EXPECT_FALSE(FileExists(Folder() + "/out.sql"));
+    ExpectNoServerLeft();
+}
+
+TEST_F(CliDumps, ASecondSignalEndsAtOnceAndTheFolderStillGoes)
+{
+    RunningProcess cli = StartProcess({CliProgram(), "--source-dump", kEmlogBackup, "--target-dump",
+                                       Folder() + "/out.sql", "--log", LogPath()});
+    ASSERT_GT(cli.pid, 0);
+    std::string seen;
+    ASSERT_TRUE(WaitForError(cli, seen, "MariaDB")) << seen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(cli.pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(cli.pid, SIGINT);
+    EXPECT_EQ(FinishProcess(cli, seen).status, cli::kExitInterrupted);
+    // The server stops with the program and the folder goes after it, a few seconds later.
+    for (int i = 0; i < 300 && !std::filesystem::is_empty(tmp_); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ExpectNoServerLeft();
 }
 
