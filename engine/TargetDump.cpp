@@ -30,7 +30,7 @@ constexpr char kHeader[] =
     "--   phpMyAdmin：选中 Typecho 的数据库，打开“导入”页面，选择本文件（超过上传大小限制时\n"
     "--   先用 gzip 压缩成 .sql.gz，phpMyAdmin 能直接导入）。\n"
     "--   命令行 / command line: mariadb DATABASE < FILE\n"
-    "-- 每条语句都小于 1 MB。出错时导入停止，事务回滚，数据库不变。\n"
+    "-- 每条语句都小于 1 MB。出错时导入停止，事务回滚，数据库不变（InnoDB 表）。\n"
     "\n"
     "SET NAMES utf8mb4;\n"
     "\n"
@@ -40,8 +40,9 @@ constexpr char kHeader[] =
     "\n"
     "START TRANSACTION;\n";
 constexpr char kEnd[] = "COMMIT;\n";
-constexpr char kUsersComment[] = "\n-- 源博客的作者账户。用户名、邮箱或 uid "
-                                 "已被占用时导入报错并回滚（Typecho 不是刚安装的）。\n";
+constexpr char kUsersComment[] =
+    "\n-- 源博客的作者账户。已有 uid、用户名和邮箱都相同的账户（以前导入过）时保留它；\n"
+    "-- uid、用户名或邮箱被其他账户占用时导入报错并回滚。\n";
 constexpr char kFounderComment[] = "\n-- 管理员（uid 1）的显示名称。\n";
 constexpr char kEmptiedComment[] = "\n-- 转换后的分类、标签、文章、附件、关联和评论。\n";
 constexpr char kOptionsComment[] = "\n-- 站点设置。\n";
