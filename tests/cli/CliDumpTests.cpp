@@ -25,6 +25,10 @@ const std::string kFixtures = LARCHWAY_FIXTURES_DIR;
 /// the current-generation sample blog of scripts/sample-blog.
 const std::string kEmlogBackup = kFixtures + "/emlog-backup-current.zip";
 const std::string kSampleBlog = kFixtures + "/../../scripts/sample-blog/emlog-sample.sql";
+/// Made by Emlog 5.3.1's own backup code (dataBak and emZip) over the classic sample blog.
+const std::string kClassicBackup = kFixtures + "/emlog-backup-classic.zip";
+const std::string kClassicSampleBlog =
+    kFixtures + "/../../scripts/sample-blog/emlog-classic-sample.sql";
 
 std::string Quoted(const std::string& text)
 {
@@ -186,6 +190,38 @@ protected:
             ADD_FAILURE() << "left behind: " << entry.path();
     }
 
+    /// Converts \a backup (of the blog in the source database) into a target file, imports it
+    /// into a fresh target and compares with a direct run.
+    void ExpectTargetFileLikeDirectRun(const std::string& backup)
+    {
+        const Rows expected = DirectRun();
+
+        const std::string file = Folder() + "/typecho.sql";
+        const Result run = Cli({"--source-dump", backup, "--target-dump", file});
+        ASSERT_LE(run.status, 1) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(file));
+        ExpectNoServerLeft();
+
+        CreateTarget();
+        Import(target_->Name(), file);
+        EXPECT_EQ(Everything(*target_), expected);
+        // A second import (an owner trying again) keeps the accounts of the first, as a run does.
+        Import(target_->Name(), file);
+        EXPECT_EQ(Everything(*target_), expected);
+
+        // No statement of the file is above the host's packet limit.
+        std::istringstream statements(ReadFile(file));
+        std::size_t longest = 0, size = 0;
+        for (std::string line; std::getline(statements, line);) {
+            size += line.size() + 1;
+            if (line.size() && line.back() == ';') {
+                longest = std::max(longest, size);
+                size = 0;
+            }
+        }
+        EXPECT_LT(longest, 1000u * 1000u);
+    }
+
     std::string tmp_;
     std::string oldTmp_;
 };
@@ -193,32 +229,14 @@ protected:
 TEST_F(CliDumps, EmlogBackupToTargetFileImportsLikeADirectRun)
 {
     LoadSampleBlog();
-    const Rows expected = DirectRun();
+    ExpectTargetFileLikeDirectRun(kEmlogBackup);
+}
 
-    const std::string file = Folder() + "/typecho.sql";
-    const Result run = Cli({"--source-dump", kEmlogBackup, "--target-dump", file});
-    ASSERT_LE(run.status, 1) << run.err;
-    EXPECT_THAT(run.err, HasSubstr(file));
-    ExpectNoServerLeft();
-
-    CreateTarget();
-    Import(target_->Name(), file);
-    EXPECT_EQ(Everything(*target_), expected);
-    // A second import (an owner trying again) keeps the accounts of the first, as a run does.
-    Import(target_->Name(), file);
-    EXPECT_EQ(Everything(*target_), expected);
-
-    // No statement of the file is above the host's packet limit.
-    std::istringstream statements(ReadFile(file));
-    std::size_t longest = 0, size = 0;
-    for (std::string line; std::getline(statements, line);) {
-        size += line.size() + 1;
-        if (line.size() && line.back() == ';') {
-            longest = std::max(longest, size);
-            size = 0;
-        }
-    }
-    EXPECT_LT(longest, 1000u * 1000u);
+TEST_F(CliDumps, ClassicEmlogBackupToTargetFileImportsLikeADirectRun)
+{
+    CreateSource(SourceGeneration::Classic);
+    Import(source_->Name(), kClassicSampleBlog);
+    ExpectTargetFileLikeDirectRun(kClassicBackup);
 }
 
 TEST_F(CliDumps, TargetFileKeepsTheHostsAdministratorAndSiteAddress)
