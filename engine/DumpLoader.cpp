@@ -36,6 +36,14 @@ std::size_t LineCount(const std::string& text)
     return lines;
 }
 
+/// phpMyAdmin encloses an export in a transaction by default and commits it at the end.
+bool IsPhpMyAdminTransaction(const std::string& text)
+{
+    const std::string head = text.substr(0, 2000);
+    return head.find("-- phpMyAdmin SQL Dump") != std::string::npos &&
+           head.find("\nSTART TRANSACTION;") != std::string::npos;
+}
+
 bool IsDumpToolFile(const std::string& text)
 {
     const std::string head = text.substr(0, 400);
@@ -117,6 +125,8 @@ std::size_t TruncatedAfterLine(const std::string& text)
     if (emlog && tail.find(kEmlogEnd) == std::string::npos)
         return LineCount(text);
     if (!emlog && IsDumpToolFile(text) && tail.find(kDumpToolEnd) == std::string::npos)
+        return LineCount(text);
+    if (!emlog && IsPhpMyAdminTransaction(text) && tail.find("\nCOMMIT;") == std::string::npos)
         return LineCount(text);
     return 0;
 }

@@ -9,8 +9,9 @@
 namespace larchway {
 
 /// The line after which a dump ends too early, or 0: a file whose exporter writes a closing
-/// line (Emlog's "#the end of backup", mysqldump's and mariadb-dump's "-- Dump completed")
-/// but lacks it was cut short. Other files are judged by the server while they load.
+/// line (Emlog's "#the end of backup", mysqldump's and mariadb-dump's "-- Dump completed",
+/// the COMMIT of phpMyAdmin's export in a transaction) but lacks it was cut short. Other files are
+/// judged by the server while they load.
 std::size_t TruncatedAfterLine(const std::string& text);
 
 /// \a text with MySQL 8's utf8mb4_0900 collations, which MariaDB does not know, named as

@@ -372,6 +372,11 @@ TEST_F(CliDumps, BrokenFilesEndEarlyNamingWhatIsWrong)
         {"cut-export.sql", cut, "不完整"},
         {"cut-no-header.sql", cut.substr(cut.find("DROP TABLE")), "载入失败"},
         {"cut-emlog.sql", emlogCut, "不完整"},
+        {"cut-phpmyadmin.sql",
+         "-- phpMyAdmin SQL Dump\n-- version 5.2.1\n\nSET SQL_MODE = \"NO_AUTO_VALUE_ON_ZERO\";\n"
+         "START TRANSACTION;\n\n" +
+             cut.substr(cut.find("DROP TABLE"), cut.rfind(";\n") - cut.find("DROP TABLE") + 2),
+         "不完整"},
         {"no-emlog.sql", "CREATE TABLE posts (id int);\nCREATE TABLE wp_blog (id int);\n",
          "没有 Emlog 的表"},
         {"empty.sql", "\n\n", "是空的"},
