@@ -10,7 +10,11 @@
 #include "engine/TextFormat.h"
 #include "engine/TypechoSchema.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <ostream>
+#include <unistd.h>
 
 namespace larchway::cli {
 
@@ -50,7 +54,19 @@ bool DumpRoad::Wanted(const CliOptions& options)
 
 int DumpRoad::Prepare(CliOptions& options, std::ostream& err, const std::atomic<bool>* cancel)
 {
-    // The file is read and checked first: a wrong one costs no server.
+    // The files are read and tried first: a wrong one costs no server and no conversion.
+    if (!options.targetDumpPath.empty()) {
+        const std::string trial = options.targetDumpPath + ".part";
+        const int fd = ::open(trial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            err << FormatText(message::kTargetDumpFailed,
+                              {options.targetDumpPath, std::strerror(errno)})
+                << "\n";
+            return kExitEndedEarly;
+        }
+        ::close(fd);
+        ::unlink(trial.c_str());
+    }
     DumpText dump;
     const std::string& file = options.sourceDumpPath;
     if (!file.empty()) {

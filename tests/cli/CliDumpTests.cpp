@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace larchway::test {
 namespace {
@@ -404,6 +405,12 @@ TEST_F(CliDumps, BrokenFilesEndEarlyNamingWhatIsWrong)
         EXPECT_EQ(run.status, cli::kExitEndedEarly) << file;
         EXPECT_THAT(run.err, HasSubstr(expected)) << file;
     }
+    // A target file that cannot be written is found before anything starts.
+    const Result run =
+        Cli({"--source-dump", kEmlogBackup, "--target-dump", Folder() + "/no-such-folder/out.sql"});
+    EXPECT_EQ(run.status, cli::kExitEndedEarly);
+    EXPECT_THAT(run.err, HasSubstr("no-such-folder/out.sql"));
+    EXPECT_FALSE(FileExists(LogPath())) << "the conversion ran";
     ExpectNoServerLeft();
 }
 
@@ -429,7 +436,7 @@ TEST_F(CliDumps, ThePrefixIsFoundInTheFileOrChosenAmongSeveral)
     run = Cli({"--source-dump", file, "--source-prefix", "old_", "--target-dump", out});
     ASSERT_LE(run.status, 1) << run.err;
     EXPECT_THAT(ReadFile(out), HasSubstr("'old post'"));
-    EXPECT_THAT(ReadFile(out), ::testing::Not(HasSubstr("Hangzhou")));
+    EXPECT_THAT(ReadFile(out), Not(HasSubstr("Hangzhou")));
 }
 
 TEST_F(CliDumps, AnInterruptStopsThePrivateServerAndRemovesItsFolder)
