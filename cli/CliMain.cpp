@@ -2,6 +2,7 @@
 
 #include "CliPage.h"
 #include "ConnectionPaths.h"
+#include "DumpRoad.h"
 #include "PasswordPrompt.h"
 #include "RedirectCommand.h"
 #include "Summary.h"
@@ -109,6 +110,23 @@ void WriteSummaryJson(std::ofstream& file, const CliOptions& options, const std:
         err << "写入摘要文件" << options.summaryJsonPath << "出错。\n";
 }
 
+/// Readies the file sides (--source-dump, --target-dump) on a private server. Returns the exit
+/// status that ends the program, or -1 to go on.
+int PrepareDumpFiles(DumpRoad& dumps, CliOptions& options, std::ofstream& summaryFile,
+                     std::ostream& err, const std::atomic<bool>* cancel)
+{
+    if (!DumpRoad::Wanted(options))
+        return -1;
+    const int status = dumps.Prepare(options, err, cancel);
+    if (status >= 0)
+        WriteSummaryJson(summaryFile, options,
+                         SummaryJson(RunOutcome(),
+                                     status == kExitInterrupted ? "interrupted" : "dump-failed",
+                                     status, options.dryRun, options.target.tablePrefix),
+                         err);
+    return status;
+}
+
 } // namespace
 
 std::string NarrowTableLines(const std::vector<NarrowTable>& tables)
@@ -168,8 +186,9 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     runOptions.backup = options.backup;
     runOptions.cancel = cancel;
 
+    // A target file changes nothing of the user's until it is imported: no question.
     if (terminal.inputIsTerminal && !options.yes && !options.dryRun &&
-        !Confirmed(options, in, err)) {
+        options.targetDumpPath.empty() && !Confirmed(options, in, err)) {
         err << "已取消，没有连接任何数据库。\n";
         WriteSummaryJson(summaryFile, options,
                          SummaryJson(RunOutcome(), "declined", kExitEndedEarly, options.dryRun,
@@ -182,6 +201,11 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         err << "已中断，没有连接任何数据库。\n";
         return kExitInterrupted;
     }
+
+    DumpRoad dumps;
+    if (const int status = PrepareDumpFiles(dumps, options, summaryFile, err, cancel); status >= 0)
+        return status;
+    runOptions.backup = options.backup;
 
     CliPage page(options, err, terminal.errorIsTerminal);
     const RunOutcome outcome = RunConversion(page, runOptions);
@@ -198,6 +222,7 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     if (outcome.ending != RunEnding::LogNotCreated && !options.dryRun)
         err << LogLine(outcome.logPath, outcome.logLines) << '\n';
     int status = ExitStatusFor(outcome, options.dryRun);
+    status = dumps.Finish(options, outcome, err, status);
     // The rules need the ids and slugs the run wrote, so only a completed run gets them.
     if (!options.redirectsFormat.empty() && outcome.ending == RunEnding::Completed) {
         const int redirects = WriteRedirects(options, err);

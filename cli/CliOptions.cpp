@@ -161,6 +161,8 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
         {"--target-ssl-ca", text(o.target.tlsCa)},
         {"--summary-json", text(o.summaryJsonPath)},
         {"--connect-timeout", seconds(o.connectTimeoutSeconds)},
+        {"--source-dump", text(o.sourceDumpPath)},
+        {"--target-dump", text(o.targetDumpPath)},
     };
     const std::map<std::string, std::function<void()>> switches = {
         {"--dry-run", [&o] { o.dryRun = true; }},
@@ -225,6 +227,10 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
     }
     if (const std::string redirects = RedirectsProblem(o); !redirects.empty())
         return fail(redirects);
+    if (o.redirectsOnly && (!o.sourceDumpPath.empty() || !o.targetDumpPath.empty()))
+        return fail("--redirects-only 要读取已转换的数据库，不能与 --source-dump 或 --target-dump "
+                    "一起使用");
+    o.sourcePrefixGiven = given.count("--source-prefix") > 0;
     LeaveToDefaultsFile(o.source, "--source-", "LARCHWAY_SOURCE_PASSWORD", given);
     LeaveToDefaultsFile(o.target, "--target-", "LARCHWAY_TARGET_PASSWORD", given);
     return result;
@@ -271,6 +277,11 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   --source-ssl           只用加密连接（TLS），用系统信任的 CA 检查服务器的证书
                          和主机名
   --source-ssl-ca FILE   同 --source-ssl，但用这个 CA 证书检查
+  --source-dump FILE     不连接源服务器，改从 SQL 文件读取：Emlog 的
+                         数据备份（.zip），或 mysqldump、mariadb-dump、
+                         phpMyAdmin 的导出（.sql、.sql.gz）。文件载入本程序
+                         临时启动的 MariaDB 服务器（需要 mariadb-server）；
+                         未给出 --source-prefix 时从文件中找出表前缀
 
 目标数据库（Typecho）：
   --target-host H        服务器地址（默认 127.0.0.1）
@@ -286,6 +297,10 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   --target-ssl           只用加密连接（TLS），用系统信任的 CA 检查服务器的证书
                          和主机名
   --target-ssl-ca FILE   同 --target-ssl，但用这个 CA 证书检查
+  --target-dump FILE     不写入目标服务器，把结果写成一个 SQL 文件，
+                         供导入刚安装好的 Typecho（phpMyAdmin 的“导入”
+                         页面，或 mariadb 数据库名 < FILE）；表前缀取
+                         --target-prefix，不改动管理员的密码和站点地址
 
 密码不在命令行上给出（其他用户能看到命令行），而是从环境变量读取：
   LARCHWAY_SOURCE_PASSWORD   源数据库的密码（未设置时为空）

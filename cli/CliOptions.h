@@ -41,6 +41,11 @@ struct CliOptions
     std::string summaryJsonPath; ///< empty: no machine-readable summary
     unsigned int connectTimeoutSeconds = RunOptions{}.connectTimeoutSeconds;
     bool backup = true;
+    /// An Emlog backup or database export to convert from instead of a source server.
+    std::string sourceDumpPath;
+    bool sourcePrefixGiven = false; ///< --source-prefix given: no prefix is looked for in the file
+    /// A SQL file to write the result to instead of writing into a target server.
+    std::string targetDumpPath;
 };
 
 inline constexpr char kRedirectsNginx[] = "nginx";

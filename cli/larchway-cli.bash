@@ -17,7 +17,7 @@ _larchway_cli()
     case $prev in
         --log | --summary-json | --source-defaults-file | --target-defaults-file | \
             --source-ssl-ca | --target-ssl-ca | --source-socket | --target-socket | \
-            --redirects-file)
+            --redirects-file | --source-dump | --target-dump)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             return
@@ -43,10 +43,10 @@ _larchway_cli()
 
     local flags="--source-host --source-port --source-user --source-socket --source-database
         --source-prefix --source-charset --source-defaults-file --source-ask-password
-        --source-ssl --source-ssl-ca
+        --source-ssl --source-ssl-ca --source-dump
         --target-host --target-port --target-user --target-socket --target-database
         --target-prefix --target-charset --target-defaults-file --target-ask-password
-        --target-ssl --target-ssl-ca
+        --target-ssl --target-ssl-ca --target-dump
         --log --summary-json --dry-run --connect-timeout --no-backup --row-by-row --batch --rewrite-url --redirects --redirects-file
         --redirects-only --redirects-base
         --target-url-rewrite --yes --quiet -h --help --version"
