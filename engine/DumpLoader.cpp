@@ -142,7 +142,7 @@ std::string WithMariaDbCollations(const std::string& text)
         std::size_t end = text.find('\n', start);
         end = end == std::string::npos ? text.size() : end + 1;
         const std::string_view line(text.data() + start, end - start);
-        const bool values = line.rfind("INSERT", 0) == 0 || line.rfind("(", 0) == 0;
+        const bool values = line.rfind("INSERT", 0) == 0 || line.rfind('(', 0) == 0;
         if (values || line.find("utf8mb4_0900_") == std::string_view::npos)
             adapted.append(line);
         else
@@ -262,14 +262,16 @@ TableSurvey SurveyEmlogTables(const PrivateServer& server)
         survey.tables.push_back(std::string(row[0]) + "." + std::string(row[1]));
     }
     const std::string first = kEmlogTables[0];
-    for (const auto& [database, table] : names) {
+    for (const auto& name : names) {
+        const std::string& database = name.first;
+        const std::string& table = name.second;
         if (table.size() < first.size() ||
             table.compare(table.size() - first.size(), first.size(), first) != 0)
             continue;
         const std::string prefix = table.substr(0, table.size() - first.size());
-        const bool complete =
-            std::all_of(std::begin(kEmlogTables), std::end(kEmlogTables), [&](const char* name) {
-                return names.count({database, prefix + name}) > 0;
+        const bool complete = std::all_of(
+            std::begin(kEmlogTables), std::end(kEmlogTables), [&](const char* emlogTable) {
+                return names.count({database, prefix + emlogTable}) > 0;
             });
         if (complete)
             survey.sets.push_back({database, prefix});

@@ -139,7 +139,7 @@ std::string FindProgram(const std::vector<std::string>& names)
     folders.push_back("/usr/bin");
     for (const std::string& name : names)
         for (const std::string& folder : folders) {
-            const std::string candidate = folder + "/" + name;
+            std::string candidate = folder + "/" + name;
             if (::access(candidate.c_str(), X_OK) == 0)
                 return candidate;
         }
