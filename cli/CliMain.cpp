@@ -4,13 +4,11 @@
 #include "ConnectionPaths.h"
 #include "PasswordPrompt.h"
 #include "RedirectCommand.h"
+#include "ReplacedFile.h"
 #include "Summary.h"
 #include "SummaryJson.h"
 #include "Version.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -98,15 +96,14 @@ int AskPasswords(CliOptions& options, std::istream& in, std::ostream& err, Termi
 
 /// Writes the JSON summary when --summary-json asked for it; a failure is told, the exit
 /// status stays the run's.
-void WriteSummaryJson(std::ofstream& file, const CliOptions& options, const std::string& text,
+void WriteSummaryJson(ReplacedFile& file, const CliOptions& options, const std::string& text,
                       std::ostream& err)
 {
-    if (!file.is_open())
+    if (!file.IsPrepared())
         return;
-    file << text;
-    file.close();
-    if (file.fail())
-        err << "写入摘要文件" << options.summaryJsonPath << "出错。\n";
+    std::string reason;
+    if (!file.Replace(text, reason))
+        err << "写入摘要文件" << options.summaryJsonPath << "出错：" << reason << "\n";
 }
 
 } // namespace
@@ -149,14 +146,11 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     if (options.redirectsOnly)
         return WriteRedirects(options, err);
     // Opened before anything connects, so that a path that cannot be written costs no run.
-    std::ofstream summaryFile;
-    if (!options.summaryJsonPath.empty()) {
-        summaryFile.open(options.summaryJsonPath, std::ios::out | std::ios::trunc);
-        if (!summaryFile) {
-            err << "无法创建摘要文件" << options.summaryJsonPath << "：" << std::strerror(errno)
-                << "\n";
-            return kExitEndedEarly;
-        }
+    ReplacedFile summaryFile;
+    if (std::string reason;
+        !options.summaryJsonPath.empty() && !summaryFile.Prepare(options.summaryJsonPath, reason)) {
+        err << "无法创建摘要文件" << options.summaryJsonPath << "：" << reason << "\n";
+        return kExitEndedEarly;
     }
 
     RunOptions runOptions;

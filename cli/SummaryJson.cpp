@@ -107,6 +107,8 @@ std::string SummaryJson(const RunOutcome& outcome, const std::string& ending, in
     out += std::string("  \"dry_run\": ") + (dryRun ? "true" : "false") + ",\n";
     out += "  \"log\": " + PathOrNull(outcome.logPath) + ",\n";
     out += "  \"log_lines\": " + std::to_string(outcome.logLines) + ",\n";
+    // Why the log holds fewer lines than the run wrote, or null.
+    out += "  \"log_error\": " + PathOrNull(outcome.logWriteError) + ",\n";
     out += "  \"backup\": " + PathOrNull(outcome.backupPath) + ",\n";
     out += "  \"read_seconds\": " + Number(outcome.readSeconds) + ",\n";
     out += "  \"write_seconds\": " + Number(outcome.writeSeconds) + ",\n";

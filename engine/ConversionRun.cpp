@@ -273,6 +273,7 @@ RunOutcome RunConversion(ConversionPage& page, const RunOptions& options)
     // lines; after the message of any other ending, which the operator reads first.
     const auto closeLog = [&] {
         outcome.logLines = log.LinesWritten();
+        outcome.logWriteError = log.WriteError();
         log.Close();
     };
     if (end.closeLogFirst)

@@ -1,0 +1,178 @@
+// The log and the summary file through the real larchway-cli: never written through a link,
+// private to their owner, the previous log kept, the summary whole or the earlier one.
+#include "ProcessRunner.h"
+#include "RunFixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using ::testing::HasSubstr;
+
+namespace larchway::test {
+namespace {
+
+/// The permission bits of a file (not of a link's target); -1 when there is none.
+int ModeOf(const std::string& path)
+{
+    struct stat status = {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return -1;
+    return static_cast<int>(status.st_mode & 07777);
+}
+
+bool IsLink(const std::string& path)
+{
+    struct stat status = {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+class CliFiles : public RunFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (CliProgram().empty()) {
+            if (TestServer::Required())
+                FAIL() << "LARCHWAY_CLI not set";
+            GTEST_SKIP() << "LARCHWAY_CLI not set";
+        }
+        RunFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        CreateSource(SourceGeneration::Classic);
+        CreateTarget();
+        source_->Execute(
+            "INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES "
+            "(1, '文章', 1, '正文', '', 'p', -1)");
+        ::setenv("LARCHWAY_SOURCE_PASSWORD", page_.source.password.c_str(), 1);
+        ::setenv("LARCHWAY_TARGET_PASSWORD", page_.target.password.c_str(), 1);
+        json_ = Folder() + "/summary.json";
+    }
+    void TearDown() override
+    {
+        ::unsetenv("LARCHWAY_SOURCE_PASSWORD");
+        ::unsetenv("LARCHWAY_TARGET_PASSWORD");
+        RunFixture::TearDown();
+    }
+
+    std::vector<std::string> Argv(const std::string& log, std::vector<std::string> extra = {},
+                                  int sourcePort = 0)
+    {
+        std::vector<std::string> argv = {
+            CliProgram(),
+            "--source-port",
+            std::to_string(sourcePort ? sourcePort : page_.source.port),
+            "--source-database",
+            source_->Name(),
+            "--target-port",
+            std::to_string(page_.target.port),
+            "--target-database",
+            target_->Name(),
+            "--log",
+            log,
+            "--summary-json",
+            json_};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return argv;
+    }
+
+    /// A port on 127.0.0.1 where nothing listens: below 1024, where no test server starts.
+    static int ClosedPort() { return 1; }
+
+    std::string json_;
+};
+
+TEST_F(CliFiles, LinksAtTheLogOrSummaryPathAreNeverFollowed)
+{
+    const std::string victim = Folder() + "/victim.txt";
+    WriteTextFile(victim, "not the run's\n");
+    const std::string linkedLog = Folder() + "/linked-log.txt";
+    ASSERT_EQ(::symlink(victim.c_str(), linkedLog.c_str()), 0);
+
+    const ProcessResult refused = RunProcess(Argv(linkedLog));
+    EXPECT_EQ(refused.status, 3) << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr("符号链接")) << refused.err;
+    EXPECT_EQ(ReadFile(victim), "not the run's\n");
+    EXPECT_TRUE(IsLink(linkedLog));
+
+    // The summary's link is replaced by the file, its target left alone.
+    ::unlink(json_.c_str());
+    ASSERT_EQ(::symlink(victim.c_str(), json_.c_str()), 0);
+    const ProcessResult run = RunProcess(Argv(LogPath()));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(victim), "not the run's\n");
+    EXPECT_FALSE(IsLink(json_));
+    EXPECT_THAT(ReadFile(json_), HasSubstr("\"ending\": \"completed\""));
+    EXPECT_EQ(ModeOf(json_), 0600);
+    EXPECT_EQ(ModeOf(LogPath()), 0600);
+}
+
+TEST_F(CliFiles, FailedAttemptsKeepThePreviousLog)
+{
+    const ProcessResult first = RunProcess(Argv(LogPath()));
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string firstLog = LogText();
+    ASSERT_THAT(firstLog, HasSubstr("目标表原有的数据已备份到"));
+
+    // Two attempts against a source where nothing listens: the first run's log stays the
+    // kept one, and nothing empties it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const ProcessResult refused = RunProcess(Argv(LogPath(), {}, ClosedPort()));
+        EXPECT_EQ(refused.status, 3) << refused.err;
+        EXPECT_EQ(ReadFile(LogPath() + ".1"), firstLog) << "attempt " << attempt;
+        EXPECT_EQ(ModeOf(LogPath()), 0600);
+    }
+
+    // The attempts' logs were empty: the next run replaces the last one and still keeps the
+    // first run's; the run after it keeps the second run's.
+    const ProcessResult second = RunProcess(Argv(LogPath()));
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(ReadFile(LogPath() + ".1"), firstLog);
+    const std::string secondLog = LogText();
+    EXPECT_NE(secondLog, firstLog); // another backup file
+    ASSERT_EQ(RunProcess(Argv(LogPath())).status, 0);
+    EXPECT_EQ(ReadFile(LogPath() + ".1"), secondLog);
+}
+
+TEST_F(CliFiles, ASecondSignalLeavesTheEarlierSummaryWhole)
+{
+    WriteTextFile(json_, "{\"earlier\": true}\n");
+    RunningProcess running = StartProcess(Argv(LogPath(), {"--no-backup"}));
+    std::string err;
+    // Held by this session, the lock keeps the run's first delete waiting.
+    target_->Execute("LOCK TABLES typecho_metas WRITE");
+    ASSERT_TRUE(WaitForError(running, err, "进度  50%")) << err;
+    for (int i = 0; i < 300; ++i) {
+        if (target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE info "
+                            "LIKE 'delete from typecho_metas%'") != "0")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(running.pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(running.pid, SIGTERM);
+    const ProcessResult result = FinishProcess(running, err);
+    target_->Execute("UNLOCK TABLES");
+    EXPECT_EQ(result.status, 130) << result.err;
+    EXPECT_EQ(ReadFile(json_), "{\"earlier\": true}\n");
+}
+
+TEST_F(CliFiles, ALogThatCannotBeWrittenWholeIsSaidInTheSummary)
+{
+    if (!FileExists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const ProcessResult result = RunProcess(Argv("/dev/full"));
+    EXPECT_THAT(result.err, HasSubstr("写入日志文件出错")) << result.err;
+    const std::string summary = ReadFile(json_);
+    EXPECT_THAT(summary, HasSubstr("\"log_lines\": 0,"));
+    EXPECT_THAT(summary, HasSubstr("\"log_error\": \"No space left on device\""));
+}
+
+} // namespace
+} // namespace larchway::test
