@@ -1,6 +1,7 @@
 #include "engine/SourceReader.h"
 
 #include "engine/ClientThread.h"
+#include "engine/CommentTree.h"
 #include "engine/Milestones.h"
 #include "engine/SiteReader.h"
 #include "engine/Statements.h"
@@ -156,6 +157,7 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
     snapshot.commentRows =
         comments.valid() ? comments.get() : UseText(query, commentsStatement, commentTable);
     CountShownComments(snapshot);
+    snapshot.commentLoopsCut = CommentsClosingLoops(snapshot.commentRows);
     const SourceReadFailure site = ReadSite(connection, tablePrefix, columns, snapshot.site);
     if (!site.table.empty())
         throw ReadFailed{site};

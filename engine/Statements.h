@@ -132,6 +132,12 @@ inline constexpr char kLogSlugRenamed[] = "文章%s的别名%s已被占用，改
 inline constexpr char kLogCategorySlugRenamed[] = "分类%s的别名%s已被占用，改用%s\n";
 // The category's id, the description column's width.
 inline constexpr char kLogDescriptionCut[] = "分类%s的描述超过%s个字符，超出的部分未写入\n";
+// The comment's id, its parent's id.
+inline constexpr char kLogCommentLoopCut[] =
+    "评论%s的上级评论%s的回复链又回到了它自己：已作为顶层评论写入（上级为0），否则Typecho会沿"
+    "回复链无限查找\n";
+// The post's id, the title column's width.
+inline constexpr char kLogTitleCut[] = "文章%s的标题转义后超过%s个字符，超出的部分未写入\n";
 // The post's id, the password column's width.
 inline constexpr char kLogPasswordTooLong[] =
     "文章%s的密码超过%s个字符，目标无法保存：已作为草稿写入，不设密码\n";
