@@ -39,6 +39,10 @@ inline constexpr char kSourceReadFailed[] =
 inline constexpr char kTablesMissing[] = "目标数据库缺少表：%s";
 inline constexpr char kTargetTablesMissing[] =
     "目标数据库缺少表：%s\n转换已停止，没有删除任何数据。请检查目标数据库名和表前缀。";
+// The unfit columns, "a；b".
+inline constexpr char kColumnsUnfit[] =
+    "目标数据库的表与Typecho的不符：%s\n转换已停止，没有删除任何数据。请检查目标数据库名和表前缀，"
+    "或按Typecho安装时建立的表结构补上这些列。";
 // The database, the prefix.
 inline constexpr char kTargetLocked[] =
     "另一个转换正在写入目标数据库%s（表前缀%s），本次转换已停止，没有删除任何数据。"

@@ -210,6 +210,17 @@ inline constexpr char kRowAbovePacketLimit[] =
 // The source table, the server's error.
 inline constexpr char kLogSourceReadFailed[] =
     "读取表%s出错，错误%s；转换已停止，没有写入任何数据\n";
+// A target table's columns and their widths in characters (NULL for columns without text).
+inline constexpr char kSelectTableColumns[] =
+    "select COLUMN_NAME, CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS where "
+    "TABLE_SCHEMA = database() and TABLE_NAME = %0q";
+// The table, the column.
+inline constexpr char kColumnMissing[] = "表%s缺少列%s";
+// The table, the column, its width, the width the run needs, both in characters.
+inline constexpr char kColumnTooNarrow[] = "表%s的列%s只能存%s个字符，本次转换要写入%s个字符";
+// The unfit columns, "a；b".
+inline constexpr char kLogColumnsUnfit[] =
+    "目标表的列与Typecho的不符：%s；转换已停止，没有删除任何数据\n";
 inline constexpr char kLogTablesMissing[] = "目标数据库缺少表%s；转换已停止，没有删除任何数据\n";
 inline constexpr char kLogTargetLocked[] =
     "另一个转换正在写入目标数据库；转换已停止，没有删除任何数据\n";

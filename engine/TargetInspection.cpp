@@ -6,6 +6,7 @@
 #include "engine/SiteSettingsWriter.h"
 #include "engine/SlugName.h"
 #include "engine/Statements.h"
+#include "engine/TargetColumns.h"
 #include "engine/TargetWriter.h"
 #include "engine/UserWriter.h"
 
@@ -64,6 +65,14 @@ std::string MissingTableNames(const TargetPlan& plan)
     return names;
 }
 
+std::string UnfitColumnTexts(const TargetPlan& plan)
+{
+    std::string texts;
+    for (const std::string& column : plan.unfitColumns)
+        texts += (texts.empty() ? "" : "；") + column;
+    return texts;
+}
+
 TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                          const SourceSnapshot& snapshot)
 {
@@ -79,6 +88,7 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
         if (found.num_rows() == 0 || found[0][0].compare("0") == 0)
             plan.missingTables.push_back(name);
     }
+    plan.unfitColumns = UnfitColumns(connection, tablePrefix, plan.missingTables);
 
     auto& rows = plan.rows;
     rows[static_cast<std::size_t>(TargetTable::Metas)] =

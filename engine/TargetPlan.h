@@ -22,6 +22,8 @@ struct NarrowTable
 struct TargetPlan
 {
     std::vector<std::string> missingTables; ///< full names, prefix included
+    /// Columns the run writes that a present table lacks or cannot hold, in words.
+    std::vector<std::string> unfitColumns;
     std::array<std::size_t, kTargetTableCount> rows{};
     std::size_t commentsWithoutPost = 0; ///< comments that would be skipped
     std::size_t usersNotWritten = 0;     ///< accounts whose uid, name or mail is taken
@@ -34,5 +36,8 @@ struct TargetPlan
 
 /// The missing tables as one text, "a、b".
 std::string MissingTableNames(const TargetPlan& plan);
+
+/// The unfit columns as one text, "a；b".
+std::string UnfitColumnTexts(const TargetPlan& plan);
 
 } // namespace larchway

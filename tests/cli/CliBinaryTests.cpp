@@ -324,7 +324,7 @@ TEST_F(CliBinary, ASecondSignalEndsTheProgramAtOnce)
     ASSERT_TRUE(WaitForError(running, err, "进度  50%")) << err;
     for (int i = 0; i < 300; ++i) {
         if (target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE info "
-                            "LIKE 'delete from typecho_metas%'") != "0")
+                            "LIKE 'delete from `typecho_metas`%'") != "0")
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
