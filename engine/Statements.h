@@ -28,6 +28,27 @@ inline constexpr char kSelectComments[] =
     "SELECT `cid`, `gid`, `pid`, `date`, `poster`, `comment`, `mail`, `url`, `ip`, `hide`, %s "
     "FROM `%scomment`";
 
+// One snapshot for every source connection: started on each under a short global read lock
+// (which needs the RELOAD privilege), so that all of them read the blog as it was at one
+// moment; the wait for that lock is kept short, for the blog's writers wait behind it.
+inline constexpr char kSetShortLockWait[] = "SET SESSION lock_wait_timeout = 5";
+inline constexpr char kSetDefaultLockWait[] = "SET SESSION lock_wait_timeout = DEFAULT";
+inline constexpr char kSetRepeatableRead[] =
+    "SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ";
+inline constexpr char kFlushWithReadLock[] = "FLUSH TABLES WITH READ LOCK";
+inline constexpr char kStartSnapshot[] = "START TRANSACTION WITH CONSISTENT SNAPSHOT";
+inline constexpr char kUnlockTables[] = "UNLOCK TABLES";
+// Tables without transactions have no snapshot: the read holds them (and the others) with a
+// read lock instead, so that nobody writes them until it ends. The source tables present,
+// with 'NO' for those without transactions: the blog, comment, sort, tag, user, options and
+// attachment tables' full names.
+inline constexpr char kSelectSourceTables[] =
+    "select t.TABLE_NAME, e.TRANSACTIONS from information_schema.TABLES t join "
+    "information_schema.ENGINES e on e.ENGINE = t.ENGINE where t.TABLE_SCHEMA = database() and "
+    "t.TABLE_NAME in (%0q, %1q, %2q, %3q, %4q, %5q, %6q)";
+// "`a` READ, `b` READ".
+inline constexpr char kLockTablesForRead[] = "LOCK TABLES %s";
+
 // Target side, plain statements.
 // A table's full name.
 inline constexpr char kDeleteTable[] = "delete from `%s`";
