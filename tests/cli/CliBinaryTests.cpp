@@ -225,6 +225,7 @@ TEST_F(CliBinary, ConnectingToAListenerThatNeverAnswersTimesOut)
     EXPECT_LT(seconds, 15.0);
     EXPECT_THAT(result.err, HasSubstr("无法连接Emlog数据库（127.0.0.1，端口" + port + "）：\n"))
         << result.err;
+    EXPECT_THAT(result.err, HasSubstr("\n连接超时：2秒内没有得到服务器的应答")) << result.err;
 }
 
 TEST_F(CliBinary, SigintDuringTheWritePhaseRollsBackLogsAndExits130)
