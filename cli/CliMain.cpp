@@ -23,6 +23,9 @@ int ExitStatusFor(const RunOutcome& outcome, bool dryRun)
         return kExitEndedEarly;
     if (!dryRun && outcome.report.RowsNotWritten() > 0)
         return kExitRowsNotWritten;
+    // A dry run's status follows what it foresees.
+    if (dryRun && outcome.plan && RowsForeseenToFail(*outcome.plan) > 0)
+        return kExitRowsNotWritten;
     return kExitCompleted;
 }
 
@@ -114,8 +117,12 @@ std::string NarrowTableLines(const std::vector<NarrowTable>& tables)
     for (const NarrowTable& table : tables)
         lines += "目标表" + table.name + "的字符集是" + table.charset +
                  "，存不下4字节字符（如表情符号）：其中" + std::to_string(table.rowsThatFail) +
-                 "行将写入失败。修复方法：ALTER TABLE `" + table.name +
-                 "` CONVERT TO CHARACTER SET utf8mb4;\n";
+                 "行将写入失败" +
+                 (table.commentsOfFailingPosts == 0
+                      ? std::string()
+                      : "，这些文章的" + std::to_string(table.commentsOfFailingPosts) +
+                            "条评论也将因此跳过") +
+                 "。修复方法：ALTER TABLE `" + table.name + "` CONVERT TO CHARACTER SET utf8mb4;\n";
     return lines;
 }
 

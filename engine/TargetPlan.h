@@ -16,6 +16,8 @@ struct NarrowTable
     std::string name; ///< full name, prefix included
     std::string charset;
     std::size_t rowsThatFail = 0;
+    /// The contents table only: comments of the posts that fail, which are then skipped.
+    std::size_t commentsOfFailingPosts = 0;
 };
 
 /// What a run would write, worked out without writing anything.
@@ -33,6 +35,9 @@ struct TargetPlan
     ContentAdjustments adjustments;
     std::vector<NarrowTable> narrowTables;
 };
+
+/// The rows that a dry run foresees will not reach the target through a 3-byte table.
+std::size_t RowsForeseenToFail(const TargetPlan& plan);
 
 /// The missing tables as one text, "a、b".
 std::string MissingTableNames(const TargetPlan& plan);

@@ -1,5 +1,6 @@
-// The log and the summary file through the real larchway-cli: never written through a link,
-// private to their owner, the previous log kept, the summary whole or the earlier one.
+// Safety of the real larchway-cli: the log and the summary file never written through a link,
+// private to their owner, the previous log kept, the summary whole or the earlier one; the
+// statuses of a target that cannot take the rows.
 #include "ProcessRunner.h"
 #include "RunFixture.h"
 
@@ -32,7 +33,7 @@ bool IsLink(const std::string& path)
     return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-class CliFiles : public RunFixture
+class CliSafety : public RunFixture
 {
 protected:
     void SetUp() override
@@ -88,7 +89,7 @@ protected:
     std::string json_;
 };
 
-TEST_F(CliFiles, LinksAtTheLogOrSummaryPathAreNeverFollowed)
+TEST_F(CliSafety, LinksAtTheLogOrSummaryPathAreNeverFollowed)
 {
     const std::string victim = Folder() + "/victim.txt";
     WriteTextFile(victim, "not the run's\n");
@@ -113,7 +114,7 @@ TEST_F(CliFiles, LinksAtTheLogOrSummaryPathAreNeverFollowed)
     EXPECT_EQ(ModeOf(LogPath()), 0600);
 }
 
-TEST_F(CliFiles, FailedAttemptsKeepThePreviousLog)
+TEST_F(CliSafety, FailedAttemptsKeepThePreviousLog)
 {
     const ProcessResult first = RunProcess(Argv(LogPath()));
     ASSERT_EQ(first.status, 0) << first.err;
@@ -140,7 +141,7 @@ TEST_F(CliFiles, FailedAttemptsKeepThePreviousLog)
     EXPECT_EQ(ReadFile(LogPath() + ".1"), secondLog);
 }
 
-TEST_F(CliFiles, ASecondSignalLeavesTheEarlierSummaryWhole)
+TEST_F(CliSafety, ASecondSignalLeavesTheEarlierSummaryWhole)
 {
     WriteTextFile(json_, "{\"earlier\": true}\n");
     RunningProcess running = StartProcess(Argv(LogPath(), {"--no-backup"}));
@@ -163,7 +164,7 @@ TEST_F(CliFiles, ASecondSignalLeavesTheEarlierSummaryWhole)
     EXPECT_EQ(ReadFile(json_), "{\"earlier\": true}\n");
 }
 
-TEST_F(CliFiles, ALogThatCannotBeWrittenWholeIsSaidInTheSummary)
+TEST_F(CliSafety, ALogThatCannotBeWrittenWholeIsSaidInTheSummary)
 {
     if (!FileExists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
@@ -172,6 +173,37 @@ TEST_F(CliFiles, ALogThatCannotBeWrittenWholeIsSaidInTheSummary)
     const std::string summary = ReadFile(json_);
     EXPECT_THAT(summary, HasSubstr("\"log_lines\": 0,"));
     EXPECT_THAT(summary, HasSubstr("\"log_error\": \"No space left on device\""));
+}
+
+TEST_F(CliSafety, ADryRunExitsWithWhatItForesees)
+{
+    // Without the column the run would end at once: status 3, as the run itself.
+    target_->Execute("ALTER TABLE typecho_contents DROP COLUMN allowFeed");
+    const std::string installed = target_->Scalar("SELECT group_concat(cid) FROM typecho_contents");
+    const ProcessResult unfit = RunProcess(Argv(LogPath(), {"--dry-run"}));
+    EXPECT_EQ(unfit.status, 3) << unfit.err;
+    EXPECT_THAT(unfit.err, HasSubstr("表typecho_contents缺少列allowFeed")) << unfit.err;
+    const ProcessResult run = RunProcess(Argv(LogPath()));
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(target_->Scalar("SELECT group_concat(cid) FROM typecho_contents"), installed);
+    target_->Execute("ALTER TABLE typecho_contents ADD COLUMN allowFeed char(1) DEFAULT '0'");
+
+    // A 3-byte contents table: the post with an emoji fails, and its two comments with it.
+    target_->Execute("ALTER TABLE typecho_contents CONVERT TO CHARACTER SET utf8mb3");
+    source_->Execute(
+        "ALTER TABLE emlog_blog CONVERT TO CHARACTER SET utf8mb4;\n"
+        "INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES "
+        "(2, 'fire \xF0\x9F\x94\xA5', 1, '', '', 'q', -1);\n"
+        "INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES "
+        "(1, 2, 0, 1, 'p', 'a'), (2, 2, 0, 1, 'p', 'b')");
+    const ProcessResult foreseen = RunProcess(Argv(LogPath(), {"--dry-run"}));
+    EXPECT_EQ(foreseen.status, 1) << foreseen.err;
+    EXPECT_THAT(foreseen.out + foreseen.err,
+                HasSubstr("其中1行将写入失败，这些文章的2条评论也将因此跳过。"))
+        << foreseen.out << foreseen.err;
+    const ProcessResult written = RunProcess(Argv(LogPath()));
+    EXPECT_EQ(written.status, 1) << written.err;
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
 }
 
 } // namespace
