@@ -2,6 +2,7 @@
 
 #include "engine/Platform.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,33 @@
 
 namespace larchway::cli {
 
+namespace {
+
+// The temporary file's path for a signal handler, which may not allocate or lock.
+char g_pendingPath[4096];
+std::atomic<bool> g_pending{false};
+
+void SetPending(const std::string& path)
+{
+    g_pending = false;
+    if (path.empty() || path.size() >= sizeof g_pendingPath)
+        return;
+    std::memcpy(g_pendingPath, path.c_str(), path.size() + 1);
+    g_pending = true;
+}
+
+} // namespace
+
+void RemoveTemporaryFileAtExit() noexcept
+{
+    if (g_pending.exchange(false))
+        ::unlink(g_pendingPath);
+}
+
 ReplacedFile::~ReplacedFile()
 {
     if (fd_ >= 0) {
+        SetPending(std::string());
         ::close(fd_);
         ::unlink(temporaryPath_.c_str());
     }
@@ -32,6 +57,7 @@ bool ReplacedFile::Prepare(const std::string& path, std::string& reason)
         return false;
     }
     temporaryPath_ = name.data();
+    SetPending(temporaryPath_);
     return true;
 }
 
@@ -53,6 +79,7 @@ bool ReplacedFile::Replace(const std::string& text, std::string& reason)
         done = false;
     }
     fd_ = -1;
+    SetPending(std::string());
     if (done && std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
         reason = std::strerror(errno);
         done = false;

@@ -30,4 +30,8 @@ private:
     int fd_ = -1;
 };
 
+/// Removes the temporary file of the ReplacedFile prepared last and not yet replaced, for a
+/// program that ends at once (a second signal): only async-signal-safe calls.
+void RemoveTemporaryFileAtExit() noexcept;
+
 } // namespace larchway::cli

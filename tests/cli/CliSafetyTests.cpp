@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -162,6 +163,11 @@ TEST_F(CliSafety, ASecondSignalLeavesTheEarlierSummaryWhole)
     target_->Execute("UNLOCK TABLES");
     EXPECT_EQ(result.status, 130) << result.err;
     EXPECT_EQ(ReadFile(json_), "{\"earlier\": true}\n");
+    // Nothing of the new summary is left beside it.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(), ignored))
+        EXPECT_EQ(entry.path().filename().string().find("summary.json.tmp"), std::string::npos)
+            << entry.path();
 }
 
 TEST_F(CliSafety, ALogThatCannotBeWrittenWholeIsSaidInTheSummary)
