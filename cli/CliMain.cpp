@@ -5,13 +5,11 @@
 #include "DumpRoad.h"
 #include "PasswordPrompt.h"
 #include "RedirectCommand.h"
+#include "ReplacedFile.h"
 #include "Summary.h"
 #include "SummaryJson.h"
 #include "Version.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -25,6 +23,9 @@ int ExitStatusFor(const RunOutcome& outcome, bool dryRun)
     if (outcome.ending != RunEnding::Completed)
         return kExitEndedEarly;
     if (!dryRun && outcome.report.RowsNotWritten() > 0)
+        return kExitRowsNotWritten;
+    // A dry run's status follows what it foresees.
+    if (dryRun && outcome.plan && RowsForeseenToFail(*outcome.plan) > 0)
         return kExitRowsNotWritten;
     return kExitCompleted;
 }
@@ -99,15 +100,14 @@ int AskPasswords(CliOptions& options, std::istream& in, std::ostream& err, Termi
 
 /// Writes the JSON summary when --summary-json asked for it; a failure is told, the exit
 /// status stays the run's.
-void WriteSummaryJson(std::ofstream& file, const CliOptions& options, const std::string& text,
+void WriteSummaryJson(ReplacedFile& file, const CliOptions& options, const std::string& text,
                       std::ostream& err)
 {
-    if (!file.is_open())
+    if (!file.IsPrepared())
         return;
-    file << text;
-    file.close();
-    if (file.fail())
-        err << "写入摘要文件" << options.summaryJsonPath << "出错。\n";
+    std::string reason;
+    if (!file.Replace(text, reason))
+        err << "写入摘要文件" << options.summaryJsonPath << "出错：" << reason << "\n";
 }
 
 /// Readies the file sides (--source-dump, --target-dump) on a private server. Returns the exit
@@ -135,8 +135,12 @@ std::string NarrowTableLines(const std::vector<NarrowTable>& tables)
     for (const NarrowTable& table : tables)
         lines += "目标表" + table.name + "的字符集是" + table.charset +
                  "，存不下4字节字符（如表情符号）：其中" + std::to_string(table.rowsThatFail) +
-                 "行将写入失败。修复方法：ALTER TABLE `" + table.name +
-                 "` CONVERT TO CHARACTER SET utf8mb4;\n";
+                 "行将写入失败" +
+                 (table.commentsOfFailingPosts == 0
+                      ? std::string()
+                      : "，这些文章的" + std::to_string(table.commentsOfFailingPosts) +
+                            "条评论也将因此跳过") +
+                 "。修复方法：ALTER TABLE `" + table.name + "` CONVERT TO CHARACTER SET utf8mb4;\n";
     return lines;
 }
 
@@ -167,14 +171,11 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     if (options.redirectsOnly)
         return WriteRedirects(options, err);
     // Opened before anything connects, so that a path that cannot be written costs no run.
-    std::ofstream summaryFile;
-    if (!options.summaryJsonPath.empty()) {
-        summaryFile.open(options.summaryJsonPath, std::ios::out | std::ios::trunc);
-        if (!summaryFile) {
-            err << "无法创建摘要文件" << options.summaryJsonPath << "：" << std::strerror(errno)
-                << "\n";
-            return kExitEndedEarly;
-        }
+    ReplacedFile summaryFile;
+    if (std::string reason;
+        !options.summaryJsonPath.empty() && !summaryFile.Prepare(options.summaryJsonPath, reason)) {
+        err << "无法创建摘要文件" << options.summaryJsonPath << "：" << reason << "\n";
+        return kExitEndedEarly;
     }
 
     RunOptions runOptions;

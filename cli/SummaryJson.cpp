@@ -119,6 +119,8 @@ std::string SummaryJson(const RunOutcome& outcome, const std::string& ending, in
     document["dry_run"] = dryRun;
     document["log"] = PathOrNull(outcome.logPath);
     document["log_lines"] = outcome.logLines;
+    // Why the log holds fewer lines than the run wrote, or null.
+    document["log_error"] = PathOrNull(outcome.logWriteError);
     document["backup"] = PathOrNull(outcome.backupPath);
     document["read_seconds"] = Seconds(outcome.readSeconds);
     document["write_seconds"] = Seconds(outcome.writeSeconds);

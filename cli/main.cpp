@@ -1,4 +1,5 @@
 #include "CliMain.h"
+#include "ReplacedFile.h"
 
 #include <atomic>
 #include <csignal>
@@ -13,8 +14,11 @@ std::atomic<bool> g_cancel{false};
 // back and reports; a second one ends the program at once.
 extern "C" void OnStopSignal(int)
 {
-    if (g_cancel.exchange(true))
+    if (g_cancel.exchange(true)) {
+        // The earlier summary stays as it was; the new one's temporary file goes.
+        larchway::cli::RemoveTemporaryFileAtExit();
         ::_exit(larchway::cli::kExitInterrupted);
+    }
 }
 
 void InstallStopHandlers()

@@ -6,7 +6,8 @@
 
 namespace larchway {
 
-/// The run's error log: created or truncated at the start of every run, one unbuffered
+/// The run's error log: created anew at the start of every run (readable by its owner only;
+/// a non-empty log of an earlier run kept as PreviousLogPath), one unbuffered
 /// write per line, closed before every exit of the run. The front end owns the object.
 class ConversionLog final
 {
@@ -16,8 +17,8 @@ public:
     ConversionLog& operator=(const ConversionLog&) = delete;
     ~ConversionLog();
 
-    /// Creates or truncates the file. On failure returns false and puts the system's reason
-    /// into \a reason.
+    /// Moves a non-empty earlier log aside, then creates the file, never through a symbolic
+    /// link at \a path. On failure returns false and puts the reason into \a reason.
     bool Open(const std::string& path, std::string* reason);
     /// Appends one line with a single write() call; the line carries its own line feed.
     /// Line breaks inside it are written as the two characters \n (and \r).
@@ -26,7 +27,8 @@ public:
 
     bool IsOpen() const { return fd_ >= 0; }
     std::size_t LinesWritten() const { return linesWritten_; }
-    /// The reason of the first write that failed, empty when every write succeeded.
+    /// The reason of the first write that failed, empty when every write succeeded. Nothing
+    /// is written after it.
     const std::string& WriteError() const { return writeError_; }
 
 private:
@@ -34,6 +36,13 @@ private:
     std::size_t linesWritten_ = 0;
     std::string writeError_;
 };
+
+/// Where the previous run's log is kept: "log.txt.1" beside "log.txt".
+std::string PreviousLogPath(const std::string& path);
+
+/// Renames a non-empty regular file at \a path to PreviousLogPath (a symbolic link is left
+/// where it is). False with the reason when the rename fails.
+bool KeepPreviousLog(const std::string& path, std::string* reason);
 
 /// \a line as one log line: every line break but the final one written visibly.
 std::string OneLogLine(std::string_view line);

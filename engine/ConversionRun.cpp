@@ -174,14 +174,23 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     if (options.dryRun) {
         outcome.plan = std::move(plan);
         page.ProgressSink(kDone);
-        if (outcome.plan->missingTables.empty())
-            return Ending{RunEnding::Completed, message::kDryRunDone};
-        return Ending{RunEnding::TargetIncomplete, MissingTablesMessage(*outcome.plan)};
+        if (!outcome.plan->missingTables.empty())
+            return Ending{RunEnding::TargetIncomplete, MissingTablesMessage(*outcome.plan)};
+        if (!outcome.plan->unfitColumns.empty())
+            return Ending{RunEnding::TargetIncomplete,
+                          FormatText(message::kColumnsUnfit, {UnfitColumnTexts(*outcome.plan)})};
+        return Ending{RunEnding::Completed, message::kDryRunDone};
     }
     if (!plan.missingTables.empty()) {
         log.Write(FormatText(sql::kLogTablesMissing, {MissingTableNames(plan)}));
         return EndEarly(RunEnding::TargetIncomplete,
                         FormatText(message::kTargetTablesMissing, {MissingTableNames(plan)}));
+    }
+    // Every post would fail on a missing column, after the four tables were emptied.
+    if (!plan.unfitColumns.empty()) {
+        log.Write(FormatText(sql::kLogColumnsUnfit, {UnfitColumnTexts(plan)}));
+        return EndEarly(RunEnding::TargetIncomplete,
+                        FormatText(message::kColumnsUnfit, {UnfitColumnTexts(plan)}));
     }
 
     if (options.cancel && options.cancel->load()) {
@@ -273,6 +282,7 @@ RunOutcome RunConversion(ConversionPage& page, const RunOptions& options)
     // lines; after the message of any other ending, which the operator reads first.
     const auto closeLog = [&] {
         outcome.logLines = log.LinesWritten();
+        outcome.logWriteError = log.WriteError();
         log.Close();
     };
     if (end.closeLogFirst)

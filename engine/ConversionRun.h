@@ -59,6 +59,8 @@ struct RunOutcome
     RunEnding ending = RunEnding::Completed;
     std::string logPath;
     std::size_t logLines = 0;
+    /// Why the log could not be written completely (a full disk, say); empty when it was.
+    std::string logWriteError;
     bool reachedTarget = false;
     double readSeconds = 0;
     double writeSeconds = 0;

@@ -27,6 +27,24 @@ inline constexpr char kOptionFileHost[] =
 inline constexpr char kDryRunDone[] = "试运行完成，没有写入任何数据。";
 // The side, the host, the port; then the server's own text on a line of its own.
 inline constexpr char kConnectRefused[] = "无法连接%s数据库（%s，端口%s）：\n%s";
+// The side, the host, the port; what it was in words; the server's own text.
+inline constexpr char kConnectFailedInWords[] = "无法连接%s数据库（%s，端口%s）：\n%s\n%s";
+// The host, the port.
+inline constexpr char kNothingListens[] =
+    "连接被拒绝：%s的端口%s上没有数据库服务器在监听。请检查端口，以及数据库服务器是否已启动。";
+// The seconds waited.
+inline constexpr char kConnectTimedOut[] =
+    "连接超时：%"
+    "s秒内没有得到服务器的应答（主机可能已关机，或防火墙丢弃了连接）。请检查服务器名和端口，"
+    "或用 --connect-timeout 等得更久。";
+// The host.
+inline constexpr char kNoSuchHost[] = "找不到主机%s：这个名字查不到地址。请检查服务器名。";
+inline constexpr char kHostUnreachable[] =
+    "主机%s不可达：网络中没有通往它的路径。请检查服务器名和网络。";
+inline constexpr char kDefaultSocket[] = "（本机默认的套接字）";
+// The socket path.
+inline constexpr char kNoSocketListens[] =
+    "套接字%s不存在，或没有数据库服务器在那里监听。请检查套接字路径，以及数据库服务器是否已启动。";
 // The side, the port as given.
 inline constexpr char kBadPort[] =
     "%s的端口“%s”无效：端口必须是0到65535之间的数字（0表示默认端口）。没有连接任何数据库。";
@@ -39,6 +57,10 @@ inline constexpr char kSourceReadFailed[] =
 inline constexpr char kTablesMissing[] = "目标数据库缺少表：%s";
 inline constexpr char kTargetTablesMissing[] =
     "目标数据库缺少表：%s\n转换已停止，没有删除任何数据。请检查目标数据库名和表前缀。";
+// The unfit columns, "a；b".
+inline constexpr char kColumnsUnfit[] =
+    "目标数据库的表与Typecho的不符：%s\n转换已停止，没有删除任何数据。请检查目标数据库名和表前缀，"
+    "或按Typecho安装时建立的表结构补上这些列。";
 // The database, the prefix.
 inline constexpr char kTargetLocked[] =
     "另一个转换正在写入目标数据库%s（表前缀%s），本次转换已停止，没有删除任何数据。"

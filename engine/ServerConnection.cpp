@@ -2,8 +2,11 @@
 
 #include "engine/ClientOptions.h"
 #include "engine/ConnectionCharset.h"
+#include "engine/ConnectionFailure.h"
 #include "engine/Messages.h"
 #include "engine/TextFormat.h"
+
+#include <chrono>
 
 namespace larchway {
 
@@ -33,6 +36,7 @@ bool ConnectToServer(mysqlpp::Connection& connection, const ConnectionSettings& 
                      const char* side, const ConnectionTimeouts& timeouts, std::string& message)
 {
     SetConnectionOptions(connection, settings, timeouts);
+    const auto start = std::chrono::steady_clock::now();
     if (connection.connect(settings.database.c_str(), ServerArgument(settings),
                            settings.user.c_str(), PasswordArgument(settings),
                            static_cast<unsigned int>(settings.port)))
@@ -41,7 +45,20 @@ bool ConnectToServer(mysqlpp::Connection& connection, const ConnectionSettings& 
                              : settings.host.empty()  ? "localhost"
                                                       : settings.host;
     const std::string port = settings.port == 0 ? "3306" : std::to_string(settings.port);
-    message = FormatText(message::kConnectRefused, {side, host, port, connection.error()});
+    ConnectFailure failure;
+    failure.errorNumber = static_cast<unsigned>(connection.errnum());
+    failure.error = connection.error();
+    failure.host = settings.host;
+    failure.socket = settings.socket;
+    failure.port = settings.port == 0 ? 3306u : static_cast<unsigned>(settings.port);
+    failure.timeoutSeconds = timeouts.connectSeconds;
+    failure.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string words = ConnectFailureWords(failure);
+    message =
+        words.empty()
+            ? FormatText(message::kConnectRefused, {side, host, port, failure.error})
+            : FormatText(message::kConnectFailedInWords, {side, host, port, words, failure.error});
     return false;
 }
 

@@ -1,12 +1,14 @@
 #include "engine/SourceReader.h"
 
 #include "engine/ClientThread.h"
+#include "engine/CommentTree.h"
 #include "engine/Milestones.h"
 #include "engine/SiteReader.h"
 #include "engine/Statements.h"
 #include "engine/TextCodec.h"
 #include "engine/TextFormat.h"
 
+#include <algorithm>
 #include <future>
 #include <unordered_map>
 
@@ -107,10 +109,99 @@ void CollectCommentUsers(SourceSnapshot& snapshot)
     }
 }
 
+bool Execute(mysqlpp::Connection& connection, const char* statement)
+{
+    mysqlpp::Query query = connection.query();
+    query << statement;
+    return query.exec();
+}
+
+/// The source tables present, each with whether it keeps transactions.
+std::vector<std::pair<std::string, bool>> SourceTables(mysqlpp::Connection& connection,
+                                                       const std::string& prefix)
+{
+    mysqlpp::Query query = connection.query();
+    query << sql::kSelectSourceTables;
+    query.parse();
+    mysqlpp::SQLQueryParms names;
+    for (const char* table : {"blog", "comment", "sort", "tag", "user", "options", "attachment"})
+        names << prefix + table;
+    const mysqlpp::StoreQueryResult found = query.store(names);
+    if (query.errnum() != 0)
+        throw ReadFailed{{"information_schema.TABLES", query.error()}};
+    std::vector<std::pair<std::string, bool>> tables;
+    for (const mysqlpp::Row& row : found)
+        tables.emplace_back(row[0].c_str(), row[1].compare("YES") == 0);
+    return tables;
+}
+
+/// Holds every source table with a read lock, so that nobody writes them while the read
+/// goes on; every connection sees the same rows. False when the account may not lock them.
+bool LockForRead(mysqlpp::Connection& connection,
+                 const std::vector<std::pair<std::string, bool>>& tables)
+{
+    std::string list;
+    for (const auto& table : tables)
+        list += (list.empty() ? "`" : ", `") + table.first + "` READ";
+    mysqlpp::Query query = connection.query();
+    query << FormatText(sql::kLockTablesForRead, {list});
+    return query.exec();
+}
+
+/// Makes every read of the source see the blog as it was at one moment. Tables with
+/// transactions: one consistent snapshot on both connections, started together under a short
+/// global read lock. Tables without (MyISAM) have no snapshot: they are read under a read
+/// lock held until the reading ends. Returns the second connection, or null when it cannot
+/// share the first one's view (the account may not take the lock): everything is then read
+/// through \a connection, in its own snapshot. A failure to start that one is a failed read.
+mysqlpp::Connection* StartCommonSnapshot(mysqlpp::Connection& connection,
+                                         mysqlpp::Connection* second, const std::string& prefix,
+                                         bool& tablesLocked)
+{
+    const auto tables = SourceTables(connection, prefix);
+    const bool allTransactional =
+        std::all_of(tables.begin(), tables.end(), [](const auto& t) { return t.second; });
+    // Without one of the tables every run reads, the read fails as it is, with the server's
+    // own words for the missing table rather than the lock's.
+    const auto present = [&](const char* table) {
+        return std::any_of(tables.begin(), tables.end(),
+                           [&](const auto& t) { return t.first == prefix + table; });
+    };
+    const bool complete =
+        present("blog") && present("comment") && present("sort") && present("tag");
+    if (!allTransactional && complete && LockForRead(connection, tables)) {
+        tablesLocked = true;
+        return second;
+    }
+    for (mysqlpp::Connection* each : {&connection, second}) {
+        if (each && !Execute(*each, sql::kSetRepeatableRead))
+            throw ReadFailed{{sql::kSetRepeatableRead, each->error()}};
+    }
+    bool together = false;
+    if (second && Execute(connection, sql::kSetShortLockWait)) {
+        if (Execute(connection, sql::kFlushWithReadLock)) {
+            together =
+                Execute(connection, sql::kStartSnapshot) && Execute(*second, sql::kStartSnapshot);
+            // Whatever happened, the blog's writers wait no longer.
+            Execute(connection, sql::kUnlockTables);
+        }
+        Execute(connection, sql::kSetDefaultLockWait);
+    }
+    if (together)
+        return second;
+    // In the same session a START TRANSACTION commits what the first one began.
+    if (!Execute(connection, sql::kStartSnapshot))
+        throw ReadFailed{{sql::kStartSnapshot, connection.error()}};
+    return nullptr;
+}
+
 void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
               mysqlpp::Connection* commentsConnection, const std::string& tablePrefix,
               const ProgressFunction& progress)
 {
+    bool tablesLocked = false;
+    commentsConnection =
+        StartCommonSnapshot(connection, commentsConnection, tablePrefix, tablesLocked);
     mysqlpp::Query query = connection.query();
 
     SourceColumns columns;
@@ -156,10 +247,18 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
     snapshot.commentRows =
         comments.valid() ? comments.get() : UseText(query, commentsStatement, commentTable);
     CountShownComments(snapshot);
+    snapshot.commentLoopsCut = CommentsClosingLoops(snapshot.commentRows);
     const SourceReadFailure site = ReadSite(connection, tablePrefix, columns, snapshot.site);
     if (!site.table.empty())
         throw ReadFailed{site};
     CollectCommentUsers(snapshot);
+    // Ends the snapshots (they read only) or lets the blog's writers go on.
+    for (mysqlpp::Connection* each : {&connection, commentsConnection}) {
+        if (each)
+            Execute(*each, sql::kCommit);
+    }
+    if (tablesLocked)
+        Execute(connection, sql::kUnlockTables);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mysql++/mysql++.h>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace larchway {
@@ -182,6 +183,8 @@ struct SourceSnapshot
     SourceRows postRows;
     CommentCountMap commentCounts;
     SourceRows commentRows;
+    /// Comments written as replies to nobody: their parents would close a loop.
+    std::unordered_set<std::string> commentLoopsCut;
     SiteSnapshot site; ///< accounts, settings, attachments, authorship
     SourceLayout layout;
 };

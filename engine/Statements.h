@@ -28,6 +28,27 @@ inline constexpr char kSelectComments[] =
     "SELECT `cid`, `gid`, `pid`, `date`, `poster`, `comment`, `mail`, `url`, `ip`, `hide`, %s "
     "FROM `%scomment`";
 
+// One snapshot for every source connection: started on each under a short global read lock
+// (which needs the RELOAD privilege), so that all of them read the blog as it was at one
+// moment; the wait for that lock is kept short, for the blog's writers wait behind it.
+inline constexpr char kSetShortLockWait[] = "SET SESSION lock_wait_timeout = 5";
+inline constexpr char kSetDefaultLockWait[] = "SET SESSION lock_wait_timeout = DEFAULT";
+inline constexpr char kSetRepeatableRead[] =
+    "SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ";
+inline constexpr char kFlushWithReadLock[] = "FLUSH TABLES WITH READ LOCK";
+inline constexpr char kStartSnapshot[] = "START TRANSACTION WITH CONSISTENT SNAPSHOT";
+inline constexpr char kUnlockTables[] = "UNLOCK TABLES";
+// Tables without transactions have no snapshot: the read holds them (and the others) with a
+// read lock instead, so that nobody writes them until it ends. The source tables present,
+// with 'NO' for those without transactions: the blog, comment, sort, tag, user, options and
+// attachment tables' full names.
+inline constexpr char kSelectSourceTables[] =
+    "select t.TABLE_NAME, e.TRANSACTIONS from information_schema.TABLES t join "
+    "information_schema.ENGINES e on e.ENGINE = t.ENGINE where t.TABLE_SCHEMA = database() and "
+    "t.TABLE_NAME in (%0q, %1q, %2q, %3q, %4q, %5q, %6q)";
+// "`a` READ, `b` READ".
+inline constexpr char kLockTablesForRead[] = "LOCK TABLES %s";
+
 // Target side, plain statements.
 // A table's full name.
 inline constexpr char kDeleteTable[] = "delete from `%s`";
@@ -139,6 +160,12 @@ inline constexpr char kLogSlugRenamed[] = "文章%s的别名%s已被占用，改
 inline constexpr char kLogCategorySlugRenamed[] = "分类%s的别名%s已被占用，改用%s\n";
 // The category's id, the description column's width.
 inline constexpr char kLogDescriptionCut[] = "分类%s的描述超过%s个字符，超出的部分未写入\n";
+// The comment's id, its parent's id.
+inline constexpr char kLogCommentLoopCut[] =
+    "评论%s的上级评论%s的回复链又回到了它自己：已作为顶层评论写入（上级为0），否则Typecho会沿"
+    "回复链无限查找\n";
+// The post's id, the title column's width.
+inline constexpr char kLogTitleCut[] = "文章%s的标题转义后超过%s个字符，超出的部分未写入\n";
 // The post's id, the password column's width.
 inline constexpr char kLogPasswordTooLong[] =
     "文章%s的密码超过%s个字符，目标无法保存：已作为草稿写入，不设密码\n";
@@ -211,6 +238,17 @@ inline constexpr char kRowAbovePacketLimit[] =
 // The source table, the server's error.
 inline constexpr char kLogSourceReadFailed[] =
     "读取表%s出错，错误%s；转换已停止，没有写入任何数据\n";
+// A target table's columns and their widths in characters (NULL for columns without text).
+inline constexpr char kSelectTableColumns[] =
+    "select COLUMN_NAME, CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS where "
+    "TABLE_SCHEMA = database() and TABLE_NAME = %0q";
+// The table, the column.
+inline constexpr char kColumnMissing[] = "表%s缺少列%s";
+// The table, the column, its width, the width the run needs, both in characters.
+inline constexpr char kColumnTooNarrow[] = "表%s的列%s只能存%s个字符，本次转换要写入%s个字符";
+// The unfit columns, "a；b".
+inline constexpr char kLogColumnsUnfit[] =
+    "目标表的列与Typecho的不符：%s；转换已停止，没有删除任何数据\n";
 inline constexpr char kLogTablesMissing[] = "目标数据库缺少表%s；转换已停止，没有删除任何数据\n";
 inline constexpr char kLogTargetLocked[] =
     "另一个转换正在写入目标数据库；转换已停止，没有删除任何数据\n";

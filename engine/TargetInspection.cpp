@@ -6,6 +6,7 @@
 #include "engine/SiteSettingsWriter.h"
 #include "engine/SlugName.h"
 #include "engine/Statements.h"
+#include "engine/TargetColumns.h"
 #include "engine/TargetWriter.h"
 #include "engine/UserWriter.h"
 
@@ -64,6 +65,22 @@ std::string MissingTableNames(const TargetPlan& plan)
     return names;
 }
 
+std::size_t RowsForeseenToFail(const TargetPlan& plan)
+{
+    std::size_t rows = 0;
+    for (const NarrowTable& table : plan.narrowTables)
+        rows += table.rowsThatFail + table.commentsOfFailingPosts;
+    return rows;
+}
+
+std::string UnfitColumnTexts(const TargetPlan& plan)
+{
+    std::string texts;
+    for (const std::string& column : plan.unfitColumns)
+        texts += (texts.empty() ? "" : "；") + column;
+    return texts;
+}
+
 TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                          const SourceSnapshot& snapshot)
 {
@@ -79,6 +96,7 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
         if (found.num_rows() == 0 || found[0][0].compare("0") == 0)
             plan.missingTables.push_back(name);
     }
+    plan.unfitColumns = UnfitColumns(connection, tablePrefix, plan.missingTables);
 
     auto& rows = plan.rows;
     rows[static_cast<std::size_t>(TargetTable::Metas)] =
@@ -142,6 +160,9 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
         PlanSiteSettings(snapshot.site, tablePrefix, std::time(nullptr)).settings.size();
     plan.firstTagMid = HighestCategoryId(snapshot.categoryRows) + 1;
 
+    // Posts that a 3-byte contents table will refuse (the contents table comes before the
+    // comments table).
+    std::unordered_set<std::string> failingPosts;
     for (const TargetTable table :
          {TargetTable::Metas, TargetTable::Contents, TargetTable::Comments}) {
         const std::string name = tablePrefix + TargetTableName(table);
@@ -155,12 +176,21 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
             for (const TagRecord& tag : snapshot.tagRecords)
                 narrow.rowsThatFail += HasFourByteCharacter(tag.tagName);
         } else if (table == TargetTable::Contents) {
-            for (const PostRow& post : snapshot.postRows)
-                narrow.rowsThatFail += HasFourByteCharacter(post);
-        } else {
+            for (const PostRow& post : snapshot.postRows) {
+                if (HasFourByteCharacter(post))
+                    failingPosts.insert(ValueText(post[column::kGid]));
+            }
+            narrow.rowsThatFail = failingPosts.size();
             for (const CommentRow& comment : snapshot.commentRows)
-                narrow.rowsThatFail += posts.count(ValueText(comment[column::kCommentPostId])) &&
+                narrow.commentsOfFailingPosts +=
+                    failingPosts.count(ValueText(comment[column::kCommentPostId]));
+        } else {
+            // A comment whose post fails is skipped, counted with that post, not here.
+            for (const CommentRow& comment : snapshot.commentRows) {
+                const std::string postId = ValueText(comment[column::kCommentPostId]);
+                narrow.rowsThatFail += posts.count(postId) && !failingPosts.count(postId) &&
                                        HasFourByteCharacter(comment);
+            }
         }
         plan.narrowTables.push_back(narrow);
     }

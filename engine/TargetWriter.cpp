@@ -4,6 +4,7 @@
 #include "engine/AuthorMap.h"
 #include "engine/CategoryPlan.h"
 #include "engine/CommentStatus.h"
+#include "engine/CommentTree.h"
 #include "engine/ConversionLog.h"
 #include "engine/HtmlEscape.h"
 #include "engine/InsertChannel.h"
@@ -17,6 +18,7 @@
 #include "engine/Statements.h"
 #include "engine/StrictSession.h"
 #include "engine/TextFormat.h"
+#include "engine/TitleLength.h"
 #include "engine/UserWriter.h"
 #include "engine/WritePhaseGuard.h"
 
@@ -377,7 +379,7 @@ private:
         // The slug asked for, or the SLUG-N that a taken slug led to.
         request.values
             << mysqlpp::SQLTypeAdapter(prefix_.c_str()) << post[column::kGid]
-            << EscapeHtml(TextOrEmpty(post[column::kTitle]))
+            << WrittenTitle(post, request.facts)
             << (facts.slugNumber == 0 ? facts.slug : NumberedSlug(facts.slug, facts.slugNumber))
             << post[column::kDate]
             << TargetPostText(rewriter_.RewriteText(TextOrEmpty(post[column::kContent]), first),
@@ -443,7 +445,8 @@ private:
                        << EmptyIfNull(comment[column::kMail]) << EmptyIfNull(comment[column::kUrl])
                        << EmptyIfNull(comment[column::kIp])
                        << EscapeHtml(TextOrEmpty(comment[column::kCommentText]))
-                       << comment[column::kParentId] << CommentStatusText(request.facts.heldComment)
+                       << WrittenCommentParent(comment, snapshot_, request.facts)
+                       << CommentStatusText(request.facts.heldComment)
                        << mysqlpp::SQLTypeAdapter(
                               authors_.CommentAuthor(ValueText(comment[column::kCommentId])))
                        << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(postId));

@@ -225,6 +225,7 @@ TEST_F(CliBinary, ConnectingToAListenerThatNeverAnswersTimesOut)
     EXPECT_LT(seconds, 15.0);
     EXPECT_THAT(result.err, HasSubstr("无法连接Emlog数据库（127.0.0.1，端口" + port + "）：\n"))
         << result.err;
+    EXPECT_THAT(result.err, HasSubstr("\n连接超时：2秒内没有得到服务器的应答")) << result.err;
 }
 
 TEST_F(CliBinary, SigintDuringTheWritePhaseRollsBackLogsAndExits130)
@@ -324,7 +325,7 @@ TEST_F(CliBinary, ASecondSignalEndsTheProgramAtOnce)
     ASSERT_TRUE(WaitForError(running, err, "进度  50%")) << err;
     for (int i = 0; i < 300; ++i) {
         if (target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE info "
-                            "LIKE 'delete from typecho_metas%'") != "0")
+                            "LIKE 'delete from `typecho_metas`%'") != "0")
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

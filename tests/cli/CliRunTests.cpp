@@ -16,7 +16,7 @@ namespace {
 const char kBlog[] = R"SQL(
 INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', ''), (4, 'b', '', '');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
-  (1, 'one', 1, '', '', 'one', 1), (2, repeat('t', 151), 1, '', '', 'two', 4), (3, 'three', 1, '', '', 'three', -1);
+  (1, 'one', 1, '', '', 'one', 1), (2, 't', -1, '', '', 'two', 4), (3, 'three', 1, '', '', 'three', -1);
 INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 't', ',1,3,');
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
   (1, 1, 0, 1, 'p', 'c'), (2, 2, 0, 1, 'p', 'c'), (3, 3, 0, 1, 'p', 'c')
@@ -117,7 +117,7 @@ TEST_F(CliRun, RowsTheTargetRejectsGiveStatusOneAndTheSummaryCountsThem)
     EXPECT_THAT(result.err, HasSubstr("转换完成。\n有2条记录未能写入目标数据库"));
     EXPECT_EQ(LastLine(result.err), "日志文件：" + LogPath() + "（2 行）");
     EXPECT_EQ(LogText(),
-              "插入表typecho_contents出错，错误Data too long for column 'title' at row 1\n"
+              "插入表typecho_contents出错，错误Out of range value for column 'created' at row 1\n"
               "跳过评论2：文章2不在表typecho_contents中\n");
 }
 

@@ -102,7 +102,7 @@ TEST_F(CliSummaryJson, DocumentMatchesTheRunAndKeepsOddPathsIntact)
 INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
   (1, 'one', 1, '', '', 'one', 1), (2, 'two', 1, '', '', 'one', 1),
-  (3, REPEAT('x', 151), 1, '', '', 'three', 1);
+  (3, 'x', -1, '', '', 'three', 1);
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
   (1, 1, 0, 1, 'p', 'c'), (2, 3, 0, 1, 'p', 'c')
 )SQL");

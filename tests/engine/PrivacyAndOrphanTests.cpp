@@ -64,7 +64,7 @@ TEST_P(ModeRun, CommentsWhosePostIsNotInTheTargetAreSkippedWithALine)
     CreateTarget();
     source_->Execute(R"SQL(
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES
-  (1, 'kept', 1, '', '', 'one'), (2, repeat('t', 151), 1, '', '', 'two'), (3, 'also kept', 1, '', '', 'three');
+  (1, 'kept', 1, '', '', 'one'), (2, 't', -1, '', '', 'two'), (3, 'also kept', 1, '', '', 'three');
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
   (1, 1, 0, 1, 'a', 'on a kept post'),
   (2, 2, 0, 1, 'b', 'on the post that failed'),
@@ -78,7 +78,7 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
     EXPECT_EQ(target_->Query("SELECT coid, cid, parent FROM typecho_comments ORDER BY coid"),
               (Rows{{"1", "1", "0"}, {"4", "3", "77"}, {"5", "1", "1"}}));
     EXPECT_EQ(LogText(),
-              "插入表typecho_contents出错，错误Data too long for column 'title' at row 1\n"
+              "插入表typecho_contents出错，错误Out of range value for column 'created' at row 1\n"
               "跳过评论2：文章2不在表typecho_contents中\n"
               "跳过评论3：文章99不在表typecho_contents中\n");
     EXPECT_EQ(page_.MessageTexts()[0],

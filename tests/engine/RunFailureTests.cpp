@@ -164,7 +164,7 @@ TEST_F(RunFailure, RejectedRowsGetOneExactLineEachAndTheRunGoesOn)
     source_->Execute(R"SQL(
 INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
-  (1, 'one', 1, '', '', 'one', 1), (2, repeat('t', 151), 1, '', '', 'two', 1), (3, 'three', 1, '', '', 'three', -1);
+  (1, 'one', 1, '', '', 'one', 1), (2, 't', -1, '', '', 'two', 1), (3, 'three', 1, '', '', 'three', -1);
 INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 'twice', ',3,3,'), (2, 'next', ',1,2,');
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, ip) VALUES
   (1, 1, 0, 1, 'p', 'c', repeat('9', 100)), (2, 3, 0, 1, 'p', 'c', '::1')
@@ -172,10 +172,10 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, ip) VALUES
 
     const RunOutcome outcome = Run();
 
-    // A title the target cannot hold fails its post (the session is strict even on a table
+    // A date the target cannot hold fails its post (the session is strict even on a table
     // without transactions), but the post's category link is still written.
     EXPECT_EQ(LogText(),
-              "插入表typecho_contents出错，错误Data too long for column 'title' at row 1\n"
+              "插入表typecho_contents出错，错误Out of range value for column 'created' at row 1\n"
               "插入表typecho_comments出错，错误Data too long for column 'ip' at row 1\n");
     EXPECT_EQ(target_->Query("SELECT cid FROM typecho_contents ORDER BY cid"),
               (Rows{{"1"}, {"3"}}));

@@ -456,7 +456,8 @@ TEST_F(RunSafety, ThreeByteTargetTablesAreNamedWithTheRowsThatWillFail)
 INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES
   (1, 'fire 🔥', 1, '', '', 'one'), (2, 'plain', 1, '', '', 'two'), (3, 'x', 1, '🎉', '', 'three');
-INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0, 1, 'p', '👍'), (2, 2, 0, 1, 'p', 'ok')
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0, 1, 'p', '👍'), (2, 2, 0, 1, 'p', 'ok'),
+  (3, 2, 0, 1, 'p', '🙂'), (4, 3, 0, 1, 'p', 'on a post that fails')
 )SQL");
     RunOptions options;
     options.dryRun = true;
@@ -475,6 +476,9 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0
     EXPECT_EQ(contents.rowsThatFail, 2u);
     EXPECT_EQ(comments.name, "typecho_comments");
     EXPECT_EQ(comments.rowsThatFail, 1u);
+    // Comments 1 and 4 are on posts that fail: skipped with them, not failed on their own.
+    EXPECT_EQ(contents.commentsOfFailingPosts, 2u);
+    EXPECT_EQ(RowsForeseenToFail(*outcome.plan), 5u);
 }
 
 TEST_F(RunSafety, ADryRunLeavesThePreviousLogAlone)

@@ -54,7 +54,7 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, ip)
 INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', ''), (2, 'b', 'b', ''), (5, 'c', 'c', '');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
   (3, 'three', 1, '', '', 'three', -1), (17, 'seventeen', 1, '', '', 'seventeen', -1),
-  (20, repeat('t', 151), 1, '', '', 'rejected', 1);
+  (20, 't', -1, '', '', 'rejected', 1);
 INSERT INTO emlog_tag (tid, tagname, gid) VALUES
   (1, 'edges', ',3,17,'), (2, 'doubled', '3,,17'), (3, 'bare', '17'), (4, 'nothing', ''),
   (5, 'commas only', ',,,'), (6, 'duplicate', ',3,3,'), (7, 'not a number', ',x,'),
