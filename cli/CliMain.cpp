@@ -112,7 +112,7 @@ void WriteSummaryJson(ReplacedFile& file, const CliOptions& options, const std::
 
 /// Readies the file sides (--source-dump, --target-dump) on a private server. Returns the exit
 /// status that ends the program, or -1 to go on.
-int PrepareDumpFiles(DumpRoad& dumps, CliOptions& options, std::ofstream& summaryFile,
+int PrepareDumpFiles(DumpRoad& dumps, CliOptions& options, ReplacedFile& summaryFile,
                      std::ostream& err, const std::atomic<bool>* cancel)
 {
     if (!DumpRoad::Wanted(options))

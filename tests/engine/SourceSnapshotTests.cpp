@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadCase{"TransactionalTwoConnections", SourceGeneration::Current, false},
                       ReadCase{"TransactionalOneConnection", SourceGeneration::Current, true},
                       ReadCase{"MyIsamUnderReadLock", SourceGeneration::Classic, false}),
-    [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ReadCase>& instance) { return instance.param.name; });
 
 } // namespace
 } // namespace larchway::test

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"OtherLetterCase",
                    "ALTER TABLE typecho_contents CHANGE allowFeed ALLOWFEED char(1) DEFAULT '0'",
                    ""}),
-    [](const ::testing::TestParamInfo<ColumnCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ColumnCase>& instance) { return instance.param.name; });
 
 TEST(ColumnsWritten, ComesFromTheInsertStatements)
 {
