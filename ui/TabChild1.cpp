@@ -440,7 +440,12 @@ void CTabChild1::OnAdvanced()
     CAdvancedDlg dialog(m_advancedSettings, window());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_advancedSettings = dialog.Settings();
+    SetAdvancedSettings(dialog.Settings());
+}
+
+void CTabChild1::SetAdvancedSettings(const larchway::ui::AdvancedSettings& settings)
+{
+    m_advancedSettings = settings;
     SaveFields();
 }
 

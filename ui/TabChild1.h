@@ -52,6 +52,8 @@ public:
     /// Every field but the passwords, as they stand, and kept for the next launch.
     larchway::ui::FormFields Fields() const;
     void SaveFields() const;
+    /// What the advanced dialog gives, as if it had been accepted.
+    void SetAdvancedSettings(const larchway::ui::AdvancedSettings& settings);
 
 signals:
     void RunFinished();

@@ -45,5 +45,6 @@ int main(int argc, char** argv)
     failures += RunSuite<FormTests>("form", argc, argv);
     failures += RunSuite<WindowTests>("window", argc, argv);
     failures += RunSuite<ConversionThroughTheButtonTests>("button", argc, argv);
+    failures += RunSuite<LongRunTests>("long", argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -104,3 +104,15 @@ private slots:
 private:
     CLarchwayDlg* m_dialog = nullptr;
 };
+
+class LongRunTests : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void windowAnswersDuringALongRunAndStopEndsIt();
+
+private:
+    CLarchwayDlg* m_dialog = nullptr;
+};
