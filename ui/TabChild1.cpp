@@ -10,6 +10,7 @@
 #include "Summary.h"
 #include "ThreadedPage.h"
 #include "UiTexts.h"
+#include "engine/ClientThread.h"
 #include "engine/DefaultSettings.h"
 #include "engine/Messages.h"
 #include "engine/TextFormat.h"
@@ -25,9 +26,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSettings>
-#include <QThread>
 #include <QVBoxLayout>
-#include <mysql++/mysql++.h>
+#include <chrono>
 
 namespace text = larchway::ui::text;
 using larchway::MessageAnswer;
@@ -118,16 +118,15 @@ CTabChild1::CTabChild1(QWidget* parent) : QWidget(parent)
 
 CTabChild1::~CTabChild1()
 {
-    if (m_thread) {
+    if (m_run.valid()) {
         // The window goes while a run holds it: stop the run, answer its questions with No
         // and wait, so that the log is closed and the connections released.
         m_cancel = true;
         if (m_threadedPage)
             m_threadedPage->Detach();
-        while (!m_thread->wait(20))
+        while (m_run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
             QCoreApplication::sendPostedEvents(this);
-        delete m_thread;
-        m_thread = nullptr;
+        m_run.get();
     }
     SaveFields();
 }
@@ -339,23 +338,22 @@ void CTabChild1::LockForm(bool locked)
 void CTabChild1::RunInBackground(std::function<void()> work, std::function<void()> done)
 {
     m_afterRun = std::move(done);
-    m_thread = QThread::create([work = std::move(work)] {
-        // The run's connections belong to this thread.
-        mysqlpp::Connection::thread_start();
-        work();
-        mysqlpp::Connection::thread_end();
-    });
-    m_thread->setObjectName(QStringLiteral("larchway-run"));
-    connect(m_thread, &QThread::finished, this, [this] {
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-        std::function<void()> after = std::move(m_afterRun);
-        m_afterRun = nullptr;
-        after();
-    });
     LockForm(true);
-    m_thread->start();
+    // The run's connections belong to a thread the client library knows; its last act is to
+    // tell the window, after every call it queued there.
+    m_run = larchway::StartClientThread([this, work = std::move(work)] {
+        work();
+        QMetaObject::invokeMethod(
+            this, [this] { OnWorkDone(); }, Qt::QueuedConnection);
+    });
+}
+
+void CTabChild1::OnWorkDone()
+{
+    m_run.get();
+    std::function<void()> after = std::move(m_afterRun);
+    m_afterRun = nullptr;
+    after();
 }
 
 void CTabChild1::OnConvert()
@@ -401,6 +399,8 @@ void CTabChild1::OnStop()
 void CTabChild1::OnRunEnded()
 {
     m_threadedPage.reset();
+    // Nothing left to stop while the ending shows.
+    m_stop->setEnabled(false);
     const bool stopped = m_cancel;
     const std::string prefix = m_target.tablePrefix->text().toStdString();
     for (std::size_t i = 0; i < m_heldMessages.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QThread;
 class ThreadedPage;
 
 /// The conversion page: the source and target columns of the form, the buttons that start a
@@ -33,7 +33,7 @@ public:
     ~CTabChild1() override;
 
     /// True while a run (or the reading of the redirect rules) holds the page.
-    bool IsRunning() const { return m_thread != nullptr; }
+    bool IsRunning() const { return m_run.valid(); }
     /// True while a conversion or a dry run holds the page: one that Stop can end.
     bool IsConverting() const { return IsRunning() && m_converting; }
     /// What the last run did; valid once RunFinished was emitted.
@@ -89,6 +89,7 @@ private:
     /// Runs \a work on a thread the client library knows, with the form locked; \a done
     /// follows on the window's thread.
     void RunInBackground(std::function<void()> work, std::function<void()> done);
+    void OnWorkDone();
     void OnRunEnded();
     void LockForm(bool locked);
     void ShowStep(const QString& line);
@@ -112,7 +113,7 @@ private:
     bool m_targetUrlRewrite = false;
 
     // One run at a time: its thread, what it sees of the page, and what it leaves.
-    QThread* m_thread = nullptr;
+    std::future<void> m_run;
     std::function<void()> m_afterRun;
     bool m_converting = false;
     std::unique_ptr<ThreadedPage> m_threadedPage;

@@ -10,16 +10,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using larchway::MessageAnswer;
 using larchway::MessageButtons;
@@ -270,6 +277,49 @@ void ConversionThroughTheButtonTests::closingDuringARunAsksThenStopsItBeforeWrit
     QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents") + "," +
                  blog.target.Scalar("SELECT count(*) FROM typecho_metas"),
              std::string("0,0"));
+}
+
+void ConversionThroughTheButtonTests::windowAnswersAServerThatNeverGreetsAndCloses()
+{
+    // A server that accepts the connection and never says a word: the run waits for the
+    // whole connect timeout.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0);
+    QVERIFY(::listen(listener, 4) == 0);
+    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    larchway::ConnectionSettings silent;
+    silent.host = "127.0.0.1";
+    silent.port = ntohs(address.sin_port);
+    silent.user = "root";
+    silent.database = "emlog";
+    silent.tablePrefix = "emlog_";
+    FillColumn(m_dialog, "source", silent);
+    larchway::ui::AdvancedSettings advanced;
+    advanced.connectTimeoutSeconds = 3;
+    m_dialog->ConversionPage().SetAdvancedSettings(advanced);
+
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+    QTest::qWait(300);
+    QVERIFY(m_dialog->ConversionPage().IsRunning());
+    // The window answers meanwhile: its tabs switch.
+    auto* tabs = Find<QTabWidget>(m_dialog, "tabWidget");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+    QVERIFY(m_dialog->ConversionPage().IsRunning());
+
+    // The window goes during the run: it stops the run and waits for it, showing nothing.
+    QElapsedTimer closing;
+    closing.start();
+    delete m_dialog;
+    m_dialog = nullptr;
+    ::close(listener);
+    QVERIFY2(closing.elapsed() < 20000, qPrintable(QString::number(closing.elapsed())));
+    QVERIFY(DesktopServices::Shown().empty());
 }
 
 void ConversionThroughTheButtonTests::noSecondRunStartsInsideARun()

@@ -94,6 +94,7 @@ private slots:
     void wholeRunMovesTheBarThroughEveryMilestone();
     void skippedRowsBringTheLogQuestionAndYesOpensTheLog();
     void closingDuringARunAsksThenStopsItBeforeWriting();
+    void windowAnswersAServerThatNeverGreetsAndCloses();
     void noSecondRunStartsInsideARun();
     void twoPressesMakeTwoRunsWithTheFieldsAsTheyStand();
     void dryRunShowsThePlanAndWritesNothing();
