@@ -156,7 +156,7 @@ void LongRunTests::windowAnswersDuringALongRunAndStopEndsIt()
     target.LoadFixture("target.sql",
                        {{"prefix", "typecho_"}, {"engine", "InnoDB"}, {"charset", "utf8mb4"}});
     // Big enough that writing the comments lasts several seconds.
-    source.Execute("SET @posts = 20000, @comments = 300000, @tags = 2000, @categories = 50;\n" +
+    source.Execute("SET @posts = 30000, @comments = 400000, @tags = 2000, @categories = 50;\n" +
                    BenchScript());
     FillColumn(m_dialog, "source", source.Settings("emlog_"));
     FillColumn(m_dialog, "target", target.Settings("typecho_"));
@@ -200,5 +200,5 @@ void LongRunTests::windowAnswersDuringALongRunAndStopEndsIt()
     QVERIFY2(watcher.longestGap < 1000, qPrintable(QString::number(watcher.longestGap)));
     QVERIFY(Find<QPushButton>(m_dialog, "convertButton")->isEnabled());
     // Fewer comments than the source has: the run ended before their end.
-    QVERIFY(std::stoul(target.Scalar("SELECT count(*) FROM typecho_comments")) < 300000u);
+    QVERIFY(std::stoul(target.Scalar("SELECT count(*) FROM typecho_comments")) < 400000u);
 }
