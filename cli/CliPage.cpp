@@ -2,6 +2,10 @@
 
 #include "engine/Milestones.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 namespace larchway::cli {
 
 const char* MilestoneText(int position)
@@ -30,30 +34,92 @@ const char* MilestoneText(int position)
     return "";
 }
 
-CliPage::CliPage(const CliOptions& options, std::ostream& err, bool errIsTerminal)
-    : options_(options), err_(err), errIsTerminal_(errIsTerminal)
+std::string ProgressDetailText(const ProgressDetail& detail, double rowsPerSecond)
 {
+    std::string text = detail.step;
+    if (!detail.table.empty())
+        text += " " + detail.table;
+    if (detail.total == 0)
+        return text;
+    text += " " + std::to_string(detail.done) + "/" + std::to_string(detail.total) + " 行";
+    if (rowsPerSecond > 0) {
+        text +=
+            "  " + std::to_string(static_cast<long long>(std::llround(rowsPerSecond))) + " 行/秒";
+        const std::size_t left = detail.total > detail.done ? detail.total - detail.done : 0;
+        const auto seconds =
+            static_cast<long long>(std::ceil(static_cast<double>(left) / rowsPerSecond));
+        char remaining[48];
+        std::snprintf(remaining, sizeof remaining, "  剩余 %lld:%02lld", seconds / 60,
+                      seconds % 60);
+        text += remaining;
+    }
+    return text;
+}
+
+CliPage::CliPage(const CliOptions& options, std::ostream& err, bool errIsTerminal,
+                 std::function<Clock::time_point()> clock)
+    : options_(options), err_(err), errIsTerminal_(errIsTerminal), clock_(std::move(clock))
+{
+}
+
+void CliPage::PutProgress(int percent, const std::string& what)
+{
+    percent = std::clamp(percent, 0, 100);
+    char number[8];
+    std::snprintf(number, sizeof number, "%3d%%", percent);
+    lastShown_ = clock_();
+    shownOnce_ = true;
+    if (errIsTerminal_) {
+        constexpr std::size_t kWidth = 30;
+        const std::size_t filled = static_cast<std::size_t>(percent) * kWidth / 100;
+        // One line that redraws itself: back to its start, then clear what was left.
+        err_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
+             << number << "  " << what << "\033[K" << std::flush;
+        progressLineOpen_ = true;
+    } else {
+        err_ << "进度 " << number << "  " << what << '\n' << std::flush;
+    }
 }
 
 void CliPage::ProgressSink(int position)
 {
     if (options_.quiet)
         return;
-    const int percent = position < 0 ? 0 : position > 100 ? 100 : position;
-    char number[8];
-    std::snprintf(number, sizeof number, "%3d%%", percent);
-    if (errIsTerminal_) {
-        constexpr std::size_t kWidth = 30;
-        const std::size_t filled = static_cast<std::size_t>(percent) * kWidth / 100;
-        // One line that redraws itself: back to its start, then clear what was left.
-        err_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
-             << number << "  " << MilestoneText(position) << "\033[K" << std::flush;
-        progressLineOpen_ = true;
-        if (position >= 100)
-            EndProgressLine();
-    } else {
-        err_ << "进度 " << number << "  " << MilestoneText(position) << '\n' << std::flush;
+    position_ = position;
+    detailStep_.clear();
+    PutProgress(position, MilestoneText(position));
+    if (errIsTerminal_ && position >= 100)
+        EndProgressLine();
+}
+
+void CliPage::ShowProgressDetail(const ProgressDetail& detail)
+{
+    if (options_.quiet)
+        return;
+    const Clock::time_point now = clock_();
+    const std::string step = detail.step + '\n' + detail.table;
+    if (step != detailStep_) {
+        detailStep_ = step;
+        detailStart_ = now;
+        detailStartDone_ = detail.done;
     }
+    // A terminal redraws its line ten times a second at most; a file or pipe gets a line a
+    // second at most, so that a long table leaves a readable record.
+    const auto interval =
+        errIsTerminal_ ? std::chrono::milliseconds(100) : std::chrono::milliseconds(1000);
+    if (shownOnce_ && now - lastShown_ < interval)
+        return;
+
+    const double elapsed = std::chrono::duration<double>(now - detailStart_).count();
+    const double rate = elapsed >= 0.5 && detail.done > detailStartDone_
+                            ? static_cast<double>(detail.done - detailStartDone_) / elapsed
+                            : 0;
+    int percent = position_;
+    if (detail.total > 0 && detail.position > position_)
+        percent +=
+            static_cast<int>(static_cast<double>(std::min(detail.done, detail.total)) /
+                             static_cast<double>(detail.total) * (detail.position - position_));
+    PutProgress(percent, ProgressDetailText(detail, rate));
 }
 
 void CliPage::EndProgressLine()

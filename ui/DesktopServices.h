@@ -21,23 +21,32 @@ public:
         std::string text;
         std::string caption; ///< as shown: the application name when none was given
         MessageButtons buttons;
+        std::string details; ///< the table shown under the text in a fixed-width font
     };
 
-    /// Shows a modal box without icon. An empty caption shows the application's name.
+    /// Shows a modal box without icon. An empty caption shows the program's name. \a details,
+    /// when given, is shown under the text in a fixed-width font, so that its columns line up.
     static MessageAnswer ShowMessage(QWidget* parent, const std::string& text,
-                                     const std::string& caption, MessageButtons buttons);
+                                     const std::string& caption, MessageButtons buttons,
+                                     const std::string& details = {});
     static void OpenWithDesktop(const std::string& path);
+    /// Asks where to save a file; empty when the operator cancels.
+    static std::string AskSavePath(QWidget* parent, const std::string& caption,
+                                   const std::string& suggested, const std::string& filter);
 
     // For tests: queued answers are used instead of showing a box.
     static void SetNextAnswers(std::deque<MessageAnswer> answers);
     static const std::vector<ShownMessage>& Shown();
     static void ClearShown();
     static void SetOpenerForTesting(std::function<void(const std::string&)> opener);
+    /// The next AskSavePath answers this instead of showing the file dialog.
+    static void SetSavePathForTesting(std::string path);
 
 private:
     static std::deque<MessageAnswer>& NextAnswers();
     static std::vector<ShownMessage>& ShownList();
     static std::function<void(const std::string&)>& Opener();
+    static std::deque<std::string>& SavePaths();
 };
 
 } // namespace larchway::ui

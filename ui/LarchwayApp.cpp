@@ -19,7 +19,7 @@ CLarchwayApp::CLarchwayApp(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QString::fromUtf8(text::kApplicationName));
     // No display name: the window system would append it to every window's caption.
     setApplicationVersion(QStringLiteral(LARCHWAY_FILE_VERSION));
-    // The settings scope; the program stores nothing in it.
+    // The scope of the remembered form (QSettings).
     setOrganizationName(QString::fromUtf8(text::kOrganization));
     setDesktopFileName(QStringLiteral("larchway"));
 

@@ -1,6 +1,7 @@
 #include "LarchwayDlg.h"
 
 #include "AboutDlg.h"
+#include "DesktopServices.h"
 #include "UiTexts.h"
 
 #include <QApplication>
@@ -43,8 +44,10 @@ void CLarchwayDlg::OnInitDialog()
     connect(about, &QToolButton::clicked, this, &CLarchwayDlg::OnAbout);
 
     connect(m_page1, &CTabChild1::RunFinished, this, [this] {
-        if (m_closeAfterRun)
+        if (m_closeAfterRun) {
+            m_closeAfterRun = false;
             QDialog::reject();
+        }
     });
 
     auto* layout = new QVBoxLayout(this);
@@ -71,9 +74,24 @@ void CLarchwayDlg::keyPressEvent(QKeyEvent* event)
 
 void CLarchwayDlg::reject()
 {
-    // Closing while a run is in progress waits for the run to end, so that the log is
-    // closed and the connection released before the window goes.
-    if (m_page1->IsRunning()) {
+    // Closing while a run is in progress asks first; Yes stops the run, and the window goes
+    // when the run has ended, so that the log is closed and the connections released.
+    if (m_closeAfterRun)
+        return;
+    if (m_page1->IsConverting()) {
+        const bool stop =
+            larchway::ui::DesktopServices::ShowMessage(this, text::kAskStopAndClose, std::string(),
+                                                       larchway::MessageButtons::YesNoDefaultNo) ==
+            larchway::MessageAnswer::Yes;
+        if (!stop)
+            return;
+        // The run may have ended while the question was open.
+        if (m_page1->IsRunning()) {
+            m_closeAfterRun = true;
+            m_page1->OnStop();
+            return;
+        }
+    } else if (m_page1->IsRunning()) {
         m_closeAfterRun = true;
         return;
     }

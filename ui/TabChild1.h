@@ -1,17 +1,29 @@
 #pragma once
 
+#include "FormSettings.h"
 #include "engine/ConversionLog.h"
 #include "engine/ConversionPage.h"
+#include "engine/ConversionRun.h"
 
 #include <QWidget>
+#include <atomic>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class ThreadedPage;
 
-/// The conversion page: the source and target columns of the form, the button that starts
-/// a run, and the progress bar. It is the run's front end.
+/// The conversion page: the source and target columns of the form, the buttons that start a
+/// run or a dry run, the progress with its text, and what follows a run. It is the run's front
+/// end: the run itself goes on a thread of its own (see ThreadedPage), so the window answers
+/// while it works.
 class CTabChild1 final : public QWidget, public larchway::ConversionPage
 {
     Q_OBJECT
@@ -20,23 +32,39 @@ public:
     explicit CTabChild1(QWidget* parent = nullptr);
     ~CTabChild1() override;
 
-    /// True while a run holds the page.
-    bool IsRunning() const { return m_running; }
+    /// True while a run (or the reading of the redirect rules) holds the page.
+    bool IsRunning() const { return m_run.valid(); }
+    /// True while a conversion or a dry run holds the page: one that Stop can end.
+    bool IsConverting() const { return IsRunning() && m_converting; }
+    /// What the last run did; valid once RunFinished was emitted.
+    const larchway::RunOutcome& LastOutcome() const { return m_outcome; }
 
-    // What the run asks of its page.
+    // What the run asks of its page, on the window's thread.
     larchway::ConnectionSettings ReadSourceSettings() override;
     larchway::ConnectionSettings ReadTargetSettings() override;
     void ProgressSink(int position) override;
+    void ShowProgressDetail(const larchway::ProgressDetail& detail) override;
     larchway::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                        larchway::MessageButtons buttons) override;
     larchway::ConversionLog& Log() override { return m_logFile; }
     void OpenWithDesktop(const std::string& path) override;
+
+    /// Every field but the passwords, as they stand, and kept for the next launch.
+    larchway::ui::FormFields Fields() const;
+    void SaveFields() const;
+    /// What the advanced dialog gives, as if it had been accepted.
+    void SetAdvancedSettings(const larchway::ui::AdvancedSettings& settings);
 
 signals:
     void RunFinished();
 
 public slots:
     void OnConvert();
+    void OnDryRun();
+    void OnStop();
+    void OnAdvanced();
+    void OnDefaults();
+    void OnSaveRedirects();
 
 private:
     struct Column
@@ -51,14 +79,48 @@ private:
     };
 
     QWidget* BuildColumn(Column& column, const char* title, const char* objectPrefix);
+    QPushButton* Button(const char* caption, const char* name);
     void OnInitDialog();
-    static void SetDefaults(Column& column, const larchway::ConnectionSettings& defaults);
+    void ShowFields(const larchway::ui::FormFields& fields);
+    static void ShowColumn(Column& column, const larchway::ui::ColumnFields& fields);
+    static larchway::ui::ColumnFields ColumnOf(const Column& column);
     static larchway::ConnectionSettings ReadColumn(const Column& column);
+    void StartRun(bool dryRun);
+    /// Runs \a work on a thread the client library knows, with the form locked; \a done
+    /// follows on the window's thread.
+    void RunInBackground(std::function<void()> work, std::function<void()> done);
+    void OnWorkDone();
+    void OnRunEnded();
+    void LockForm(bool locked);
+    void ShowStep(const QString& line);
 
     Column m_source;
     Column m_target;
+    QWidget* m_sourceGroup = nullptr;
+    QWidget* m_targetGroup = nullptr;
     QPushButton* m_convert = nullptr;
+    QPushButton* m_dryRun = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_advanced = nullptr;
+    QPushButton* m_defaults = nullptr;
+    QPushButton* m_saveRedirects = nullptr;
     QProgressBar* m_progress = nullptr;
+    QLabel* m_progressText = nullptr;
     larchway::ConversionLog m_logFile;
-    bool m_running = false;
+
+    larchway::ui::AdvancedSettings m_advancedSettings;
+    std::string m_redirectsFormat;
+    bool m_targetUrlRewrite = false;
+
+    // One run at a time: its thread, what it sees of the page, and what it leaves.
+    std::future<void> m_run;
+    std::function<void()> m_afterRun;
+    bool m_converting = false;
+    std::unique_ptr<ThreadedPage> m_threadedPage;
+    std::atomic<bool> m_cancel{false};
+    larchway::RunOptions m_runOptions;
+    larchway::RunOutcome m_outcome;
+    std::vector<std::string> m_heldMessages; ///< the run's own messages, shown when it ends
+    bool m_logOffered = false;
+    int m_milestone = 0; ///< the last position the run reached
 };

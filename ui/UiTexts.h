@@ -6,9 +6,12 @@
 namespace larchway::ui::text {
 
 inline constexpr char kApplicationName[] = "larchway";
-inline constexpr char kOrganization[] = "应用程序向导生成的本地应用程序";
+// The scope of the remembered form: the program's own organization and application name.
+inline constexpr char kOrganization[] = "Larchway";
+// The caption of the program's own message boxes.
+inline constexpr char kProgramName[] = LARCHWAY_PRODUCT_NAME;
 inline constexpr char kWindowCaption[] =
-    "Larchway迁移工具 v" LARCHWAY_CAPTION_VERSION "  Larchway 开发组";
+    "Larchway迁移工具 v" LARCHWAY_FILE_VERSION "  Larchway 开发组";
 inline constexpr char kConvertTab[] = "数据库转换";
 inline constexpr char kUsageTab[] = "使用说明";
 inline constexpr char kAboutCommand[] = "关于 Larchway(&A)...";
@@ -24,17 +27,85 @@ inline constexpr char kPrefixLabel[] = "表前缀：";
 inline constexpr char kCharsetLabel[] = "字符集：";
 inline constexpr char kConvertButton[] = "转换>>>";
 inline constexpr char kProgressLabel[] = "处理进度：";
+inline constexpr char kProgressIdle[] = "尚未开始。";
+// The step, then the table and rows written of the rows to write when there are.
+inline constexpr char kProgressTable[] = "%s  %s：%s / %s 行";
+inline constexpr char kDryRunButton[] = "检查";
+inline constexpr char kStopButton[] = "停止";
+inline constexpr char kStopping[] = "正在停止：转换会在下一条语句处停下并回滚…";
+inline constexpr char kAdvancedButton[] = "高级…";
+inline constexpr char kDefaultsButton[] = "恢复默认";
+inline constexpr char kSaveRedirectsButton[] = "保存跳转规则…";
+inline constexpr char kAskStopAndClose[] =
+    "转换正在进行。是否停止转换并关闭窗口？\n停止后目标数据库保持转换前的样子。";
+inline constexpr char kAskDefaults[] =
+    "是否把所有设置（两边的连接和“高级”中的选项）恢复为默认值？密码也会清空。";
+
+// The completion box.
+inline constexpr char kNextSteps[] =
+    "接下来：\n"
+    "1. 把 Emlog 网站的 content/uploadfile 文件夹复制到 Typecho 网站的根目录（在 Emlog "
+    "网站目录中执行 "
+    "cp -a --parents content/uploadfile /Typecho网站目录/），图片和附件才能显示。\n"
+    "2. 点击“保存跳转规则…”保存 nginx 或 Apache 的跳转规则并加入网站配置，旧链接才会跳到新地址。\n"
+    "3. 打开新博客检查文章、页面、评论、分类和标签，登录后台检查设置。";
+
+// The advanced options.
+inline constexpr char kAdvancedCaption[] = "高级选项";
+inline constexpr char kRewriteLabel[] = "网址替换（每行一条：旧地址=新地址）：";
+inline constexpr char kBadRewriteRule[] =
+    "网址替换的第%s行“%s”无效：应写成“旧地址=新地址”，旧地址不能为空。";
+inline constexpr char kLogFolderLabel[] = "日志文件夹（空为默认位置）：";
+inline constexpr char kBrowse[] = "浏览…";
+inline constexpr char kBackupCheck[] = "清空目标表之前先备份（推荐）";
+inline constexpr char kBackupOffWarning[] = "不备份时，转换会清空目标博客的文章、评论、分类和标签，"
+                                            "出错后无法恢复。请先自行备份目标数据库。";
+inline constexpr char kTimeoutLabel[] = "连接超时：";
+inline constexpr char kSecondsSuffix[] = " 秒";
+inline constexpr char kSocketLabel[] = "套接字：";
+inline constexpr char kTlsCheck[] = "加密连接（TLS），并检查服务器证书";
+inline constexpr char kTlsCaLabel[] = "CA 证书文件：";
+inline constexpr char kOptionFileLabel[] = "选项文件：";
+inline constexpr char kCancel[] = "取消";
+
+// Saving the redirect rules.
+inline constexpr char kRedirectsCaption[] = "保存跳转规则";
+inline constexpr char kRedirectsServerLabel[] = "网站服务器：";
+inline constexpr char kRedirectsUrlRewrite[] = "Typecho 已开启地址重写（新地址不带 /index.php）";
+inline constexpr char kRedirectsFileName[] = "larchway-redirects.conf";
+inline constexpr char kRedirectsFileFilter[] = "跳转规则 (*.conf *.htaccess);;所有文件 (*)";
+// The server's error.
+inline constexpr char kRedirectsReadFailed[] = "没有写出跳转规则：%s";
+// The file, the system's reason.
+inline constexpr char kRedirectsWriteFailed[] =
+    "无法写入跳转规则文件%s：%s\n请检查路径和权限后再保存一次。";
+// The file, the old addresses written.
+inline constexpr char kRedirectsSaved[] = "跳转规则已写入 %s（%s 个旧地址）。";
+// The old addresses left out.
+inline constexpr char kRedirectsLeftOut[] = "\n%s 个旧地址无法安全写入规则文件，没有写入（见下）。";
+// The file: what goes into nginx's configuration.
+inline constexpr char kNginxInstall[] =
+    "\n\n在 nginx 配置的 http 块中加入：\n    include %s;\n"
+    "在网站的 server 块中加入：\n    if ($larchway_redirect) { return 301 $larchway_redirect; }\n"
+    "如果 http 块已设置 map_hash_bucket_size 或 "
+    "map_hash_max_size，保留较大的值并删去文件中的那一行。\n"
+    "然后执行 nginx -t 检查，再执行 nginx -s reload。";
+// The file: what goes into Apache's configuration.
+inline constexpr char kApacheInstall[] =
+    "\n\n启用 mod_rewrite（a2enmod rewrite），在网站的 VirtualHost 中加入：\n    Include %s\n"
+    "或把文件内容粘贴到网站 .htaccess 的最前面（Typecho 自己的重写规则之前）。\n"
+    "然后执行 apachectl -t 检查，再执行 systemctl reload apache2。";
 
 inline constexpr char kUsageGroup[] = "使用说明";
 inline constexpr char kUsageText[] =
     "使用：\n"
-    "1.本地新建两个分别为emlog和typecho的数据库。\n"
-    "2.导入需要转换的emlog数据和刚安装好typecho时候的数据(数据可以安装一个typecho得到)。\n"
-    "3.设置好转换的参数，点击转换，等待转换成功。\n"
-    "4.将转换好的typecho数据库数据导入typecho博客中即可。\n"
-    "\n"
-    "注意：\n"
-    "1.接受转换的typecho数据库最好使用刚安装完后生成的数据库，否则可能造成数据丢失和未知的错误。";
+    "1. 安装一个新的 Typecho 博客，转换直接写入它的数据库（会清空文章、评论、分类和标签）。\n"
+    "2. 备份两边的数据库；转换前程序也会把目标表原有的数据备份到日志旁。\n"
+    "3. 填好两边的连接，点击“检查”：只读取，不写入，列出将写入的内容和需要注意的表。\n"
+    "4. 点击“转换>>>”，确认后等待完成；需要时可点击“停止”，目标数据库保持原样。\n"
+    "5. 把 Emlog 网站的 content/uploadfile 文件夹复制到 Typecho 网站的根目录。\n"
+    "6. 点击“保存跳转规则…”，按提示把规则加入 nginx 或 Apache 的配置，旧链接跳到新地址。\n"
+    "7. 打开新博客检查文章、评论、分类和标签，登录后台检查设置。";
 inline constexpr char kPrivacyLine[] =
     "草稿、待审核的文章和加密文章转换后仍分别是草稿、待审核和加密的，不会被公开。";
 inline constexpr char kHeldCommentsLine[] = "待审核的评论转换后仍是待审核的，不会被公开。";
@@ -51,7 +122,7 @@ inline constexpr char kCredits[] =
     "Larchway 是自由软件，按原样提供，使用前请备份您的数据库。";
 
 inline constexpr char kAboutCaption[] = "关于 Larchway";
-inline constexpr char kAboutNameLine[] = "Larchway，" LARCHWAY_SHORT_VERSION " 版";
+inline constexpr char kAboutNameLine[] = "Larchway，" LARCHWAY_FILE_VERSION " 版";
 inline constexpr char kOk[] = "确定";
 
 } // namespace larchway::ui::text

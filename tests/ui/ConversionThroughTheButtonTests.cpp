@@ -2,49 +2,80 @@
 // message boxes answered through the test hook.
 #include "DesktopServices.h"
 #include "LarchwayDlg.h"
+#include "RedirectDlg.h"
 #include "TestDatabase.h"
 #include "UiTests.h"
+#include "UiTexts.h"
+#include "WebServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <arpa/inet.h>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using larchway::MessageAnswer;
 using larchway::MessageButtons;
+using larchway::test::HttpAnswer;
+using larchway::test::ServerKind;
 using larchway::test::TestDatabase;
 using larchway::test::TestServer;
+using larchway::test::WebServer;
 using larchway::ui::DesktopServices;
 
 namespace {
 
-/// Records the value of the progress bar each time it is painted, and can act at one.
-class PaintRecorder : public QObject
+/// Records every value the progress bar takes, and can act at one.
+class BarRecorder
 {
 public:
-    explicit PaintRecorder(QProgressBar* bar) : m_bar(bar) { bar->installEventFilter(this); }
-    std::vector<int> painted;
-    std::function<void(int)> onPaint;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
+    explicit BarRecorder(QProgressBar* bar)
     {
-        if (watched == m_bar && event->type() == QEvent::Paint) {
-            if (painted.empty() || painted.back() != m_bar->value()) {
-                painted.push_back(m_bar->value());
-                if (onPaint)
-                    onPaint(m_bar->value());
-            }
-        }
-        return false;
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [this](int value) {
+            values.push_back(value);
+            if (onValue)
+                onValue(value);
+        });
     }
+    std::vector<int> values;
+    std::function<void(int)> onValue;
 
-private:
-    QProgressBar* m_bar;
+    /// The milestones of a whole run, in order, whatever the steps show between them.
+    bool PassedEveryMilestone() const
+    {
+        const std::vector<int> milestones = {10, 20, 30, 50, 60, 80, 90, 100};
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0 && values[i] < values[i - 1] && values[i] != 0)
+                return false;
+            if (next < milestones.size() && values[i] == milestones[next])
+                ++next;
+        }
+        return next == milestones.size();
+    }
 };
+
+/// Presses a button of the window and waits until the run it starts has ended.
+void PressAndWait(CLarchwayDlg* dialog, const char* button)
+{
+    QTest::mouseClick(Find<QPushButton>(dialog, button), Qt::LeftButton);
+    QVERIFY(dialog->ConversionPage().IsRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->ConversionPage().IsRunning(), 120000);
+}
 
 void FillColumn(CLarchwayDlg* dialog, const char* side,
                 const larchway::ConnectionSettings& settings)
@@ -77,7 +108,19 @@ INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 'qt', ',1,');
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0, 2, 'a', '好')
 )SQL");
     }
+
+    /// A comment on a post the source does not have: skipped, with a line in the log.
+    void AddOrphanComment()
+    {
+        source.Execute("INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES "
+                       "(2, 99, 0, 3, 'b', '孤儿')");
+    }
 };
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 } // namespace
 
@@ -113,17 +156,30 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
     auto* bar = Find<QProgressBar>(m_dialog, "progressBar");
     bar->setValue(37); // left over from an earlier run: the next one starts again at 0
-    bar->repaint();
-    PaintRecorder recorder(bar);
+    BarRecorder recorder(bar);
+    // While the run lasts the form is locked and Stop can be pressed.
+    bool lockedDuringTheRun = false;
+    recorder.onValue = [&](int value) {
+        if (value == 60)
+            lockedDuringTheRun = !Find<QPushButton>(m_dialog, "convertButton")->isEnabled() &&
+                                 !Find<QPushButton>(m_dialog, "dryRunButton")->isEnabled() &&
+                                 !Find<QWidget>(m_dialog, "sourceGroup")->isEnabled() &&
+                                 Find<QPushButton>(m_dialog, "stopButton")->isEnabled();
+    };
     std::vector<std::string> opened;
     DesktopServices::SetOpenerForTesting([&](const std::string& path) { opened.push_back(path); });
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
 
-    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+    PressAndWait(m_dialog, "convertButton");
 
-    QCOMPARE(recorder.painted, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
+    QCOMPARE(recorder.values.front(), 0);
+    QVERIFY(recorder.PassedEveryMilestone());
+    QVERIFY(lockedDuringTheRun);
+    QVERIFY(Find<QPushButton>(m_dialog, "convertButton")->isEnabled());
+    QVERIFY(!Find<QPushButton>(m_dialog, "stopButton")->isEnabled());
+    // Every row written, so the log holds nothing to look at: no closing question.
     const auto& shown = DesktopServices::Shown();
-    QCOMPARE(shown.size(), std::size_t(2));
+    QCOMPARE(shown.size(), std::size_t(1));
     // The desktop keeps a backup of the emptied tables and names it; it restores with one
     // client call.
     const std::string saved = "转换完成。\n目标表原有的数据已备份到：";
@@ -131,14 +187,15 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     const std::string backup =
         shown[0].text.substr(saved.size(), shown[0].text.find('\n', saved.size()) - saved.size());
     QVERIFY(larchway::test::FileExists(backup));
-    QVERIFY2(shown[0].text.find("mariadb " + blog.target.Name() + " < " + backup) !=
-                 std::string::npos,
+    QVERIFY2(Contains(shown[0].text, "mariadb " + blog.target.Name() + " < " + backup),
              shown[0].text.c_str());
-    QCOMPARE(shown[0].caption, std::string("larchway"));
+    // The next steps, and the counts of every table.
+    for (const char* step : {"content/uploadfile", "保存跳转规则", "检查文章"})
+        QVERIFY2(Contains(shown[0].text, step), step);
+    QVERIFY2(Contains(shown[0].details, "typecho_contents"), shown[0].details.c_str());
+    QVERIFY2(Contains(shown[0].details, "已写入"), shown[0].details.c_str());
+    QCOMPARE(shown[0].caption, std::string("Larchway"));
     QCOMPARE(shown[0].buttons, MessageButtons::Ok);
-    QCOMPARE(shown[1].text, std::string("是否查看错误日志？"));
-    QCOMPARE(shown[1].caption, std::string("提示"));
-    QCOMPARE(shown[1].buttons, MessageButtons::YesNo);
     QVERIFY(opened.empty());
     QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
     QCOMPARE(
@@ -151,47 +208,118 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     QCOMPARE(blog.target.Scalar("SELECT group_concat(text) FROM typecho_comments"),
              std::string("好"));
     QCOMPARE(bar->value(), 100);
+    QVERIFY(Find<QPushButton>(m_dialog, "saveRedirectsButton")->isEnabled());
 }
 
-void ConversionThroughTheButtonTests::yesOpensTheLog()
+void ConversionThroughTheButtonTests::skippedRowsBringTheLogQuestionAndYesOpensTheLog()
 {
     Blog blog;
+    blog.AddOrphanComment();
     FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
     std::vector<std::string> opened;
     DesktopServices::SetOpenerForTesting([&](const std::string& path) { opened.push_back(path); });
     DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::Yes});
 
-    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+    PressAndWait(m_dialog, "convertButton");
 
+    const auto& shown = DesktopServices::Shown();
+    QCOMPARE(shown.size(), std::size_t(2));
+    QVERIFY2(shown[0].text.rfind("转换完成。\n有1条记录未能写入", 0) == 0, shown[0].text.c_str());
+    QCOMPARE(shown[1].text, std::string("是否查看错误日志？"));
+    QCOMPARE(shown[1].caption, std::string("提示"));
+    QCOMPARE(shown[1].buttons, MessageButtons::YesNo);
     QCOMPARE(opened.size(), std::size_t(1));
     QVERIFY(QString::fromStdString(opened[0]).endsWith(QStringLiteral("/log.txt")));
     QVERIFY(larchway::test::FileExists(opened[0]));
+    QCOMPARE(m_dialog->ConversionPage().LastOutcome().report.RowsNotWritten(), std::size_t(1));
 }
 
-void ConversionThroughTheButtonTests::closingDuringARunWaitsForItsEnd()
+void ConversionThroughTheButtonTests::closingDuringARunAsksThenStopsItBeforeWriting()
 {
     Blog blog;
     FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    PaintRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
+    BarRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
     bool visibleAfterClose = false;
-    recorder.onPaint = [&](int value) {
-        if (value == 60) {
+    // The source is read; the run waits for the target's settings, which this thread gives
+    // after the close.
+    recorder.onValue = [&](int value) {
+        if (value == 50) {
             m_dialog->reject();
             visibleAfterClose = m_dialog->isVisible();
         }
     };
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    // No keeps the run going to its end; the second close's Yes stops it.
+    DesktopServices::SetNextAnswers({MessageAnswer::No, MessageAnswer::Ok});
+    PressAndWait(m_dialog, "convertButton");
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
+    QCOMPARE(DesktopServices::Shown()[0].buttons, MessageButtons::YesNoDefaultNo);
+    QVERIFY(m_dialog->isVisible());
+    QVERIFY(recorder.PassedEveryMilestone());
+    QCOMPARE(m_dialog->ConversionPage().LastOutcome().ending, larchway::RunEnding::Completed);
 
+    DesktopServices::ClearShown();
+    recorder.values.clear();
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
+    blog.target.Execute("DELETE FROM typecho_contents;\nDELETE FROM typecho_metas");
     QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->ConversionPage().IsRunning(), 60000);
 
     QVERIFY(visibleAfterClose);
-    QCOMPARE(recorder.painted.back(), 100);
-    QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
+    const auto& shown = DesktopServices::Shown();
+    QCOMPARE(shown.size(), std::size_t(2));
+    QCOMPARE(shown[0].text, std::string(larchway::ui::text::kAskStopAndClose));
+    QCOMPARE(shown[1].text, std::string("转换被中断，目标数据库没有改动。"));
+    QCOMPARE(m_dialog->ConversionPage().LastOutcome().ending, larchway::RunEnding::Interrupted);
     QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
-    QVERIFY(!m_dialog->isVisible());
-    QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_comments"), std::string("1"));
+    QTRY_VERIFY(!m_dialog->isVisible());
+    QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents") + "," +
+                 blog.target.Scalar("SELECT count(*) FROM typecho_metas"),
+             std::string("0,0"));
+}
+
+void ConversionThroughTheButtonTests::windowAnswersAServerThatNeverGreetsAndCloses()
+{
+    // A server that accepts the connection and never says a word: the run waits for the
+    // whole connect timeout.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0);
+    QVERIFY(::listen(listener, 4) == 0);
+    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    larchway::ConnectionSettings silent;
+    silent.host = "127.0.0.1";
+    silent.port = ntohs(address.sin_port);
+    silent.user = "root";
+    silent.database = "emlog";
+    silent.tablePrefix = "emlog_";
+    FillColumn(m_dialog, "source", silent);
+    larchway::ui::AdvancedSettings advanced;
+    advanced.connectTimeoutSeconds = 3;
+    m_dialog->ConversionPage().SetAdvancedSettings(advanced);
+
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+    QTest::qWait(300);
+    QVERIFY(m_dialog->ConversionPage().IsRunning());
+    // The window answers meanwhile: its tabs switch.
+    auto* tabs = Find<QTabWidget>(m_dialog, "tabWidget");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+    QVERIFY(m_dialog->ConversionPage().IsRunning());
+
+    // The window goes during the run: it stops the run and waits for it, showing nothing.
+    QElapsedTimer closing;
+    closing.start();
+    delete m_dialog;
+    m_dialog = nullptr;
+    ::close(listener);
+    QVERIFY2(closing.elapsed() < 20000, qPrintable(QString::number(closing.elapsed())));
+    QVERIFY(DesktopServices::Shown().empty());
 }
 
 void ConversionThroughTheButtonTests::noSecondRunStartsInsideARun()
@@ -199,18 +327,21 @@ void ConversionThroughTheButtonTests::noSecondRunStartsInsideARun()
     Blog blog;
     FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    PaintRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
-    recorder.onPaint = [&](int value) {
-        if (value == 80)
+    BarRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
+    recorder.onValue = [&](int value) {
+        if (value == 80) {
             m_dialog->ConversionPage().OnConvert();
+            m_dialog->ConversionPage().OnDryRun();
+        }
     };
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
 
-    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+    PressAndWait(m_dialog, "convertButton");
 
-    // One pass through the milestones, one completion and one question.
-    QCOMPARE(recorder.painted, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
-    QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
+    // One pass through the milestones and one completion.
+    QCOMPARE(std::count(recorder.values.begin(), recorder.values.end(), 100), 1);
+    QVERIFY(recorder.PassedEveryMilestone());
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(1));
 }
 
 void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheyStand()
@@ -221,26 +352,102 @@ void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheySt
                              {{"prefix", "blog_"}, {"engine", "MyISAM"}, {"charset", "utf8"}});
     FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    auto* button = Find<QPushButton>(m_dialog, "convertButton");
-    PaintRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
-    QTest::mouseClick(button, Qt::LeftButton);
+    BarRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    PressAndWait(m_dialog, "convertButton");
 
     // The next run takes the fields as they are now, and starts again from 0.
     Find<QLineEdit>(m_dialog, "targetDatabase")
         ->setText(QString::fromStdString(secondTarget.Name()));
     Find<QLineEdit>(m_dialog, "targetPrefix")->setText(QStringLiteral("blog_"));
-    recorder.painted.clear();
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
-    QTest::mouseClick(button, Qt::LeftButton);
+    recorder.values.clear();
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    PressAndWait(m_dialog, "convertButton");
 
-    QCOMPARE(recorder.painted, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
-    QCOMPARE(DesktopServices::Shown().size(), std::size_t(4));
+    QCOMPARE(recorder.values.front(), 0);
+    QVERIFY(recorder.PassedEveryMilestone());
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
     QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents"), std::string("1"));
     QCOMPARE(secondTarget.Scalar("SELECT group_concat(title) FROM blog_contents"),
              std::string("你好 Qt"));
     QCOMPARE(Find<QLineEdit>(m_dialog, "sourceDatabase")->text(),
              QString::fromStdString(blog.source.Name()));
+}
+
+void ConversionThroughTheButtonTests::dryRunShowsThePlanAndWritesNothing()
+{
+    Blog blog;
+    blog.AddOrphanComment();
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    blog.target.Execute("INSERT INTO typecho_metas (mid, name, slug, type) VALUES "
+                        "(7, 'old', 'old', 'category')");
+    const std::string metas =
+        blog.target.Scalar("SELECT group_concat(name ORDER BY mid) FROM typecho_metas");
+    QVERIFY(Contains(metas, "old"));
+    const std::string contents = blog.target.Scalar("SELECT count(*) FROM typecho_contents");
+
+    // The real dialog, as the operator sees it.
+    QString seenText, seenDetails, seenCaption;
+    WhenModalOpens<QDialog>([&](QDialog* box) {
+        seenCaption = box->windowTitle();
+        seenText = Find<QLabel>(box, "reportText")->text();
+        seenDetails = Find<QPlainTextEdit>(box, "reportDetails")->toPlainText();
+        QTest::mouseClick(Find<QPushButton>(box, "reportOk"), Qt::LeftButton);
+    });
+    PressAndWait(m_dialog, "dryRunButton");
+
+    QCOMPARE(seenCaption, QStringLiteral("Larchway"));
+    QCOMPARE(seenText, QStringLiteral("试运行完成，没有写入任何数据。"));
+    QVERIFY2(seenDetails.contains(QStringLiteral("将写入的行")), qPrintable(seenDetails));
+    QVERIFY2(seenDetails.contains(QStringLiteral("将跳过的评论（其文章不在源数据中）：1")),
+             qPrintable(seenDetails));
+    QVERIFY(m_dialog->ConversionPage().LastOutcome().plan.has_value());
+    QCOMPARE(m_dialog->ConversionPage().LastOutcome().plan->rows[1], std::size_t(1));
+    // Nothing written, no log question, and no rules to save from a dry run.
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(1));
+    QCOMPARE(blog.target.Scalar("SELECT group_concat(name ORDER BY mid) FROM typecho_metas"),
+             metas);
+    QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents"), contents);
+    QVERIFY(!Find<QPushButton>(m_dialog, "saveRedirectsButton")->isEnabled());
+}
+
+void ConversionThroughTheButtonTests::redirectRulesSavedFromTheWindowLoadInNginx()
+{
+    Blog blog;
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    PressAndWait(m_dialog, "convertButton");
+
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const std::string rules =
+        folder.filePath(QStringLiteral("larchway-redirects.conf")).toStdString();
+    WhenModalOpens<CRedirectDlg>([](CRedirectDlg* box) {
+        QVERIFY(Find<QRadioButton>(box, "redirectNginx")->isChecked());
+        QTest::mouseClick(Find<QPushButton>(box, "redirectOk"), Qt::LeftButton);
+    });
+    DesktopServices::SetSavePathForTesting(rules);
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    PressAndWait(m_dialog, "saveRedirectsButton");
+
+    const auto& shown = DesktopServices::Shown();
+    QCOMPARE(shown.size(), std::size_t(2));
+    QVERIFY2(shown[1].text.rfind("跳转规则已写入 " + rules, 0) == 0, shown[1].text.c_str());
+    QVERIFY2(Contains(shown[1].text, "include " + rules + ";"), shown[1].text.c_str());
+    QVERIFY2(Contains(shown[1].text, "return 301 $larchway_redirect;"), shown[1].text.c_str());
+    const std::string written = larchway::test::ReadFile(rules);
+    QVERIFY2(Contains(written, "/index.php/archives/1/"), written.c_str());
+
+    if (!WebServer::Installed(ServerKind::Nginx))
+        QSKIP("nginx is not installed");
+    WebServer nginx(ServerKind::Nginx, rules);
+    std::string output;
+    QVERIFY2(nginx.Start(&output), output.c_str());
+    const HttpAnswer answer = nginx.Get("/?post=1");
+    QCOMPARE(answer.status, 301);
+    QCOMPARE(answer.location, std::string("/index.php/archives/1/"));
 }
 
 void ConversionThroughTheButtonTests::authorsSettingsAndAttachmentsArriveThroughTheButton()
@@ -256,9 +463,9 @@ INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌�
 )SQL");
     FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
 
-    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+    PressAndWait(m_dialog, "convertButton");
 
     // Every row written; the rest of the message names the backup of the target's old rows.
     const std::string& done = DesktopServices::Shown().front().text;
@@ -284,7 +491,7 @@ void ConversionThroughTheButtonTests::portOutsideTheRangeIsRefusedBeforeConnecti
     const std::string before = blog.target.Scalar("SELECT count(*) FROM typecho_contents");
     DesktopServices::SetNextAnswers({MessageAnswer::Ok});
 
-    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+    PressAndWait(m_dialog, "convertButton");
 
     const auto& shown = DesktopServices::Shown();
     QCOMPARE(shown.size(), std::size_t(1));

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QApplication>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
+#include <functional>
+#include <memory>
 
 class CLarchwayDlg;
 
@@ -14,6 +18,27 @@ template <typename Widget> Widget* Find(QObject* root, const char* name)
     if (!found)
         qFatal("no widget named \"%s\" of the expected type", name);
     return found;
+}
+
+/// Calls \a act with the next modal dialog of type \a Box as soon as it is up (it must close
+/// it). Gives up after a few seconds so that a box that never comes cannot hang the test.
+template <typename Box> void WhenModalOpens(std::function<void(Box*)> act)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    auto attempts = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [act, poll, attempts] {
+        auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (++*attempts > 500)
+                poll->deleteLater();
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        act(box);
+    });
+    poll->start();
 }
 
 /// A new main window, shown and exposed on the test platform; null when it could not be.
@@ -31,6 +56,11 @@ private slots:
     void portFieldReachesTheSettings();
     void passwordsAreMaskedAndReachTheRun();
     void fieldsAreReadWhenTheRunAsks();
+    void fieldsAreRememberedAfterARestartButNeverThePasswords();
+    void defaultsButtonBringsEveryFieldBack();
+    void advancedDialogWarnsWithoutBackupAndRefusesABadRule();
+    void pageCallsFromTheRunThreadReachTheWindowThread();
+    void progressDetailShowsTheTableAndMovesTheBar();
 
 private:
     CLarchwayDlg* m_dialog = nullptr;
@@ -62,12 +92,27 @@ private slots:
     void init();
     void cleanup();
     void wholeRunMovesTheBarThroughEveryMilestone();
-    void yesOpensTheLog();
-    void closingDuringARunWaitsForItsEnd();
+    void skippedRowsBringTheLogQuestionAndYesOpensTheLog();
+    void closingDuringARunAsksThenStopsItBeforeWriting();
+    void windowAnswersAServerThatNeverGreetsAndCloses();
     void noSecondRunStartsInsideARun();
     void twoPressesMakeTwoRunsWithTheFieldsAsTheyStand();
+    void dryRunShowsThePlanAndWritesNothing();
+    void redirectRulesSavedFromTheWindowLoadInNginx();
     void authorsSettingsAndAttachmentsArriveThroughTheButton();
     void portOutsideTheRangeIsRefusedBeforeConnecting();
+
+private:
+    CLarchwayDlg* m_dialog = nullptr;
+};
+
+class LongRunTests : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void windowAnswersDuringALongRunAndStopEndsIt();
 
 private:
     CLarchwayDlg* m_dialog = nullptr;

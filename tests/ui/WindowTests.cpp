@@ -3,6 +3,7 @@
 #include "LarchwayDlg.h"
 #include "UiTests.h"
 #include "UiTexts.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -72,16 +73,20 @@ void WindowTests::cleanup()
 
 void WindowTests::captionIconAndFixedSize()
 {
-    QVERIFY2(m_dialog->windowTitle().startsWith(QStringLiteral("Larchway迁移工具 v1.0.0  ")),
-             qPrintable(m_dialog->windowTitle()));
-    QVERIFY(m_dialog->windowTitle().size() > QStringLiteral("Larchway迁移工具 v1.0.0  ").size());
+    // One version text everywhere: the caption, the About box, the usage page, --version.
+    const QString version = QStringLiteral(LARCHWAY_FILE_VERSION);
+    QCOMPARE(version, QStringLiteral("1.0.0.1"));
+    const QString caption = QStringLiteral("Larchway迁移工具 v") + version + QStringLiteral("  ");
+    QVERIFY2(m_dialog->windowTitle().startsWith(caption), qPrintable(m_dialog->windowTitle()));
+    QVERIFY(m_dialog->windowTitle().size() > caption.size());
     QVERIFY(!m_dialog->windowIcon().isNull());
     QCOMPARE(m_dialog->minimumSize(), m_dialog->maximumSize());
     QVERIFY(m_dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(m_dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(QApplication::applicationName(), QStringLiteral("larchway"));
-    QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.0.0.1"));
-    QCOMPARE(QApplication::organizationName(), QStringLiteral("应用程序向导生成的本地应用程序"));
+    QCOMPARE(QApplication::applicationVersion(), version);
+    // The remembered form lives under the program's own names.
+    QCOMPARE(QApplication::organizationName(), QStringLiteral("Larchway"));
 }
 
 void WindowTests::tabsSwitchBothWays()
@@ -115,17 +120,21 @@ void WindowTests::usagePageShowsItsTexts()
     QCOMPARE(usageGroup->title(), QStringLiteral("使用说明"));
     QCOMPARE(aboutGroup->title(), QStringLiteral("关于"));
 
+    // Today's move, step by step and numbered in order: install, back up, check, convert,
+    // uploads, redirect rules, check the new blog.
     const QStringList lines =
         Find<QLabel>(usageGroup, "usageText")->text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 8);
     QCOMPARE(lines[0], QStringLiteral("使用："));
-    QCOMPARE(
-        lines[2],
-        QStringLiteral(
-            "2.导入需要转换的emlog数据和刚安装好typecho时候的数据(数据可以安装一个typecho得到)。"));
-    QCOMPARE(lines[5], QString());
-    QCOMPARE(lines[6], QStringLiteral("注意："));
+    const char* steps[] = {"Typecho",      "备份", "检查", "转换>>>", "content/uploadfile",
+                           "保存跳转规则", "检查"};
+    for (int i = 0; i < 7; ++i) {
+        QVERIFY2(lines[i + 1].startsWith(QString::number(i + 1) + QStringLiteral(". ")),
+                 qPrintable(lines[i + 1]));
+        QVERIFY2(lines[i + 1].contains(QString::fromUtf8(steps[i])), qPrintable(lines[i + 1]));
+    }
     const QString usage = Find<QLabel>(usageGroup, "usageText")->text();
+    QVERIFY2(!usage.contains(QStringLiteral("导入")), qPrintable(usage));
     QVERIFY2(!usage.contains(QLatin1Char('\r')), qPrintable(usage));
     const QString privacy = Find<QLabel>(usageGroup, "privacyLine")->text();
     QVERIFY2(privacy.contains(QStringLiteral("草稿")), qPrintable(privacy));
@@ -137,6 +146,8 @@ void WindowTests::usagePageShowsItsTexts()
     const QString credits = Find<QLabel>(aboutGroup, "creditsText")->text();
     for (const char* library : {"Qt", "MySQL++", "MariaDB Connector/C"})
         QVERIFY2(credits.contains(QString::fromUtf8(library)), library);
+    QCOMPARE(Find<QLabel>(aboutGroup, "versionLine")->text(),
+             QStringLiteral("版本：") + QStringLiteral(LARCHWAY_FILE_VERSION));
     const QString author = Find<QLabel>(aboutGroup, "authorLine")->text();
     QVERIFY2(author.contains(QStringLiteral("Larchway 开发组")), qPrintable(author));
 }
@@ -155,7 +166,7 @@ void WindowTests::aboutBoxOpensModallyAndLeavesTheFormAsItWas()
         QVERIFY(seen.seen);
         QVERIFY(seen.modal);
         QCOMPARE(seen.caption, QStringLiteral("关于 Larchway"));
-        QCOMPARE(seen.name, QStringLiteral("Larchway，1.0 版"));
+        QCOMPARE(seen.name, QStringLiteral("Larchway，" LARCHWAY_FILE_VERSION " 版"));
         QVERIFY(!seen.rights.isEmpty());
         QCOMPARE(seen.ok, QStringLiteral("确定"));
         QVERIFY(seen.hasIcon);

@@ -1,0 +1,62 @@
+#include "AdvancedSettings.h"
+
+#include <sstream>
+
+namespace larchway::ui {
+
+void ApplySide(const SideConnection& side, ConnectionSettings& settings)
+{
+    settings.socket = side.socket;
+    settings.tls = side.tls;
+    settings.tlsCa = side.tlsCa;
+    settings.defaultsFile = side.defaultsFile;
+}
+
+RunOptions RunOptionsFor(const AdvancedSettings& advanced)
+{
+    RunOptions options;
+    if (!advanced.logFolder.empty()) {
+        std::string folder = advanced.logFolder;
+        if (folder.back() != '/')
+            folder += '/';
+        options.logPath = folder + "log.txt";
+    }
+    options.urlRewrites = advanced.urlRewrites;
+    options.connectTimeoutSeconds = advanced.connectTimeoutSeconds;
+    options.backup = advanced.backup;
+    return options;
+}
+
+std::string RewriteRulesText(const std::vector<UrlRewriteRule>& rules)
+{
+    std::string text;
+    for (const UrlRewriteRule& rule : rules)
+        text += rule.from + "=" + rule.to + "\n";
+    return text;
+}
+
+bool ParseRewriteRules(const std::string& text, std::vector<UrlRewriteRule>& rules,
+                       std::size_t& badLine, std::string& badText)
+{
+    rules.clear();
+    std::istringstream lines(text);
+    std::string line;
+    std::size_t number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        UrlRewriteRule rule;
+        if (!ParseUrlRewriteRule(line, rule)) {
+            badLine = number;
+            badText = line;
+            return false;
+        }
+        rules.push_back(std::move(rule));
+    }
+    return true;
+}
+
+} // namespace larchway::ui

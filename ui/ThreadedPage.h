@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/ConversionPage.h"
+
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+/// The page a run sees on its own thread: every call is carried over to the thread of \a
+/// window's page, where the widgets live. Questions and settings wait for their answer
+/// (message boxes stay modal boxes of the window, shown by its thread); progress goes without
+/// waiting, and the step's detail is coalesced so that a fast table cannot flood the window.
+class ThreadedPage final : public larchway::ConversionPage
+{
+public:
+    /// \a page lives on \a owner's thread; both outlive the run or Detach() is called first.
+    ThreadedPage(larchway::ConversionPage& page, QObject& owner);
+
+    larchway::ConnectionSettings ReadSourceSettings() override;
+    larchway::ConnectionSettings ReadTargetSettings() override;
+    void ProgressSink(int position) override;
+    void ShowProgressDetail(const larchway::ProgressDetail& detail) override;
+    larchway::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
+                                       larchway::MessageButtons buttons) override;
+    /// Used by the run's thread alone while the run lasts.
+    larchway::ConversionLog& Log() override { return m_page.Log(); }
+    void OpenWithDesktop(const std::string& path) override;
+
+    /// From now on nothing reaches the window: questions get their safe answer (No), so that
+    /// the window's thread can wait for the run while it goes away.
+    void Detach() { m_detached = true; }
+
+private:
+    template <typename Call> void OnOwnerThread(Call call, bool wait);
+
+    larchway::ConversionPage& m_page;
+    QPointer<QObject> m_owner;
+    std::atomic<bool> m_detached{false};
+    std::mutex m_detailMutex;
+    std::optional<larchway::ProgressDetail> m_pendingDetail; ///< not yet shown
+};
