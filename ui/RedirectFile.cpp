@@ -19,7 +19,9 @@ RedirectFileResult SaveRedirectFile(const ConnectionSettings& source,
 {
     ConnectionTimeouts timeouts;
     timeouts.connectSeconds = connectTimeoutSeconds;
-    const RedirectMapResult read = ReadRedirectMap(source, target, urlRewrite, timeouts);
+    RedirectRequest request;
+    request.urlRewrite = urlRewrite;
+    const RedirectMapResult read = ReadRedirectMap(source, target, request, timeouts);
     if (!read.ok)
         return {false, FormatText(text::kRedirectsReadFailed, {read.error}), {}};
     const bool apache = format == cli::kRedirectsApache;
