@@ -228,7 +228,7 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
         const std::string what = "标签“" + name + "”";
         auto found = slugByName.find(name);
         if (found == slugByName.end())
-            found = slugByName.find(EscapeNameIfNeeded(name));
+            found = slugByName.find(TargetTagName(name));
         if (found == slugByName.end()) {
             builder.LeftOut(message::kRedirectNoTagRow, what, "");
             continue;

@@ -135,6 +135,17 @@ inline constexpr char kLogDescriptionCut[] = "分类%s的描述超过%s个字符
 // The post's id, the password column's width.
 inline constexpr char kLogPasswordTooLong[] =
     "文章%s的密码超过%s个字符，目标无法保存：已作为草稿写入，不设密码\n";
+// A name that held what Typecho's forms refuse: the category's id, or the comment's id, then
+// the source's text and the text written.
+inline constexpr char kLogCategoryNameMadeSafe[] =
+    "分类%s的名称“%s”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），已写作“%s”\n";
+inline constexpr char kLogTagNameMadeSafe[] =
+    "标签“%s”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），已写作“%s”\n";
+inline constexpr char kLogCommentAuthorMadeSafe[] =
+    "评论%s的作者“%s”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），已写作“%s”\n";
+// The tag's name in the source, the name of the tag it joins.
+inline constexpr char kLogTagMerged[] =
+    "标签“%s”与前面的同名标签“%s”合并为一个标签，文章都归入它\n";
 // The post's id, the category's id, the target prefix.
 inline constexpr char kLogCategoryLinkDropped[] = "跳过文章%s的分类关联：分类%s不在表%smetas中\n";
 
@@ -187,6 +198,11 @@ inline constexpr char kLogSettingFailed[] = "站点设置%s未能写入表%sopti
 inline constexpr char kSettingBadTimezone[] =
     "源博客的时区“%s”既不是小时数，也不是本机时区数据库中的时区名";
 inline constexpr char kSettingBadPageSize[] = "源博客的每页文章数“%s”不是正整数";
+// The source's option name, its value.
+inline constexpr char kSettingBadCount[] = "源博客的设置%s的值“%s”不是有效的数目";
+// The setting's name, the source's text, the text written.
+inline constexpr char kLogSettingMadeSafe[] =
+    "站点设置%s“%s”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），已写作“%s”\n";
 // The zone name, the offset in seconds, the offset as ±hh:mm.
 inline constexpr char kLogTimezoneAtRunTime[] =
     "时区%s按本次转换时的偏移写入：%s秒（UTC%s）。Typecho只保存固定偏移，夏令时切换后请在"

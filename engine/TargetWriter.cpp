@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <set>
 #include <unordered_set>
@@ -192,21 +193,32 @@ private:
             std::max(FirstTagMid(), HighestCategoryId(snapshot_.categoryRows) + 1);
         report_.firstTagMid = nextTagMid;
         UniqueSlugs tagSlugs;
+        // The target's editor finds a tag by its name, so tags named alike become one.
+        std::map<std::string, long long> tagMids;
+        std::map<long long, std::set<std::string>> linked;
         for (const TagRecord& tag : snapshot_.tagRecords) {
-            Submit(TagInsert(tag, nextTagMid, tagSlugs));
-            std::set<std::string> linked;
+            const std::string source = TextOrEmpty(tag.tagName);
+            const std::string name = TargetTagName(source);
+            const auto [named, isNew] = tagMids.emplace(name, nextTagMid);
+            const long long mid = named->second;
+            if (isNew) {
+                Submit(TagInsert(source, name, mid, tagSlugs));
+                // Every tag uses up its id, whether or not its insert worked, so that its
+                // links always carry the id its own insert used.
+                ++nextTagMid;
+            } else {
+                ++report_.adjustments.tagsMerged;
+                log_.Write(FormatText(sql::kLogTagMerged, {source, name}));
+            }
             for (const mysqlpp::String& postId : tag.postIds) {
                 const std::string id = ValueText(postId);
                 if (!state_.PostWasWritten(id)) {
                     ++report_.adjustments.tagLinksDropped;
                     continue;
                 }
-                if (linked.insert(id).second)
-                    Submit(RelationshipInsert(postId, mysqlpp::SQLTypeAdapter(nextTagMid)));
+                if (linked[mid].insert(id).second)
+                    Submit(RelationshipInsert(postId, mysqlpp::SQLTypeAdapter(mid)));
             }
-            // Every tag uses up its id, whether or not its insert worked, so that its links
-            // always carry the id its own insert used.
-            ++nextTagMid;
         }
         channel_->Flush();
         ExecuteOrLog(FormatText(sql::kRecountMetas, {prefix_, prefix_, prefix_}),
@@ -327,9 +339,13 @@ private:
             Request(sql::kInsertCategory, TargetTable::Metas, sql::kLogMetasFailed);
         const std::string& description = placement.description;
         request.facts.categoryId = ValueText(category[column::kSid]);
-        request.values << category[column::kSid]
-                       << EscapeNameIfNeeded(TextOrEmpty(category[column::kSortName]))
-                       << placement.slug << NullIfEmpty(description)
+        const std::string source = TextOrEmpty(category[column::kSortName]);
+        const std::string name = FormSafeText(source);
+        if (name != source)
+            request.facts.writtenLine =
+                FormatText(sql::kLogCategoryNameMadeSafe, {request.facts.categoryId, source, name});
+        request.values << category[column::kSid] << name << placement.slug
+                       << NullIfEmpty(description)
                        << (category[column::kCategoryOrder].is_null()
                                ? mysqlpp::SQLTypeAdapter("0")
                                : mysqlpp::SQLTypeAdapter(category[column::kCategoryOrder]))
@@ -405,12 +421,15 @@ private:
         return request;
     }
 
-    InsertRequest TagInsert(const TagRecord& tag, long long mid, UniqueSlugs& slugs)
+    /// A tag named \a name in the target (\a source: its name in the source).
+    InsertRequest TagInsert(const std::string& source, const std::string& name, long long mid,
+                            UniqueSlugs& slugs)
     {
         InsertRequest request = Request(sql::kInsertTag, TargetTable::Metas, sql::kLogMetasFailed);
-        const std::string name = TextOrEmpty(tag.tagName);
         const std::string slug = SlugName(name);
-        request.values << mysqlpp::SQLTypeAdapter(mid) << EscapeNameIfNeeded(name)
+        if (name != source)
+            request.facts.writtenLine = FormatText(sql::kLogTagNameMadeSafe, {source, name});
+        request.values << mysqlpp::SQLTypeAdapter(mid) << name
                        << slugs.Claim(slug.empty() ? std::to_string(mid) : slug);
         return request;
     }
@@ -429,6 +448,12 @@ private:
         }
         request.facts.heldComment = CommentIsHeld(comment, state_.PostIsPrivate(postId));
         request.postId = postId;
+        const std::string author = TextOrEmpty(comment[column::kPoster]);
+        const std::string safeAuthor = FormSafeText(author);
+        if (safeAuthor != author)
+            request.facts.writtenLine =
+                FormatText(sql::kLogCommentAuthorMadeSafe,
+                           {ValueText(comment[column::kCommentId]), author, safeAuthor});
         return request;
     }
 
@@ -436,10 +461,11 @@ private:
     {
         const std::string& postId = request.postId;
         // The source stores authors and texts raw and escapes them when it prints them; the
-        // target prints authors raw and keeps only its own paragraph marks in texts.
+        // target stores authors as its comment form takes them and prints them raw, and keeps
+        // only its own paragraph marks in texts.
         request.values << mysqlpp::SQLTypeAdapter(prefix_.c_str()) << comment[column::kCommentId]
                        << comment[column::kCommentPostId] << comment[column::kCommentDate]
-                       << EscapeHtml(TextOrEmpty(comment[column::kPoster]))
+                       << FormSafeText(TextOrEmpty(comment[column::kPoster]))
                        << EmptyIfNull(comment[column::kMail]) << EmptyIfNull(comment[column::kUrl])
                        << EmptyIfNull(comment[column::kIp])
                        << EscapeHtml(TextOrEmpty(comment[column::kCommentText]))

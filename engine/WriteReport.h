@@ -55,6 +55,7 @@ struct ContentAdjustments
     std::size_t commentsHeld = 0;         ///< comments written as waiting for approval
     std::size_t categoryLinksDropped = 0; ///< category not in the target (one line each)
     std::size_t tagLinksDropped = 0;      ///< post not in the target (no line each)
+    std::size_t tagsMerged = 0;           ///< joined a tag named alike (one line each)
 };
 
 struct WriteReport

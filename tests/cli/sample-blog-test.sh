@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo's sample blog loads and converts: the only log lines are the cases the sample
-# shows on purpose (a renamed slug, a password too long, a link to a deleted category).
+# shows on purpose (a renamed slug, a password too long, a link to a deleted category, a
+# comment author with markup).
 set -euo pipefail
 cli="$1"
 if [ -z "${LARCHWAY_TEST_DB_PORT:-}" ]; then
@@ -20,7 +21,8 @@ status=0
 [ "$status" = 1 ] || { echo "exit status $status, expected 1 (the link to the deleted category)"; exit 1; }
 expected_log='文章8的别名Hangzhou-Weekend已被占用，改用Hangzhou-Weekend-1
 文章10的密码超过32个字符，目标无法保存：已作为草稿写入，不设密码
-跳过文章12的分类关联：分类99不在表typecho_metas中'
+跳过文章12的分类关联：分类99不在表typecho_metas中
+评论7的作者“<b>路人</b>”含有Typecho表单不接受的字符（< > " ( ) \ 或控制字符），已写作“＜b＞路人＜/b＞”'
 # The sample's timezone is a zone name, whose offset at the time of the run the log names.
 [ "$(grep -v '^时区Asia/Shanghai按本次转换时的偏移写入：28800秒' "$log")" = "$expected_log" ] || { echo "unexpected log:"; cat "$log"; exit 1; }
 export MYSQL_PWD="$LARCHWAY_TEST_DB_PASSWORD"
@@ -37,6 +39,6 @@ counts=$(mariadb --no-defaults -h 127.0.0.1 -P "$LARCHWAY_TEST_DB_PORT" -uroot -
             (SELECT concat(authorId, ':', ownerId) FROM typecho_comments WHERE coid = 14),
             (SELECT value FROM typecho_options WHERE name = 'title')")
 expected=$(printf '13\t15\t23\t14\tpost_draft\tpost_draft\t4\t读书-电影,C-C\t14:2,15:2\t%s\t2:2\t%s' \
-    '1:admin:administrator,2:lin:contributor' '小雨 &amp; 博主的博客')
+    '1:admin:administrator,2:lin:contributor' '小雨 & 博主的博客')
 [ "$counts" = "$expected" ] || { echo "unexpected target: $counts"; exit 1; }
 echo "sample blog converted: $counts"

@@ -120,12 +120,13 @@ TEST_P(SiteRun, CurrentGenerationAccountsAuthorsSettingsAndAttachments)
              R"({"name":"notes \"v2\".pdf","path":"/content/uploadfile/202402/cd34.pdf","size":99,"type":"pdf","mime":"application/pdf"})",
              "0", "1", "<NULL>", "publish", "<NULL>", "0", "1", "0", "1", "2"}}));
 
-    EXPECT_EQ(Options(), (Rows{{"description", "0", "记录 &quot;生活&quot;"},
+    // As Typecho's settings form stores them: as typed, what it refuses made safe.
+    EXPECT_EQ(Options(), (Rows{{"description", "0", "记录 ＂生活＂"},
                                {"keywords", "0", "c++,博客"},
                                {"pageSize", "0", "8"},
                                {"siteUrl", "0", "http://localhost"},
                                {"timezone", "0", shanghai},
-                               {"title", "0", "Tom &amp; Jerry&#039;s &lt;Blog&gt;"}}));
+                               {"title", "0", "Tom & Jerry's ＜Blog＞"}}));
 
     EXPECT_EQ(LogText(),
               "用户ADMIN（uid 4）未写入：目标表typecho_users中用户名已被其他账户占用，其文章和评论"
@@ -134,6 +135,10 @@ TEST_P(SiteRun, CurrentGenerationAccountsAuthorsSettingsAndAttachments)
               "uid 1\n"
               "用户grace（uid 7）未写入：目标表typecho_users中uid已被其他账户占用，其文章和评论归入"
               "uid 1\n"
+              "站点设置title“Tom & Jerry's <Blog>”含有Typecho表单不接受的字符（< > \" ( ) \\ "
+              "或控制字符），已写作“Tom & Jerry's ＜Blog＞”\n"
+              "站点设置description“记录 \"生活\"”含有Typecho表单不接受的字符（< > \" ( ) \\ "
+              "或控制字符），已写作“记录 ＂生活＂”\n"
               "时区Asia/Shanghai按本次转换时的偏移写入：" +
                   shanghai +
                   "秒（UTC+08:00）。Typecho只保存固定偏移，夏令时切换后请在Typecho的设置中调整\n");

@@ -271,7 +271,7 @@ INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌�
                                 "parent) ORDER BY cid) FROM typecho_contents"),
              std::string("1:post:1:0,2:post:2:0,3:attachment:2:2"));
     QCOMPARE(blog.target.Scalar("SELECT value FROM typecho_options WHERE name = 'title'"),
-             std::string("桌面 &amp; 博客"));
+             std::string("桌面 & 博客"));
 }
 
 void ConversionThroughTheButtonTests::portOutsideTheRangeIsRefusedBeforeConnecting()
