@@ -170,6 +170,12 @@ inline constexpr char kInsertUser[] =
     "insert into `%0users` (`uid`, `name`, `password`, `mail`, `url`, `screenName`, `created`, "
     "`activated`, `logged`, `group`, `authCode`) VALUES (%1q, %2q, %3q, %4q, NULL, %5q, %6q, 0, "
     "0, %7q, NULL)";
+// An account an earlier run wrote: uid, then password, mail, screen name and group.
+inline constexpr char kUpdateUser[] =
+    "update `%0users` set `password` = %2q, `mail` = %3q, `screenName` = %4q, `group` = %5q "
+    "where `uid` = %1q";
+inline constexpr char kUpdateFounderScreenName[] =
+    "update `%0users` set `screenName` = %1q where `uid` = 1";
 inline constexpr char kWriteOption[] =
     "insert into `%0options` (`name`, `user`, `value`) VALUES (%1q, 0, %2q) on duplicate key "
     "update `value` = VALUES(`value`)";
@@ -185,8 +191,19 @@ inline constexpr InsertTemplate kInsertAttachment = {
 inline constexpr char kLogUserTaken[] =
     "用户%s（uid %s）未写入：目标表%susers中%s已被其他账户占用，其文章和评论归入uid 1\n";
 // The user's name and uid, the target prefix.
-inline constexpr char kLogUserKept[] =
-    "用户%s（uid %s）已在目标表%susers中（uid、用户名和邮箱都相同），保留该账户\n";
+inline constexpr char kLogUserUpdated[] =
+    "用户%s（uid %s）已在目标表%susers中（uid、用户名和邮箱都相同），已按源博客更新其密码、昵称、"
+    "邮箱和用户组\n";
+// The target prefix, then the screen name written or the server's error text.
+inline constexpr char kLogFounderNamed[] =
+    "目标表%susers的uid 1保留其登录名、密码和邮箱，昵称改为源博客站长的“%s”\n";
+inline constexpr char kLogFounderNameFailed[] = "更新表%susers中uid 1的昵称出错，错误%s\n";
+// The user's name and uid, the name the source shows, the screen name written.
+inline constexpr char kLogScreenNameMadeSafe[] =
+    "用户%s（uid %s）的昵称“%s”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），已写作"
+    "“%s”\n";
+// The target prefix, the user's name and uid, the server's error text.
+inline constexpr char kLogUserUpdateFailed[] = "更新表%susers中的用户%s（uid %s）出错，错误%s\n";
 // The user's name and uid, the target prefix, the server's error text.
 inline constexpr char kLogUserFailed[] =
     "写入用户%s（uid %s）到表%susers出错，错误%s；其文章和评论归入uid 1\n";

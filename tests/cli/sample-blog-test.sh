@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo's sample blog loads and converts: the only log lines are the cases the sample
 # shows on purpose (a renamed slug, a password too long, a link to a deleted category, a
-# comment author with markup).
+# comment author with markup) and the founder's name.
 set -euo pipefail
 cli="$1"
 if [ -z "${LARCHWAY_TEST_DB_PORT:-}" ]; then
@@ -19,7 +19,8 @@ status=0
 "$cli" --source-port "$LARCHWAY_TEST_DB_PORT" --target-port "$LARCHWAY_TEST_DB_PORT" --log "$log" --quiet --no-backup \
     >/dev/null || status=$?
 [ "$status" = 1 ] || { echo "exit status $status, expected 1 (the link to the deleted category)"; exit 1; }
-expected_log='文章8的别名Hangzhou-Weekend已被占用，改用Hangzhou-Weekend-1
+expected_log='目标表typecho_users的uid 1保留其登录名、密码和邮箱，昵称改为源博客站长的“博主”
+文章8的别名Hangzhou-Weekend已被占用，改用Hangzhou-Weekend-1
 文章10的密码超过32个字符，目标无法保存：已作为草稿写入，不设密码
 跳过文章12的分类关联：分类99不在表typecho_metas中
 评论7的作者“<b>路人</b>”含有Typecho表单不接受的字符（< > " ( ) \ 或控制字符），已写作“＜b＞路人＜/b＞”'

@@ -53,6 +53,17 @@ const Rows kInstallerAdmin = {{"1", "admin", "$P$Badminhashfromtheinstaller00000
                                "admin@example.org", "http://localhost", "admin", "1700000000",
                                "1700000000", "1700000000", "administrator", "<NULL>"}};
 
+// The installer's account after a run: its login, password and mail, the founder's name.
+Rows InstallerAdminNamed(const std::string& screenName)
+{
+    Rows admin = kInstallerAdmin;
+    admin[0][5] = screenName;
+    return admin;
+}
+
+const char kFounderNamed[] =
+    "目标表typecho_users的uid 1保留其登录名、密码和邮箱，昵称改为源博客站长的“站长”\n";
+
 class SiteRun : public RunFixture, public ::testing::WithParamInterface<WriteMode>
 {
 protected:
@@ -90,7 +101,7 @@ TEST_P(SiteRun, CurrentGenerationAccountsAuthorsSettingsAndAttachments)
 
     const RunOutcome outcome = Run(GetParam());
 
-    Rows users = kInstallerAdmin;
+    Rows users = InstallerAdminNamed("站长");
     users.push_back({"2", "bob", "$P$Bbob", "bob@example.org", "<NULL>", "Bob 😀", "1600000100", "0",
                      "0", "contributor", "<NULL>"});
     users.push_back({"3", "carol", "$P$Bcarol", "<NULL>", "<NULL>", "carol", "1600000200", "0", "0",
@@ -128,20 +139,22 @@ TEST_P(SiteRun, CurrentGenerationAccountsAuthorsSettingsAndAttachments)
                                {"timezone", "0", shanghai},
                                {"title", "0", "Tom & Jerry's ＜Blog＞"}}));
 
-    EXPECT_EQ(LogText(),
-              "用户ADMIN（uid 4）未写入：目标表typecho_users中用户名已被其他账户占用，其文章和评论"
-              "归入uid 1\n"
-              "用户dave（uid 5）未写入：目标表typecho_users中邮箱已被其他账户占用，其文章和评论归入"
-              "uid 1\n"
-              "用户grace（uid 7）未写入：目标表typecho_users中uid已被其他账户占用，其文章和评论归入"
-              "uid 1\n"
-              "站点设置title“Tom & Jerry's <Blog>”含有Typecho表单不接受的字符（< > \" ( ) \\ "
-              "或控制字符），已写作“Tom & Jerry's ＜Blog＞”\n"
-              "站点设置description“记录 \"生活\"”含有Typecho表单不接受的字符（< > \" ( ) \\ "
-              "或控制字符），已写作“记录 ＂生活＂”\n"
-              "时区Asia/Shanghai按本次转换时的偏移写入：" +
-                  shanghai +
-                  "秒（UTC+08:00）。Typecho只保存固定偏移，夏令时切换后请在Typecho的设置中调整\n");
+    EXPECT_EQ(
+        LogText(),
+        std::string(kFounderNamed) +
+            "用户ADMIN（uid 4）未写入：目标表typecho_users中用户名已被其他账户占用，其文章和评论"
+            "归入uid 1\n"
+            "用户dave（uid 5）未写入：目标表typecho_users中邮箱已被其他账户占用，其文章和评论归入"
+            "uid 1\n"
+            "用户grace（uid 7）未写入：目标表typecho_users中uid已被其他账户占用，其文章和评论归入"
+            "uid 1\n"
+            "站点设置title“Tom & Jerry's <Blog>”含有Typecho表单不接受的字符（< > \" ( ) \\ "
+            "或控制字符），已写作“Tom & Jerry's ＜Blog＞”\n"
+            "站点设置description“记录 \"生活\"”含有Typecho表单不接受的字符（< > \" ( ) \\ "
+            "或控制字符），已写作“记录 ＂生活＂”\n"
+            "时区Asia/Shanghai按本次转换时的偏移写入：" +
+            shanghai +
+            "秒（UTC+08:00）。Typecho只保存固定偏移，夏令时切换后请在Typecho的设置中调整\n");
 
     const TableReport& usersReport = outcome.report[TargetTable::Users];
     EXPECT_EQ(usersReport.read, 6u);
@@ -152,39 +165,57 @@ TEST_P(SiteRun, CurrentGenerationAccountsAuthorsSettingsAndAttachments)
     EXPECT_EQ(outcome.report.RowsNotWritten(), 3u);
 }
 
-TEST_P(SiteRun, ASecondRunKeepsTheAccountsOfTheFirstAndTheirAuthorship)
+// An account that an earlier run wrote follows the source on the next run: its hash,
+// screen name, mail and group, and no password once Emlog has disabled it.
+TEST_P(SiteRun, ASecondRunBringsTheAccountsOfTheFirstUpToDate)
 {
     CreateSource(SourceGeneration::Current);
     CreateTarget("InnoDB", "utf8mb4");
     source_->Execute(kCurrentSite);
     Run(GetParam());
-    const Rows usersAfterFirst = Users();
     const Rows contentsAfterFirst = Contents();
     const Rows commentsAfterFirst = Comments();
+    source_->Execute("UPDATE emlog_user SET password = '$P$Bbobnew', nickname = 'Bobby (B)', "
+                     "role = 'editor', email = 'BOB@example.org' WHERE uid = 2;\n"
+                     "UPDATE emlog_user SET state = 1 WHERE uid = 3;\n"
+                     "UPDATE emlog_user SET state = 0 WHERE uid = 6");
 
     page_.ClearRecords();
     const RunOutcome second = Run(GetParam());
 
-    EXPECT_EQ(Users(), usersAfterFirst);
+    Rows users = InstallerAdminNamed("站长");
+    users.push_back({"2", "bob", "$P$Bbobnew", "BOB@example.org", "<NULL>", "Bobby （B）",
+                     "1600000100", "0", "0", "editor", "<NULL>"});
+    users.push_back({"3", "carol", "<NULL>", "<NULL>", "<NULL>", "carol", "1600000200", "0", "0",
+                     "editor", "<NULL>"});
+    users.push_back({"6", "eve", "$P$Beve", "eve@example.org", "<NULL>", "Eve", "1", "0", "0",
+                     "contributor", "<NULL>"});
+    users.push_back({"7", "grace", "$P$Bgrace", "grace@example.org", "<NULL>", "Grace", "1", "0",
+                     "0", "administrator", "<NULL>"});
+    EXPECT_EQ(Users(), users);
     EXPECT_EQ(Contents(), contentsAfterFirst);
     EXPECT_EQ(Comments(), commentsAfterFirst);
-    EXPECT_THAT(LogText(),
+    const std::string log = LogText();
+    EXPECT_THAT(log,
                 HasSubstr("用户bob（uid 2）已在目标表typecho_users中（uid、用户名和邮箱都相同），"
-                          "保留该账户\n"))
-        << LogText();
+                          "已按源博客更新其密码、昵称、邮箱和用户组\n"))
+        << log;
+    EXPECT_THAT(log, HasSubstr("用户bob（uid 2）的昵称“Bobby (B)”含有Typecho表单不接受的字符"))
+        << log;
     EXPECT_EQ(second.report[TargetTable::Users].written, 0u);
+    EXPECT_EQ(second.report[TargetTable::Users].failed, 0u);
     EXPECT_EQ(second.report[TargetTable::Users].read, 2u); // the two taken accounts
 }
 
-// The founder's Emlog account is the target's administrator: never written over, even when
-// its name, hash and mail differ.
-TEST_P(SiteRun, ClassicGenerationAndTheFounderLeftAlone)
+// The founder's Emlog account is the target's administrator: its login name, hash and mail
+// stay, even when they differ; it shows the founder's nickname, else the user name.
+TEST_P(SiteRun, ClassicGenerationAndTheFounderNamed)
 {
     CreateSource(SourceGeneration::Classic);
     CreateTarget("MyISAM", "utf8");
     source_->Execute(R"SQL(
 INSERT INTO emlog_user (uid, username, password, nickname, role, email) VALUES
-  (1, 'founder', '$P$Bfounder', '站长', 'admin', 'founder@example.org'),
+  (1, 'founder', '$P$Bfounder', '', 'admin', 'founder@example.org'),
   (2, 'writer1', '$P$Bwriter', '笔者', 'writer', 'w@example.org');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, author) VALUES
   (1, 'a', 1, 'x', '', 'a', 2), (2, 'b', 2, 'x', '', 'b', 1);
@@ -199,7 +230,7 @@ INSERT INTO emlog_options (option_name, option_value) VALUES
 
     const RunOutcome outcome = Run(GetParam());
 
-    Rows users = kInstallerAdmin;
+    Rows users = InstallerAdminNamed("founder");
     users.push_back({"2", "writer1", "$P$Bwriter", "w@example.org", "<NULL>", "笔者", "0", "0", "0",
                      "contributor", "<NULL>"});
     EXPECT_EQ(Users(), users);
@@ -225,6 +256,7 @@ INSERT INTO emlog_options (option_name, option_value) VALUES
                                {"timezone", "0", "-18000"},
                                {"title", "0", "Classic"}}));
     EXPECT_EQ(LogText(),
+              "目标表typecho_users的uid 1保留其登录名、密码和邮箱，昵称改为源博客站长的“founder”\n"
               "站点设置pageSize未能写入表typecho_options：源博客的每页文章数“ten”不是正整数\n");
     EXPECT_EQ(outcome.report[TargetTable::Options].failed, 1u);
     EXPECT_EQ(outcome.report[TargetTable::Users].read, 1u);
