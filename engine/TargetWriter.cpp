@@ -179,10 +179,17 @@ private:
                 Submit(CategoryLink(post));
         }
         channel_->Flush();
+        UploadUses uploads;
+        for (const PostRow& post : snapshot_.postRows) {
+            const std::string postId = ValueText(post[column::kGid]);
+            const SourceValue text = post[column::kContent];
+            if (state_.PostWasWritten(postId))
+                uploads.AddPost(postId, std::string_view(text.data(), text.length()));
+        }
         for (InsertRequest& attachment : AttachmentInserts(
                  snapshot_.site, prefix_, FirstAttachmentCid(),
                  [this](const std::string& postId) { return state_.PostWasWritten(postId); },
-                 authors_, rewriter_))
+                 uploads, authors_, rewriter_))
             Submit(std::move(attachment));
         channel_->Flush();
         progress_(kPostsWritten);

@@ -126,7 +126,7 @@ TEST_P(SiteRun, CurrentGenerationAccountsAuthorsSettingsAndAttachments)
         (Rows{
             {"7", "Photo 1.JPG", "7", "1700000000", "1700000000",
              R"({"name":"Photo 1.JPG","path":"/content/uploadfile/202401/ab12.jpg","size":12345,"type":"jpg","mime":"image/jpeg"})",
-             "0", "2", "<NULL>", "publish", "<NULL>", "0", "1", "0", "1", "0"},
+             "0", "2", "<NULL>", "publish", "<NULL>", "0", "1", "0", "1", "1"},
             {"8", "notes &quot;v2&quot;.pdf", "8", "1700000100", "1700000100",
              R"({"name":"notes \"v2\".pdf","path":"/content/uploadfile/202402/cd34.pdf","size":99,"type":"pdf","mime":"application/pdf"})",
              "0", "1", "<NULL>", "publish", "<NULL>", "0", "1", "0", "1", "2"}}));
@@ -218,12 +218,13 @@ INSERT INTO emlog_user (uid, username, password, nickname, role, email) VALUES
   (1, 'founder', '$P$Bfounder', '', 'admin', 'founder@example.org'),
   (2, 'writer1', '$P$Bwriter', '笔者', 'writer', 'w@example.org');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, author) VALUES
-  (1, 'a', 1, 'x', '', 'a', 2), (2, 'b', 2, 'x', '', 'b', 1);
+  (1, 'a', 1, 'x', '', 'a', 2), (2, 'b', 2, '<a href="../content/uploadfile/201407/ij90.zip">', '', 'b', 1);
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0, 5, '笔者', 'c');
 INSERT INTO emlog_attachment (aid, blogid, filename, filesize, filepath, addtime, width, height, mimetype, thumfor) VALUES
   (1, 1, 'pic.PNG', 10, '../content/uploadfile/201405/ef56.png', 1400000000, 800, 600, 'image/png', 0),
   (2, 1, 'thum-ef56.png', 4, '../content/uploadfile/201405/thum-ef56.png', 1400000000, 80, 60, 'image/png', 1),
-  (3, 99, 'x.zip', 20, '../content/uploadfile/201406/gh78.zip', 1400000100, 0, 0, 'application/zip', 0);
+  (3, 99, 'x.zip', 20, '../content/uploadfile/201406/gh78.zip', 1400000100, 0, 0, 'application/zip', 0),
+  (4, 99, 'y.zip', 30, '../content/uploadfile/201407/ij90.zip', 1400000200, 0, 0, 'application/zip', 0);
 INSERT INTO emlog_options (option_name, option_value) VALUES
   ('blogname', 'Classic'), ('timezone', '-5'), ('index_lognum', 'ten')
 )SQL");
@@ -235,11 +236,12 @@ INSERT INTO emlog_options (option_name, option_value) VALUES
                      "contributor", "<NULL>"});
     EXPECT_EQ(Users(), users);
     EXPECT_EQ(target_->Query("SELECT cid, authorId FROM typecho_contents ORDER BY cid"),
-              (Rows{{"1", "2"}, {"2", "1"}, {"3", "2"}, {"4", "1"}}));
+              (Rows{{"1", "2"}, {"2", "1"}, {"3", "2"}, {"4", "1"}, {"5", "1"}}));
     // The classic comment table records no account: a visitor's comment on writer1's post.
     EXPECT_EQ(target_->Query("SELECT coid, authorId, ownerId FROM typecho_comments"),
               (Rows{{"1", "0", "2"}}));
-    // The thumbnail row is left out; an attachment of a post that is not there is unattached.
+    // The thumbnail row is left out; an attachment of a post that is not there belongs to the
+    // first post that shows it, else it is unattached.
     EXPECT_EQ(
         target_->Query("SELECT cid, title, parent, text FROM typecho_contents WHERE type = "
                        "'attachment' ORDER BY cid"),
@@ -247,7 +249,9 @@ INSERT INTO emlog_options (option_name, option_value) VALUES
             {"3", "pic.PNG", "1",
              R"({"name":"pic.PNG","path":"/content/uploadfile/201405/ef56.png","size":10,"type":"png","mime":"image/png"})"},
             {"4", "x.zip", "0",
-             R"({"name":"x.zip","path":"/content/uploadfile/201406/gh78.zip","size":20,"type":"zip","mime":"application/zip"})"}}));
+             R"({"name":"x.zip","path":"/content/uploadfile/201406/gh78.zip","size":20,"type":"zip","mime":"application/zip"})"},
+            {"5", "y.zip", "2",
+             R"({"name":"y.zip","path":"/content/uploadfile/201407/ij90.zip","size":30,"type":"zip","mime":"application/zip"})"}}));
     // Options the source lacks keep Typecho's values; a bad one is logged and kept too.
     EXPECT_EQ(Options(), (Rows{{"description", "0", "Your description here."},
                                {"keywords", "0", "typecho,php,blog"},

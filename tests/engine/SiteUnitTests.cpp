@@ -134,6 +134,25 @@ TEST(AttachmentSitePath, PointsAtTheOriginalFileBelowTheSiteRoot)
         EXPECT_EQ(AttachmentSitePath(emlog), typecho) << emlog;
 }
 
+// Uploads that Emlog did not tie to a post belong to the first post whose text shows them,
+// by the original's address or its thumbnail's, in HTML or Markdown.
+TEST(UploadUses, FindsTheWrittenPostOfTheLowestIdThatShowsAFile)
+{
+    UploadUses uses;
+    uses.AddPost("12",
+                 R"(<img src="http://old.example.com/content/uploadfile/202401/thum-ab.jpg">)");
+    uses.AddPost("9", "![x](https://old.example.com/blog/content/uploadfile/202401/ab.jpg) and "
+                      "[doc](/content/uploadfile/202402/cd.pdf?download=1)");
+    uses.AddPost("3", "no upload; content/uploadfile/202403/ef.png#top");
+    uses.AddPost("30", "content/uploadfile/202403/ef.png");
+
+    EXPECT_EQ(uses.FirstPostShowing("/content/uploadfile/202401/ab.jpg"), "9");
+    EXPECT_EQ(uses.FirstPostShowing("/content/uploadfile/202402/cd.pdf"), "9");
+    EXPECT_EQ(uses.FirstPostShowing("/content/uploadfile/202403/ef.png"), "3");
+    EXPECT_EQ(uses.FirstPostShowing("/content/uploadfile/202401/gh.jpg"), "");
+    EXPECT_EQ(UploadUses().FirstPostShowing("/content/uploadfile/202401/ab.jpg"), "");
+}
+
 TEST(AttachmentJson, EscapesTextAndNamesTheTypeByTheExtension)
 {
     SiteAttachment attachment;
