@@ -23,10 +23,11 @@ inline constexpr char kSelectPosts[] =
     "select gid,title,date,content,excerpt,alias,sortid,type,allow_remark,hide,checked,password "
     "from %sblog";
 // By name: the two source generations order their comment columns differently. Then the
-// account that wrote the comment (`uid`, current generation only) or 0, and the prefix.
+// account that wrote the comment (`uid`, current generation only) or 0, the browser (`agent`,
+// current generation only) or '', and the prefix.
 inline constexpr char kSelectComments[] =
-    "SELECT `cid`, `gid`, `pid`, `date`, `poster`, `comment`, `mail`, `url`, `ip`, `hide`, %s "
-    "FROM `%scomment`";
+    "SELECT `cid`, `gid`, `pid`, `date`, `poster`, `comment`, `mail`, `url`, `ip`, `hide`, %s, "
+    "%s FROM `%scomment`";
 
 // Target side, plain statements.
 // A table's full name.
@@ -113,7 +114,7 @@ inline constexpr InsertTemplate kInsertComment = {
     "INSERT INTO `%0comments` (`coid`, `cid`, `created`, `author`, `authorId`, `ownerId`, "
     "`mail`, \t\t\t   `url`, `ip`, `agent`, `text`, `type`, `status`, `parent`) \t\t\t   "
     "VALUES ",
-    "(%1q, %2q, %3q, %4q, %11q, %12q, %5q, %6q, %7q, NULL, %8q, 'comment' , %10q, %9q)"};
+    "(%1q, %2q, %3q, %4q, %11q, %12q, %5q, %6q, %7q, %13q, %8q, 'comment' , %10q, %9q)"};
 
 // Log lines: the target prefix, then the server's error text.
 inline constexpr char kLogMetasFailed[] = "插入表%smetas出错，错误%s\n";
@@ -224,8 +225,10 @@ inline constexpr char kLogSettingMadeSafe[] =
 inline constexpr char kLogTimezoneAtRunTime[] =
     "时区%s按本次转换时的偏移写入：%s秒（UTC%s）。Typecho只保存固定偏移，夏令时切换后请在"
     "Typecho的设置中调整\n";
-// The old and the new prefix, the replacements in post texts and in attachment paths.
-inline constexpr char kLogUrlRewritten[] = "网址替换“%s”→“%s”：文章正文中%s处，附件路径中%s处\n";
+// The old and the new prefix, the replacements in post texts, in attachment paths and in
+// comment URLs.
+inline constexpr char kLogUrlRewritten[] =
+    "网址替换“%s”→“%s”：文章正文中%s处，附件路径中%s处，评论网址中%s处\n";
 
 // The run's safety checks and what ends it early.
 inline constexpr char kSelectMaxAllowedPacket[] = "select @@max_allowed_packet";

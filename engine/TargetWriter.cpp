@@ -16,6 +16,7 @@
 #include "engine/SlugName.h"
 #include "engine/Statements.h"
 #include "engine/StrictSession.h"
+#include "engine/TextCodec.h"
 #include "engine/TextFormat.h"
 #include "engine/UserWriter.h"
 #include "engine/WritePhaseGuard.h"
@@ -30,6 +31,11 @@
 #include <unordered_set>
 
 namespace larchway {
+
+namespace {
+/// The width of the target's comment agent column, in characters.
+constexpr std::size_t kTargetAgentLength = 150;
+} // namespace
 
 unsigned long long CheckedCommentCount(const CommentCountMap& counts, const std::string& postId)
 {
@@ -416,7 +422,7 @@ private:
         if (request.table == TargetTable::Contents)
             FillContent(snapshot_.postRows[request.sourceRow], request, first);
         else
-            FillComment(snapshot_.commentRows[request.sourceRow], request);
+            FillComment(snapshot_.commentRows[request.sourceRow], request, first);
     }
 
     InsertRequest RelationshipInsert(const mysqlpp::SQLTypeAdapter& cid,
@@ -464,22 +470,27 @@ private:
         return request;
     }
 
-    void FillComment(const CommentRow& comment, InsertRequest& request)
+    void FillComment(const CommentRow& comment, InsertRequest& request, bool first)
     {
         const std::string& postId = request.postId;
+        // The browser only the current generation records, cut to the target's column.
+        std::string agent = TextOrEmpty(comment[column::kCommentAgent]);
+        CutToCharacters(agent, kTargetAgentLength);
         // The source stores authors and texts raw and escapes them when it prints them; the
         // target stores authors as its comment form takes them and prints them raw, and keeps
         // only its own paragraph marks in texts.
         request.values << mysqlpp::SQLTypeAdapter(prefix_.c_str()) << comment[column::kCommentId]
                        << comment[column::kCommentPostId] << comment[column::kCommentDate]
                        << FormSafeText(TextOrEmpty(comment[column::kPoster]))
-                       << EmptyIfNull(comment[column::kMail]) << EmptyIfNull(comment[column::kUrl])
+                       << EmptyIfNull(comment[column::kMail])
+                       << rewriter_.RewriteUrl(TextOrEmpty(comment[column::kUrl]), first)
                        << EmptyIfNull(comment[column::kIp])
                        << EscapeHtml(TextOrEmpty(comment[column::kCommentText]))
                        << comment[column::kParentId] << CommentStatusText(request.facts.heldComment)
                        << mysqlpp::SQLTypeAdapter(
                               authors_.CommentAuthor(ValueText(comment[column::kCommentId])))
-                       << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(postId));
+                       << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(postId))
+                       << NullIfEmpty(agent);
     }
 
     mysqlpp::Connection& connection_;

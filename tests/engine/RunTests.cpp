@@ -143,7 +143,7 @@ INSERT INTO emlog_comment (cid, gid, pid, top, poster, avatar, uid, comment, mai
                      "0", "1", "<NULL>", "post", "publish", "<NULL>", "1", "1", "0", "1", "0"}}));
     EXPECT_EQ(Relationships(), (Rows{{"10", "3"}, {"10", "4"}}));
     EXPECT_EQ(Comments(), (Rows{{"20", "10", "1700000500", "小明 😺", "0", "1", "m@example.org",
-                                 "https://m.example.org", "10.0.0.1", "<NULL>", "赞 👍", "comment",
+                                 "https://m.example.org", "10.0.0.1", "Mozilla", "赞 👍", "comment",
                                  "approved", "0"}}));
 }
 

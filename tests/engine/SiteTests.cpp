@@ -33,10 +33,10 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, cover, alias, author
   (4, 'by a deleted account', 4, 'x', '', '', 'p4', 9, -1, 'blog'),
   (5, 'by carol', 5, 'x', '', '', 'p5', 3, -1, 'page'),
   (6, 'by the uid clash', 6, 'x', '', '', 'p6', 7, -1, 'blog');
-INSERT INTO emlog_comment (cid, gid, pid, poster, uid, comment, date) VALUES
-  (1, 2, 0, 'Bob', 2, 'own post', 10), (2, 2, 0, 'visitor', 0, 'hi', 11),
-  (3, 3, 0, 'Clash', 4, 'not there', 12), (4, 1, 0, '站长', 1, 'founder', 13),
-  (5, 1, 0, 'Bob', 2, 'on the founder''s post', 14);
+INSERT INTO emlog_comment (cid, gid, pid, poster, uid, comment, url, date) VALUES
+  (1, 2, 0, 'Bob', 2, 'own post', '', 10), (2, 2, 0, 'visitor', 0, 'hi', 'http://old.example.com/me', 11),
+  (3, 3, 0, 'Clash', 4, 'not there', '', 12), (4, 1, 0, '站长', 1, 'founder', 'http://old.example.com/', 13),
+  (5, 1, 0, 'Bob', 2, 'on the founder''s post', 'https://bob.example.net/', 14);
 INSERT INTO emlog_attachment (aid, author, blogid, filename, filesize, filepath, addtime, mimetype) VALUES
   (1, 2, 0, 'Photo 1.JPG', 12345, '../content/uploadfile/202401/thum-ab12.jpg', 1700000000, 'image/jpeg'),
   (2, 4, 2, 'notes "v2".pdf', 99, '../content/uploadfile/202402/cd34.pdf', 1700000100, 'application/pdf');
@@ -266,7 +266,7 @@ INSERT INTO emlog_options (option_name, option_value) VALUES
     EXPECT_EQ(outcome.report[TargetTable::Users].read, 1u);
 }
 
-TEST_P(SiteRun, UrlRewritesReplaceEveryPrefixInTextsAndPathsAndAreCounted)
+TEST_P(SiteRun, UrlRewritesReplaceEveryPrefixInTextsPathsAndCommentUrlsAndAreCounted)
 {
     CreateSource(SourceGeneration::Current);
     CreateTarget("InnoDB", "utf8mb4");
@@ -289,14 +289,20 @@ TEST_P(SiteRun, UrlRewritesReplaceEveryPrefixInTextsAndPathsAndAreCounted)
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents WHERE type = 'attachment' "
                               "AND text LIKE '%\"path\":\"/usr/uploads/emlog/2024%'"),
               "2");
+    EXPECT_EQ(target_->Query("SELECT coid, url FROM typecho_comments ORDER BY coid"),
+              (Rows{{"1", ""},
+                    {"2", "https://new.example.org/me"},
+                    {"3", ""},
+                    {"4", "https://new.example.org/"},
+                    {"5", "https://bob.example.net/"}}));
     const std::string log = LogText();
     EXPECT_THAT(
         log, HasSubstr("网址替换“http://old.example.com/”→“https://new.example.org/”：文章正文中2"
-                       "处，附件路径中0处\n"))
+                       "处，附件路径中0处，评论网址中2处\n"))
         << log;
     EXPECT_THAT(
         log, HasSubstr("网址替换“/content/uploadfile/”→“/usr/uploads/emlog/”：文章正文中1处，附件"
-                       "路径中2处\n"))
+                       "路径中2处，评论网址中0处\n"))
         << log;
 }
 
