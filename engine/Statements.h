@@ -181,6 +181,14 @@ inline constexpr char kWriteOption[] =
     "insert into `%0options` (`name`, `user`, `value`) VALUES (%1q, 0, %2q) on duplicate key "
     "update `value` = VALUES(`value`)";
 
+// A post's custom field holding text, as Typecho stores one: type str, the numbers 0.
+inline constexpr InsertTemplate kInsertTextField = {
+    "insert into `%0fields` (`cid`, `name`, `type`, `str_value`, `int_value`, `float_value`) "
+    "VALUES ",
+    "(%1q, %2q, 'str', %3q, 0, 0)"};
+// The target prefix, the server's error text.
+inline constexpr char kLogFieldsFailed[] = "插入表%sfields出错，错误%s\n";
+
 inline constexpr InsertTemplate kInsertAttachment = {
     "insert into `%0contents` (`cid`, `title`, `slug`, `created`, `modified`, `text`, `order`, "
     "`authorId`, `template`, `type`, `status`, `password`, `commentsNum`, `allowComment`, "

@@ -9,6 +9,7 @@
 #include "engine/InsertChannel.h"
 #include "engine/Milestones.h"
 #include "engine/NullAsEmpty.h"
+#include "engine/PostExcerpt.h"
 #include "engine/PostStatus.h"
 #include "engine/PostText.h"
 #include "engine/SiteSettingsWriter.h"
@@ -188,9 +189,13 @@ private:
         UploadUses uploads;
         for (const PostRow& post : snapshot_.postRows) {
             const std::string postId = ValueText(post[column::kGid]);
+            if (!state_.PostWasWritten(postId))
+                continue;
             const SourceValue text = post[column::kContent];
-            if (state_.PostWasWritten(postId))
-                uploads.AddPost(postId, std::string_view(text.data(), text.length()));
+            uploads.AddPost(postId, std::string_view(text.data(), text.length()));
+            const std::string_view excerpt = ExcerptField(post, snapshot_.layout.generation);
+            if (!excerpt.empty())
+                Submit(ExcerptInsert(postId, excerpt));
         }
         for (InsertRequest& attachment : AttachmentInserts(
                  snapshot_.site, prefix_, FirstAttachmentCid(),
@@ -423,6 +428,17 @@ private:
             FillContent(snapshot_.postRows[request.sourceRow], request, first);
         else
             FillComment(snapshot_.commentRows[request.sourceRow], request, first);
+    }
+
+    /// The post's own excerpt as its custom field, its addresses rewritten as in the text.
+    InsertRequest ExcerptInsert(const std::string& postId, std::string_view excerpt)
+    {
+        InsertRequest request =
+            Request(sql::kInsertTextField, TargetTable::Fields, sql::kLogFieldsFailed);
+        request.values << mysqlpp::SQLTypeAdapter(postId)
+                       << mysqlpp::SQLTypeAdapter(kExcerptFieldName)
+                       << mysqlpp::SQLTypeAdapter(rewriter_.RewriteText(excerpt));
+        return request;
     }
 
     InsertRequest RelationshipInsert(const mysqlpp::SQLTypeAdapter& cid,

@@ -306,6 +306,49 @@ TEST_P(SiteRun, UrlRewritesReplaceEveryPrefixInTextsPathsAndCommentUrlsAndAreCou
         << log;
 }
 
+// The current generation's own excerpt, which its lists show, is kept as the post's custom
+// field, as Typecho stores a text field; the fields of the posts a run replaces go with them.
+TEST_P(SiteRun, TheCurrentGenerationsExcerptsBecomeTheirPostsCustomField)
+{
+    CreateSource(SourceGeneration::Current);
+    CreateTarget("InnoDB", "utf8mb4");
+    target_->Execute("INSERT INTO typecho_fields (cid, name, type, str_value, int_value, "
+                     "float_value) VALUES (1, 'old', 'str', 'from before', 0, 0)");
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, cover, alias, author, type) VALUES
+  (1, 'a', 1, 'x', '摘要 **粗体** ![](http://old.example.com/content/uploadfile/a.jpg)', '', 'a', 1, 'blog'),
+  (2, 'b', 2, 'x', ' \n ', '', 'b', 1, 'blog'), (3, 'c', 3, 'x', '', '', 'c', 1, 'page'),
+  (4, 'd', 4, 'x', 'page excerpt', '', 'd', 1, 'page')
+)SQL");
+    RunOptions options;
+    options.logPath = LogPath();
+    options.writeMode = GetParam();
+    options.urlRewrites = {{"http://old.example.com/", "https://new.example.org/"}};
+
+    const RunOutcome first = RunConversion(page_, options);
+    const Rows fields = target_->Query("SELECT cid, name, type, str_value, int_value, float_value "
+                                       "FROM typecho_fields ORDER BY cid, name");
+    const RunOutcome second = RunConversion(page_, options);
+
+    EXPECT_EQ(fields, (Rows{{"1", "excerpt", "str",
+                             "摘要 **粗体** ![](https://new.example.org/content/uploadfile/a.jpg)",
+                             "0", "0"},
+                            {"4", "excerpt", "str", "page excerpt", "0", "0"}}));
+    EXPECT_EQ(target_->Query("SELECT cid, name, type, str_value, int_value, float_value FROM "
+                             "typecho_fields ORDER BY cid, name"),
+              fields);
+    EXPECT_EQ(first.report[TargetTable::Fields].written, 2u);
+    EXPECT_EQ(second.report[TargetTable::Fields].written, 2u);
+    EXPECT_EQ(second.report.RowsNotWritten(), 0u);
+
+    // A classic source's excerpt is the text before [break], which the text itself carries.
+    CreateSource(SourceGeneration::Classic, "classic_");
+    source_->Execute("INSERT INTO classic_blog (gid, title, date, content, excerpt, alias) VALUES "
+                     "(1, 'a', 1, 'x', 'classic excerpt', 'a')");
+    RunConversion(page_, options);
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_fields"), "0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SiteRun, ::testing::Values(WriteMode::RowByRow, WriteMode::Batched),
                          ModeName);
 
