@@ -214,6 +214,8 @@ private:
         // The target's editor finds a tag by its name, so tags named alike become one.
         std::map<std::string, long long> tagMids;
         std::map<long long, std::set<std::string>> linked;
+        // Logged after the tags' own lines, so that both write modes write the same log.
+        std::vector<std::string> mergedLines;
         for (const TagRecord& tag : snapshot_.tagRecords) {
             const std::string source = TextOrEmpty(tag.tagName);
             const std::string name = TargetTagName(source);
@@ -226,7 +228,7 @@ private:
                 ++nextTagMid;
             } else {
                 ++report_.adjustments.tagsMerged;
-                log_.Write(FormatText(sql::kLogTagMerged, {source, name}));
+                mergedLines.push_back(FormatText(sql::kLogTagMerged, {source, name}));
             }
             for (const mysqlpp::String& postId : tag.postIds) {
                 const std::string id = ValueText(postId);
@@ -239,6 +241,8 @@ private:
             }
         }
         channel_->Flush();
+        for (const std::string& line : mergedLines)
+            log_.Write(line);
         ExecuteOrLog(FormatText(sql::kRecountMetas, {prefix_, prefix_, prefix_}),
                      sql::kLogRecountFailed);
         progress_(kTagsWritten);

@@ -142,17 +142,25 @@ TEST_P(ContentRule, TagsNamedAlikeBecomeOneTagWithThePostsOfEach)
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES
   (1, 'a', 1, 'x', '', 'p1'), (2, 'b', 2, 'x', '', 'p2'), (3, 'c', 3, 'x', '', 'p3');
 INSERT INTO emlog_tag (tid, tagname, gid) VALUES
-  (1, 'C++', ',1,2,'), (2, 'go', ',1,'), (3, 'C++', ',2,3,'), (4, ' go ', ',3,'), (5, 'Go', ',2,')
+  (1, 'C++', ',1,2,'), (2, 'go', ',1,'), (3, 'C++', ',2,3,'), (4, ' go ', ',3,'), (5, 'Go', ',2,'),
+  (6, 'a<b', ',3,')
 )SQL");
 
     const RunOutcome outcome = Run(GetParam());
 
-    EXPECT_EQ(LogText(), "标签“C++”与前面的同名标签“C++”合并为一个标签，文章都归入它\n"
+    // In both write modes the lines of the tags written come first.
+    EXPECT_EQ(LogText(), "标签“a<b”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），已写作"
+                         "“a＜b”\n"
+                         "标签“C++”与前面的同名标签“C++”合并为一个标签，文章都归入它\n"
                          "标签“ go ”与前面的同名标签“go”合并为一个标签，文章都归入它\n");
     EXPECT_EQ(target_->Query("SELECT mid, name, slug, `count` FROM typecho_metas ORDER BY mid"),
-              (Rows{{"1", "C++", "C", "3"}, {"2", "go", "go", "2"}, {"3", "Go", "Go-1", "1"}}));
-    EXPECT_EQ(Relationships(),
-              (Rows{{"1", "1"}, {"1", "2"}, {"2", "1"}, {"2", "3"}, {"3", "1"}, {"3", "2"}}));
+              (Rows{{"1", "C++", "C", "3"},
+                    {"2", "go", "go", "2"},
+                    {"3", "Go", "Go-1", "1"},
+                    {"4", "a＜b", "a-b", "1"}}));
+    EXPECT_EQ(
+        Relationships(),
+        (Rows{{"1", "1"}, {"1", "2"}, {"2", "1"}, {"2", "3"}, {"3", "1"}, {"3", "2"}, {"3", "4"}}));
     EXPECT_EQ(outcome.report.adjustments.tagsMerged, 2u);
     EXPECT_EQ(outcome.report.RowsNotWritten(), 0u);
 }
