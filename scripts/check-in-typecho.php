@@ -78,7 +78,11 @@ function feedTitles(string $xml): array
         static $noted = false;
         $dom = new DOMDocument();
         $dom->recover = true;
-        if (!@$dom->loadXML($xml)) {
+        $quiet = libxml_use_internal_errors(true);
+        $loaded = $dom->loadXML($xml);
+        libxml_clear_errors();
+        libxml_use_internal_errors($quiet);
+        if (!$loaded) {
             return [];
         }
         if (!$noted && preg_match('/term="[^"]*&(?!amp;|lt;|gt;|quot;|#)/u', $xml)) {
@@ -415,14 +419,15 @@ if ($adminPassword !== false && $adminPassword !== '') {
         [$status] = $http($action, $encode($fields), "$root/admin/category.php?mid=$mid");
         check($status === 302, "category $mid saved unchanged (got $status)");
     }
-    $optionsBefore = rows("SELECT name, value FROM typecho_options WHERE user = 0 AND name IN
-                          ('title', 'description', 'keywords') ORDER BY name");
+    // Typecho's form stores an empty value as NULL, which reads the same.
+    $optionsBefore = rows("SELECT name, COALESCE(value, '') AS value FROM typecho_options
+                          WHERE user = 0 AND name IN ('title', 'description', 'keywords') ORDER BY name");
     [$status, $html] = $http("$root/admin/options-general.php");
     [$action, $fields] = $formOf($html, 'options-general');
     [$status] = $http($action, $encode($fields), "$root/admin/options-general.php");
     check($status === 302, "the general settings saved unchanged (got $status)");
-    check(rows("SELECT name, value FROM typecho_options WHERE user = 0 AND name IN
-               ('title', 'description', 'keywords') ORDER BY name") === $optionsBefore,
+    check(rows("SELECT name, COALESCE(value, '') AS value FROM typecho_options WHERE user = 0
+               AND name IN ('title', 'description', 'keywords') ORDER BY name") === $optionsBefore,
         'the title, description and keywords unchanged after the owner saved the settings');
     $metasAfter = rows("SELECT mid, name, slug, type, description, parent FROM typecho_metas ORDER BY mid");
     check($metasAfter === $metasBefore, 'no category or tag made anew or changed by the saves ('
