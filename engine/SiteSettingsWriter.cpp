@@ -173,6 +173,12 @@ SettingsPlan PlanSiteSettings(const SiteSnapshot& site, const std::string& table
     return plan;
 }
 
+bool CommentsOpenOnSite(const SiteSnapshot& site)
+{
+    const auto found = site.options.find("iscomment");
+    return found == site.options.end() || found->second == "y";
+}
+
 TableReport WriteSiteSettings(mysqlpp::Connection& connection, const std::string& tablePrefix,
                               const SiteSnapshot& site, ConversionLog& log, std::int64_t now)
 {

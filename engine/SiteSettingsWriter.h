@@ -42,6 +42,11 @@ struct SettingsPlan
 SettingsPlan PlanSiteSettings(const SiteSnapshot& site, const std::string& tablePrefix,
                               std::int64_t now);
 
+/// Whether the source lets visitors comment at all: Emlog's iscomment, when it is there and
+/// not y, closes the comments of every post whatever the post says (Typecho has no such
+/// switch, so each post's allowComment carries it).
+bool CommentsOpenOnSite(const SiteSnapshot& site);
+
 /// Writes the plan's settings into the target's options table, one log line for each
 /// setting that is not written.
 TableReport WriteSiteSettings(mysqlpp::Connection& connection, const std::string& tablePrefix,

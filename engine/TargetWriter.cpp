@@ -421,7 +421,7 @@ private:
             << TargetPostText(rewriter_.RewriteText(TextOrEmpty(post[column::kContent]), first),
                               snapshot_.layout.generation)
             << mysqlpp::SQLTypeAdapter(placement.type) << mysqlpp::SQLTypeAdapter(comments)
-            << (post[column::kAllowRemark].compare("y") == 0 ? "1" : "0")
+            << (commentsOpen_ && post[column::kAllowRemark].compare("y") == 0 ? "1" : "0")
             << mysqlpp::SQLTypeAdapter(placement.status) << NullIfEmpty(placement.password)
             << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(request.postId));
     }
@@ -525,6 +525,7 @@ private:
     WriteState state_;
     SlugClashRetry slugRetry_;
     std::unique_ptr<InsertChannel> channel_;
+    const bool commentsOpen_ = CommentsOpenOnSite(snapshot_.site);
 };
 
 } // namespace

@@ -349,6 +349,37 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, cover, alias, author
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_fields"), "0");
 }
 
+// Emlog's site-wide comment switch closes the comments of every post; Typecho has none, so
+// each post carries it.
+TEST_P(SiteRun, CommentsClosedOnTheWholeOldBlogStayClosedOnEveryPost)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute("INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, "
+                     "allow_remark) VALUES (1, 'a', 1, 'x', '', 'a', 'y'), (2, 'b', 2, 'x', '', "
+                     "'b', 'n')");
+    const struct
+    {
+        const char* option;
+        Rows allowed;
+    } cases[] = {
+        {"", {{"1", "1"}, {"2", "0"}}},
+        {"('iscomment', 'y')", {{"1", "1"}, {"2", "0"}}},
+        {"('iscomment', 'n')", {{"1", "0"}, {"2", "0"}}},
+    };
+    for (const auto& c : cases) {
+        source_->Execute("DELETE FROM emlog_options");
+        if (*c.option)
+            source_->Execute(std::string("INSERT INTO emlog_options (option_name, option_value) "
+                                         "VALUES ") +
+                             c.option);
+        Run(GetParam());
+        EXPECT_EQ(target_->Query("SELECT cid, allowComment FROM typecho_contents ORDER BY cid"),
+                  c.allowed)
+            << c.option;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SiteRun, ::testing::Values(WriteMode::RowByRow, WriteMode::Batched),
                          ModeName);
 
