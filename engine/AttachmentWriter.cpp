@@ -4,6 +4,9 @@
 #include "engine/Statements.h"
 #include "engine/TextFormat.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace larchway {
 
 namespace {
@@ -87,22 +90,48 @@ std::string AttachmentJson(const SiteAttachment& attachment, const std::string& 
     return json;
 }
 
+void UploadUses::AddPost(const std::string& postId, std::string_view text)
+{
+    // A file's address ends where a quote, a space, a bracket, a query or a fragment starts.
+    constexpr std::string_view kAddressEnd = "\"'<>()[] \t\r\n?#";
+    const long long number = std::strtoll(postId.c_str(), nullptr, 10);
+    for (std::size_t at = text.find(kUploadFolder); at != std::string_view::npos;
+         at = text.find(kUploadFolder, at + 1)) {
+        const std::size_t end = std::min(text.find_first_of(kAddressEnd, at), text.size());
+        const std::string path = AttachmentSitePath(std::string(text.substr(at, end - at)));
+        const auto [entry, added] = firstPost_.emplace(path, Post{number, postId});
+        if (!added && number < entry->second.number)
+            entry->second = {number, postId};
+    }
+}
+
+std::string UploadUses::FirstPostShowing(const std::string& sitePath) const
+{
+    const auto found = firstPost_.find(sitePath);
+    return found == firstPost_.end() ? std::string() : found->second.id;
+}
+
 std::vector<InsertRequest>
 AttachmentInserts(const SiteSnapshot& site, const std::string& tablePrefix, long long firstCid,
                   const std::function<bool(const std::string&)>& postWritten,
-                  const AuthorMap& authors, UrlRewriter& rewriter)
+                  const UploadUses& uses, const AuthorMap& authors, UrlRewriter& rewriter)
 {
     std::vector<InsertRequest> requests;
     long long cid = firstCid;
     for (const SiteAttachment& attachment : site.attachments) {
-        const bool linked = attachment.postId != "0" && !attachment.postId.empty() &&
-                            postWritten(attachment.postId);
+        const std::string sitePath = AttachmentSitePath(attachment.filePath);
+        // The current generation never links an upload to its post (blogid 0), and a post may
+        // be gone: then the first post that shows the file holds it, so that it stays attached.
+        std::string parent = attachment.postId;
+        if (parent == "0" || parent.empty() || !postWritten(parent))
+            parent = uses.FirstPostShowing(sitePath);
+        const bool linked = !parent.empty();
         std::string author = AuthorMap::kFounder;
         if (!attachment.author.empty())
             author = authors.AccountOrFounder(attachment.author);
         else if (linked)
-            author = authors.PostAuthor(attachment.postId);
-        const std::string path = rewriter.RewritePath(AttachmentSitePath(attachment.filePath));
+            author = authors.PostAuthor(parent);
+        const std::string path = rewriter.RewritePath(sitePath);
         const std::string id = std::to_string(cid++);
 
         InsertRequest request;
@@ -117,7 +146,7 @@ AttachmentInserts(const SiteSnapshot& site, const std::string& tablePrefix, long
                        << mysqlpp::SQLTypeAdapter(DigitsOrZero(attachment.addTime))
                        << mysqlpp::SQLTypeAdapter(AttachmentJson(attachment, path))
                        << mysqlpp::SQLTypeAdapter(author)
-                       << mysqlpp::SQLTypeAdapter(linked ? attachment.postId : "0");
+                       << mysqlpp::SQLTypeAdapter(linked ? parent : "0");
         requests.push_back(std::move(request));
     }
     return requests;

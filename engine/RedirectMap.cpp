@@ -419,14 +419,14 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
         const std::string what = "标签“" + name + "”";
         std::string slug;
         bool found = false;
-        for (const std::string& key : {name, EscapeNameIfNeeded(name)}) {
+        for (const std::string& key : {name, TargetTagName(name)}) {
             const auto at = slugByName.find(key);
             if (!found && at != slugByName.end()) {
                 slug = at->second;
                 found = true;
             }
         }
-        for (const std::string& key : {name, EscapeNameIfNeeded(name)}) {
+        for (const std::string& key : {name, TargetTagName(name)}) {
             const auto at = slugByFolded.find(AsciiFolded(key));
             if (!found && at != slugByFolded.end()) {
                 slug = at->second;

@@ -54,6 +54,35 @@ bool IsPositiveCount(const std::string& text)
     return text.size() <= 6 && text[0] != '0' && IsDecimal(text);
 }
 
+/// Emlog's switches that Typecho has too: Emlog reads 'y' as on and anything else as off.
+struct CommentSwitch
+{
+    const char* emlog;
+    const char* typecho;
+};
+constexpr CommentSwitch kCommentSwitches[] = {
+    {"ischkcomment", "commentsRequireModeration"},
+    {"comment_paging", "commentsPageBreak"},
+    {"isgravatar", "commentsAvatar"},
+};
+
+/// Emlog's counts that Typecho has too: comments per page, comments in the sidebar list.
+struct CommentCount
+{
+    const char* emlog;
+    const char* typecho;
+};
+constexpr CommentCount kCommentCounts[] = {
+    {"comment_pnum", "commentsPageSize"},
+    {"index_comnum", "commentsListSize"},
+};
+
+/// A plain decimal count of at most six digits, 0 included.
+bool IsCount(const std::string& text)
+{
+    return !text.empty() && text.size() <= 6 && IsDecimal(text);
+}
+
 } // namespace
 
 std::optional<long> TimezoneSeconds(const std::string& emlogValue, std::int64_t now)
@@ -75,17 +104,24 @@ SettingsPlan PlanSiteSettings(const SiteSnapshot& site, const std::string& table
         plan.failures.push_back(FormatText(sql::kLogSettingFailed, {name, tablePrefix, reason}));
     };
 
+    // Stored as Typecho's settings form stores them, one line for each value changed.
+    const auto addText = [&plan](const char* name, const std::string& text) {
+        const std::string safe = FormSafeText(text);
+        if (safe != text)
+            plan.notes.push_back(FormatText(sql::kLogSettingMadeSafe, {name, text, safe}));
+        plan.settings.push_back({name, safe});
+    };
     // Typecho needs a title, so an empty one counts as missing.
     if (const std::string* title = option("blogname"); title && !title->empty())
-        plan.settings.push_back({"title", EscapeHtml(*title)});
+        addText("title", *title);
     const std::string* description = option("bloginfo");
     if ((!description || description->empty()) && option("site_description") &&
         !option("site_description")->empty())
         description = option("site_description");
     if (description)
-        plan.settings.push_back({"description", EscapeHtml(*description)});
+        addText("description", *description);
     if (const std::string* keywords = option("site_key"))
-        plan.settings.push_back({"keywords", EscapeHtml(*keywords)});
+        addText("keywords", *keywords);
 
     if (const std::string* zone = option("timezone")) {
         if (const auto seconds = TimezoneSeconds(*zone, now)) {
@@ -104,7 +140,43 @@ SettingsPlan PlanSiteSettings(const SiteSnapshot& site, const std::string& table
         else
             fail("pageSize", FormatText(sql::kSettingBadPageSize, {*pageSize}));
     }
+
+    for (const CommentSwitch& entry : kCommentSwitches) {
+        if (const std::string* value = option(entry.emlog))
+            plan.settings.push_back({entry.typecho, *value == "y" ? "1" : "0"});
+    }
+    // Emlog opens a post's comments at their first page, whatever their order.
+    if (option("comment_paging"))
+        plan.settings.push_back({"commentsPageDisplay", "first"});
+    if (const std::string* order = option("comment_order"))
+        plan.settings.push_back({"commentsOrder", *order == "newer" ? "DESC" : "ASC"});
+    for (const CommentCount& entry : kCommentCounts) {
+        if (const std::string* count = option(entry.emlog)) {
+            if (IsPositiveCount(*count))
+                plan.settings.push_back({entry.typecho, *count});
+            else
+                fail(entry.typecho, FormatText(sql::kSettingBadCount, {entry.emlog, *count}));
+        }
+    }
+    // Emlog refuses a second comment from one address within this many seconds; Typecho
+    // keeps the same wait in seconds, and 0 turns it off.
+    if (const std::string* interval = option("comment_interval")) {
+        if (IsCount(*interval)) {
+            plan.settings.push_back({"commentsPostIntervalEnable", *interval == "0" ? "0" : "1"});
+            if (*interval != "0")
+                plan.settings.push_back({"commentsPostInterval", *interval});
+        } else {
+            fail("commentsPostInterval",
+                 FormatText(sql::kSettingBadCount, {"comment_interval", *interval}));
+        }
+    }
     return plan;
+}
+
+bool CommentsOpenOnSite(const SiteSnapshot& site)
+{
+    const auto found = site.options.find("iscomment");
+    return found == site.options.end() || found->second == "y";
 }
 
 TableReport WriteSiteSettings(mysqlpp::Connection& connection, const std::string& tablePrefix,

@@ -31,10 +31,21 @@ struct SettingsPlan
 };
 
 /// Emlog's blogname, bloginfo (else site_description), site_key, timezone and index_lognum
-/// as Typecho's title, description, keywords, timezone (seconds, at \a now for a zone name)
-/// and pageSize. An option the source does not have is left out; the site URL never goes.
+/// as Typecho's title, description, keywords (as its settings form stores them, see
+/// FormSafeText), timezone (seconds, at \a now for a zone name) and pageSize; and Emlog's
+/// comment settings as Typecho's: ischkcomment, comment_paging, isgravatar (y or not) as
+/// commentsRequireModeration, commentsPageBreak (with commentsPageDisplay first),
+/// commentsAvatar (1 or 0); comment_order (newer or not) as commentsOrder (DESC or ASC);
+/// comment_pnum, index_comnum as commentsPageSize, commentsListSize; comment_interval
+/// (seconds) as commentsPostInterval and commentsPostIntervalEnable. An option the source
+/// does not have is left out; the site URL never goes.
 SettingsPlan PlanSiteSettings(const SiteSnapshot& site, const std::string& tablePrefix,
                               std::int64_t now);
+
+/// Whether the source lets visitors comment at all: Emlog's iscomment, when it is there and
+/// not y, closes the comments of every post whatever the post says (Typecho has no such
+/// switch, so each post's allowComment carries it).
+bool CommentsOpenOnSite(const SiteSnapshot& site);
 
 /// Writes the plan's settings into the target's options table, one log line for each
 /// setting that is not written.

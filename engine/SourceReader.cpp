@@ -211,9 +211,10 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
     snapshot.layout = LayoutOf(columns);
     const SourceLayout& layout = snapshot.layout;
 
-    // Only the current generation records which account wrote a comment.
+    // Only the current generation records which account wrote a comment, and with what.
     const std::string commentsStatement = FormatText(
-        sql::kSelectComments, {columns.Has("comment", "uid") ? "`uid`" : "0", tablePrefix});
+        sql::kSelectComments, {columns.Has("comment", "uid") ? "`uid`" : "0",
+                               columns.Has("comment", "agent") ? "`agent`" : "''", tablePrefix});
     const std::string commentTable = tablePrefix + "comment";
     // The comments, the most rows, come over a connection of their own while the rest is
     // read: the server scans both tables at once. Their failure counts after those before

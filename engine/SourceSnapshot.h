@@ -159,7 +159,7 @@ using CategoryRow = SourceRow;
 using PostRow = SourceRow;
 
 /// A comment: cid, gid, pid, date, poster, comment, mail, url, ip, hide, uid (0 when the source
-/// does not record it).
+/// does not record it), agent (empty when the source does not record it).
 using CommentRow = SourceRow;
 
 /// A tag with the posts it is on. Tags get new ids in the target, so the source id is
@@ -239,6 +239,7 @@ enum Comment : unsigned
     kIp = 8,
     kCommentHide = 9,
     kCommentUid = 10,
+    kCommentAgent = 11,
 };
 } // namespace column
 

@@ -23,10 +23,11 @@ inline constexpr char kSelectPosts[] =
     "select gid,title,date,content,excerpt,alias,sortid,type,allow_remark,hide,checked,password "
     "from %sblog";
 // By name: the two source generations order their comment columns differently. Then the
-// account that wrote the comment (`uid`, current generation only) or 0, and the prefix.
+// account that wrote the comment (`uid`, current generation only) or 0, the browser (`agent`,
+// current generation only) or '', and the prefix.
 inline constexpr char kSelectComments[] =
-    "SELECT `cid`, `gid`, `pid`, `date`, `poster`, `comment`, `mail`, `url`, `ip`, `hide`, %s "
-    "FROM `%scomment`";
+    "SELECT `cid`, `gid`, `pid`, `date`, `poster`, `comment`, `mail`, `url`, `ip`, `hide`, %s, "
+    "%s FROM `%scomment`";
 
 // One snapshot for every source connection: started on each under a short global read lock
 // (which needs the RELOAD privilege), so that all of them read the blog as it was at one
@@ -141,7 +142,7 @@ inline constexpr InsertTemplate kInsertComment = {
     "INSERT INTO `%0comments` (`coid`, `cid`, `created`, `author`, `authorId`, `ownerId`, "
     "`mail`, \t\t\t   `url`, `ip`, `agent`, `text`, `type`, `status`, `parent`) \t\t\t   "
     "VALUES ",
-    "(%1q, %2q, %3q, %4q, %11q, %12q, %5q, %6q, %7q, NULL, %8q, 'comment' , %10q, %9q)"};
+    "(%1q, %2q, %3q, %4q, %11q, %12q, %5q, %6q, %7q, %13q, %8q, 'comment' , %10q, %9q)"};
 
 // Log lines: the target prefix, then the server's error text.
 inline constexpr char kLogMetasFailed[] = "插入表%smetas出错，错误%s\n";
@@ -169,6 +170,17 @@ inline constexpr char kLogTitleCut[] = "文章%s的标题转义后超过%s个字
 // The post's id, the password column's width.
 inline constexpr char kLogPasswordTooLong[] =
     "文章%s的密码超过%s个字符，目标无法保存：已作为草稿写入，不设密码\n";
+// A name that held what Typecho's forms refuse: the category's id, or the comment's id, then
+// the source's text and the text written.
+inline constexpr char kLogCategoryNameMadeSafe[] =
+    "分类%s的名称“%s”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），已写作“%s”\n";
+inline constexpr char kLogTagNameMadeSafe[] =
+    "标签“%s”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），已写作“%s”\n";
+inline constexpr char kLogCommentAuthorMadeSafe[] =
+    "评论%s的作者“%s”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），已写作“%s”\n";
+// The tag's name in the source, the name of the tag it joins.
+inline constexpr char kLogTagMerged[] =
+    "标签“%s”与前面的同名标签“%s”合并为一个标签，文章都归入它\n";
 // The post's id, the category's id, the target prefix.
 inline constexpr char kLogCategoryLinkDropped[] = "跳过文章%s的分类关联：分类%s不在表%smetas中\n";
 
@@ -193,9 +205,23 @@ inline constexpr char kInsertUser[] =
     "insert into `%0users` (`uid`, `name`, `password`, `mail`, `url`, `screenName`, `created`, "
     "`activated`, `logged`, `group`, `authCode`) VALUES (%1q, %2q, %3q, %4q, NULL, %5q, %6q, 0, "
     "0, %7q, NULL)";
+// An account an earlier run wrote: uid, then password, mail, screen name and group.
+inline constexpr char kUpdateUser[] =
+    "update `%0users` set `password` = %2q, `mail` = %3q, `screenName` = %4q, `group` = %5q "
+    "where `uid` = %1q";
+inline constexpr char kUpdateFounderScreenName[] =
+    "update `%0users` set `screenName` = %1q where `uid` = 1";
 inline constexpr char kWriteOption[] =
     "insert into `%0options` (`name`, `user`, `value`) VALUES (%1q, 0, %2q) on duplicate key "
     "update `value` = VALUES(`value`)";
+
+// A post's custom field holding text, as Typecho stores one: type str, the numbers 0.
+inline constexpr InsertTemplate kInsertTextField = {
+    "insert into `%0fields` (`cid`, `name`, `type`, `str_value`, `int_value`, `float_value`) "
+    "VALUES ",
+    "(%1q, %2q, 'str', %3q, 0, 0)"};
+// The target prefix, the server's error text.
+inline constexpr char kLogFieldsFailed[] = "插入表%sfields出错，错误%s\n";
 
 inline constexpr InsertTemplate kInsertAttachment = {
     "insert into `%0contents` (`cid`, `title`, `slug`, `created`, `modified`, `text`, `order`, "
@@ -208,8 +234,19 @@ inline constexpr InsertTemplate kInsertAttachment = {
 inline constexpr char kLogUserTaken[] =
     "用户%s（uid %s）未写入：目标表%susers中%s已被其他账户占用，其文章和评论归入uid 1\n";
 // The user's name and uid, the target prefix.
-inline constexpr char kLogUserKept[] =
-    "用户%s（uid %s）已在目标表%susers中（uid、用户名和邮箱都相同），保留该账户\n";
+inline constexpr char kLogUserUpdated[] =
+    "用户%s（uid %s）已在目标表%susers中（uid、用户名和邮箱都相同），已按源博客更新其密码、昵称、"
+    "邮箱和用户组\n";
+// The target prefix, then the screen name written or the server's error text.
+inline constexpr char kLogFounderNamed[] =
+    "目标表%susers的uid 1保留其登录名、密码和邮箱，昵称改为源博客站长的“%s”\n";
+inline constexpr char kLogFounderNameFailed[] = "更新表%susers中uid 1的昵称出错，错误%s\n";
+// The user's name and uid, the name the source shows, the screen name written.
+inline constexpr char kLogScreenNameMadeSafe[] =
+    "用户%s（uid %s）的昵称“%s”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），已写作"
+    "“%s”\n";
+// The target prefix, the user's name and uid, the server's error text.
+inline constexpr char kLogUserUpdateFailed[] = "更新表%susers中的用户%s（uid %s）出错，错误%s\n";
 // The user's name and uid, the target prefix, the server's error text.
 inline constexpr char kLogUserFailed[] =
     "写入用户%s（uid %s）到表%susers出错，错误%s；其文章和评论归入uid 1\n";
@@ -221,12 +258,19 @@ inline constexpr char kLogSettingFailed[] = "站点设置%s未能写入表%sopti
 inline constexpr char kSettingBadTimezone[] =
     "源博客的时区“%s”既不是小时数，也不是本机时区数据库中的时区名";
 inline constexpr char kSettingBadPageSize[] = "源博客的每页文章数“%s”不是正整数";
+// The source's option name, its value.
+inline constexpr char kSettingBadCount[] = "源博客的设置%s的值“%s”不是有效的数目";
+// The setting's name, the source's text, the text written.
+inline constexpr char kLogSettingMadeSafe[] =
+    "站点设置%s“%s”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），已写作“%s”\n";
 // The zone name, the offset in seconds, the offset as ±hh:mm.
 inline constexpr char kLogTimezoneAtRunTime[] =
     "时区%s按本次转换时的偏移写入：%s秒（UTC%s）。Typecho只保存固定偏移，夏令时切换后请在"
     "Typecho的设置中调整\n";
-// The old and the new prefix, the replacements in post texts and in attachment paths.
-inline constexpr char kLogUrlRewritten[] = "网址替换“%s”→“%s”：文章正文中%s处，附件路径中%s处\n";
+// The old and the new prefix, the replacements in post texts, in attachment paths and in
+// comment URLs.
+inline constexpr char kLogUrlRewritten[] =
+    "网址替换“%s”→“%s”：文章正文中%s处，附件路径中%s处，评论网址中%s处\n";
 
 // The run's safety checks and what ends it early.
 inline constexpr char kSelectMaxAllowedPacket[] = "select @@max_allowed_packet";

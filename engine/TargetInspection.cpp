@@ -2,6 +2,7 @@
 
 #include "engine/CategoryPlan.h"
 #include "engine/CommentStatus.h"
+#include "engine/PostExcerpt.h"
 #include "engine/PostStatus.h"
 #include "engine/SiteSettingsWriter.h"
 #include "engine/SlugName.h"
@@ -103,6 +104,7 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
         snapshot.categoryRows.num_rows() + snapshot.tagRecords.size();
     rows[static_cast<std::size_t>(TargetTable::Contents)] =
         snapshot.postRows.num_rows() + snapshot.site.attachments.size();
+    rows[static_cast<std::size_t>(TargetTable::Fields)] = ExcerptFieldCount(snapshot);
 
     ContentAdjustments& adjustments = plan.adjustments;
     std::unordered_set<std::string> categories;

@@ -10,6 +10,7 @@
 #include "engine/InsertChannel.h"
 #include "engine/Milestones.h"
 #include "engine/NullAsEmpty.h"
+#include "engine/PostExcerpt.h"
 #include "engine/PostStatus.h"
 #include "engine/PostText.h"
 #include "engine/SiteSettingsWriter.h"
@@ -17,6 +18,7 @@
 #include "engine/SlugName.h"
 #include "engine/Statements.h"
 #include "engine/StrictSession.h"
+#include "engine/TextCodec.h"
 #include "engine/TextFormat.h"
 #include "engine/TitleLength.h"
 #include "engine/UserWriter.h"
@@ -26,11 +28,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <set>
 #include <unordered_set>
 
 namespace larchway {
+
+namespace {
+/// The width of the target's comment agent column, in characters.
+constexpr std::size_t kTargetAgentLength = 150;
+} // namespace
 
 unsigned long long CheckedCommentCount(const CommentCountMap& counts, const std::string& postId)
 {
@@ -180,10 +188,21 @@ private:
                 Submit(CategoryLink(post));
         }
         channel_->Flush();
+        UploadUses uploads;
+        for (const PostRow& post : snapshot_.postRows) {
+            const std::string postId = ValueText(post[column::kGid]);
+            if (!state_.PostWasWritten(postId))
+                continue;
+            const SourceValue text = post[column::kContent];
+            uploads.AddPost(postId, std::string_view(text.data(), text.length()));
+            const std::string_view excerpt = ExcerptField(post, snapshot_.layout.generation);
+            if (!excerpt.empty())
+                Submit(ExcerptInsert(postId, excerpt));
+        }
         for (InsertRequest& attachment : AttachmentInserts(
                  snapshot_.site, prefix_, FirstAttachmentCid(),
                  [this](const std::string& postId) { return state_.PostWasWritten(postId); },
-                 authors_, rewriter_))
+                 uploads, authors_, rewriter_))
             Submit(std::move(attachment));
         channel_->Flush();
         progress_(kPostsWritten);
@@ -194,23 +213,38 @@ private:
             std::max(FirstTagMid(), HighestCategoryId(snapshot_.categoryRows) + 1);
         report_.firstTagMid = nextTagMid;
         UniqueSlugs tagSlugs;
+        // The target's editor finds a tag by its name, so tags named alike become one.
+        std::map<std::string, long long> tagMids;
+        std::map<long long, std::set<std::string>> linked;
+        // Logged after the tags' own lines, so that both write modes write the same log.
+        std::vector<std::string> mergedLines;
         for (const TagRecord& tag : snapshot_.tagRecords) {
-            Submit(TagInsert(tag, nextTagMid, tagSlugs));
-            std::set<std::string> linked;
+            const std::string source = TextOrEmpty(tag.tagName);
+            const std::string name = TargetTagName(source);
+            const auto [named, isNew] = tagMids.emplace(name, nextTagMid);
+            const long long mid = named->second;
+            if (isNew) {
+                Submit(TagInsert(source, name, mid, tagSlugs));
+                // Every tag uses up its id, whether or not its insert worked, so that its
+                // links always carry the id its own insert used.
+                ++nextTagMid;
+            } else {
+                ++report_.adjustments.tagsMerged;
+                mergedLines.push_back(FormatText(sql::kLogTagMerged, {source, name}));
+            }
             for (const mysqlpp::String& postId : tag.postIds) {
                 const std::string id = ValueText(postId);
                 if (!state_.PostWasWritten(id)) {
                     ++report_.adjustments.tagLinksDropped;
                     continue;
                 }
-                if (linked.insert(id).second)
-                    Submit(RelationshipInsert(postId, mysqlpp::SQLTypeAdapter(nextTagMid)));
+                if (linked[mid].insert(id).second)
+                    Submit(RelationshipInsert(postId, mysqlpp::SQLTypeAdapter(mid)));
             }
-            // Every tag uses up its id, whether or not its insert worked, so that its links
-            // always carry the id its own insert used.
-            ++nextTagMid;
         }
         channel_->Flush();
+        for (const std::string& line : mergedLines)
+            log_.Write(line);
         ExecuteOrLog(FormatText(sql::kRecountMetas, {prefix_, prefix_, prefix_}),
                      sql::kLogRecountFailed);
         progress_(kTagsWritten);
@@ -329,9 +363,13 @@ private:
             Request(sql::kInsertCategory, TargetTable::Metas, sql::kLogMetasFailed);
         const std::string& description = placement.description;
         request.facts.categoryId = ValueText(category[column::kSid]);
-        request.values << category[column::kSid]
-                       << EscapeNameIfNeeded(TextOrEmpty(category[column::kSortName]))
-                       << placement.slug << NullIfEmpty(description)
+        const std::string source = TextOrEmpty(category[column::kSortName]);
+        const std::string name = FormSafeText(source);
+        if (name != source)
+            request.facts.writtenLine =
+                FormatText(sql::kLogCategoryNameMadeSafe, {request.facts.categoryId, source, name});
+        request.values << category[column::kSid] << name << placement.slug
+                       << NullIfEmpty(description)
                        << (category[column::kCategoryOrder].is_null()
                                ? mysqlpp::SQLTypeAdapter("0")
                                : mysqlpp::SQLTypeAdapter(category[column::kCategoryOrder]))
@@ -385,7 +423,7 @@ private:
             << TargetPostText(rewriter_.RewriteText(TextOrEmpty(post[column::kContent]), first),
                               snapshot_.layout.generation)
             << mysqlpp::SQLTypeAdapter(placement.type) << mysqlpp::SQLTypeAdapter(comments)
-            << (post[column::kAllowRemark].compare("y") == 0 ? "1" : "0")
+            << (commentsOpen_ && post[column::kAllowRemark].compare("y") == 0 ? "1" : "0")
             << mysqlpp::SQLTypeAdapter(placement.status) << NullIfEmpty(placement.password)
             << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(request.postId));
     }
@@ -395,7 +433,18 @@ private:
         if (request.table == TargetTable::Contents)
             FillContent(snapshot_.postRows[request.sourceRow], request, first);
         else
-            FillComment(snapshot_.commentRows[request.sourceRow], request);
+            FillComment(snapshot_.commentRows[request.sourceRow], request, first);
+    }
+
+    /// The post's own excerpt as its custom field, its addresses rewritten as in the text.
+    InsertRequest ExcerptInsert(const std::string& postId, std::string_view excerpt)
+    {
+        InsertRequest request =
+            Request(sql::kInsertTextField, TargetTable::Fields, sql::kLogFieldsFailed);
+        request.values << mysqlpp::SQLTypeAdapter(postId)
+                       << mysqlpp::SQLTypeAdapter(kExcerptFieldName)
+                       << mysqlpp::SQLTypeAdapter(rewriter_.RewriteText(excerpt));
+        return request;
     }
 
     InsertRequest RelationshipInsert(const mysqlpp::SQLTypeAdapter& cid,
@@ -407,12 +456,15 @@ private:
         return request;
     }
 
-    InsertRequest TagInsert(const TagRecord& tag, long long mid, UniqueSlugs& slugs)
+    /// A tag named \a name in the target (\a source: its name in the source).
+    InsertRequest TagInsert(const std::string& source, const std::string& name, long long mid,
+                            UniqueSlugs& slugs)
     {
         InsertRequest request = Request(sql::kInsertTag, TargetTable::Metas, sql::kLogMetasFailed);
-        const std::string name = TextOrEmpty(tag.tagName);
         const std::string slug = SlugName(name);
-        request.values << mysqlpp::SQLTypeAdapter(mid) << EscapeNameIfNeeded(name)
+        if (name != source)
+            request.facts.writtenLine = FormatText(sql::kLogTagNameMadeSafe, {source, name});
+        request.values << mysqlpp::SQLTypeAdapter(mid) << name
                        << slugs.Claim(slug.empty() ? std::to_string(mid) : slug);
         return request;
     }
@@ -431,25 +483,37 @@ private:
         }
         request.facts.heldComment = CommentIsHeld(comment, state_.PostIsPrivate(postId));
         request.postId = postId;
+        const std::string author = TextOrEmpty(comment[column::kPoster]);
+        const std::string safeAuthor = FormSafeText(author);
+        if (safeAuthor != author)
+            request.facts.writtenLine =
+                FormatText(sql::kLogCommentAuthorMadeSafe,
+                           {ValueText(comment[column::kCommentId]), author, safeAuthor});
         return request;
     }
 
-    void FillComment(const CommentRow& comment, InsertRequest& request)
+    void FillComment(const CommentRow& comment, InsertRequest& request, bool first)
     {
         const std::string& postId = request.postId;
+        // The browser only the current generation records, cut to the target's column.
+        std::string agent = TextOrEmpty(comment[column::kCommentAgent]);
+        CutToCharacters(agent, kTargetAgentLength);
         // The source stores authors and texts raw and escapes them when it prints them; the
-        // target prints authors raw and keeps only its own paragraph marks in texts.
+        // target stores authors as its comment form takes them and prints them raw, and keeps
+        // only its own paragraph marks in texts.
         request.values << mysqlpp::SQLTypeAdapter(prefix_.c_str()) << comment[column::kCommentId]
                        << comment[column::kCommentPostId] << comment[column::kCommentDate]
-                       << EscapeHtml(TextOrEmpty(comment[column::kPoster]))
-                       << EmptyIfNull(comment[column::kMail]) << EmptyIfNull(comment[column::kUrl])
+                       << FormSafeText(TextOrEmpty(comment[column::kPoster]))
+                       << EmptyIfNull(comment[column::kMail])
+                       << rewriter_.RewriteUrl(TextOrEmpty(comment[column::kUrl]), first)
                        << EmptyIfNull(comment[column::kIp])
                        << EscapeHtml(TextOrEmpty(comment[column::kCommentText]))
                        << WrittenCommentParent(comment, snapshot_, request.facts)
                        << CommentStatusText(request.facts.heldComment)
                        << mysqlpp::SQLTypeAdapter(
                               authors_.CommentAuthor(ValueText(comment[column::kCommentId])))
-                       << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(postId));
+                       << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(postId))
+                       << NullIfEmpty(agent);
     }
 
     mysqlpp::Connection& connection_;
@@ -464,6 +528,7 @@ private:
     WriteState state_;
     SlugClashRetry slugRetry_;
     std::unique_ptr<InsertChannel> channel_;
+    const bool commentsOpen_ = CommentsOpenOnSite(snapshot_.site);
 };
 
 } // namespace

@@ -21,9 +21,9 @@ class ConversionLog;
 /// one line in \a log and the phase goes on. A failed delete ends the phase before any insert;
 /// a lost connection, a full disk, a refused packet or \a cancel set ends it at the next
 /// statement with one line (see WriteReport's deleteError and stopped). \a urlRewrites apply
-/// to post texts and attachment paths. In batched mode, \a quoting (a second connection to
-/// the target, see MakeBatchedChannel) lets the next statement be built while the server
-/// runs the current one. Library exceptions pass through to the run.
+/// to post texts, attachment paths and comment URLs. In batched mode, \a quoting (a second
+/// connection to the target, see MakeBatchedChannel) lets the next statement be built while the
+/// server runs the current one. Library exceptions pass through to the run.
 WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                         const SourceSnapshot& snapshot, ConversionLog& log,
                         const ProgressFunction& progress, WriteMode mode = WriteMode::RowByRow,

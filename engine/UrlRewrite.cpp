@@ -22,7 +22,7 @@ UrlRewriter::UrlRewriter(const std::vector<UrlRewriteRule>& rules)
         rules_.push_back({rule, 0, 0});
 }
 
-std::string UrlRewriter::RewriteText(std::string_view text, bool count)
+std::string UrlRewriter::Replace(std::string_view text, std::size_t Counted::*where)
 {
     std::string result(text);
     for (Counted& counted : rules_) {
@@ -33,8 +33,8 @@ std::string UrlRewriter::RewriteText(std::string_view text, bool count)
              at = result.find(from, start)) {
             next.append(result, start, at - start).append(counted.rule.to);
             start = at + from.size();
-            if (count)
-                ++counted.inTexts;
+            if (where)
+                ++(counted.*where);
         }
         if (start == 0)
             continue;
@@ -42,6 +42,16 @@ std::string UrlRewriter::RewriteText(std::string_view text, bool count)
         result = std::move(next);
     }
     return result;
+}
+
+std::string UrlRewriter::RewriteText(std::string_view text, bool count)
+{
+    return Replace(text, count ? &Counted::inTexts : nullptr);
+}
+
+std::string UrlRewriter::RewriteUrl(std::string_view url, bool count)
+{
+    return Replace(url, count ? &Counted::inUrls : nullptr);
 }
 
 std::string UrlRewriter::RewritePath(std::string_view path)
@@ -61,7 +71,7 @@ void UrlRewriter::WriteLog(ConversionLog& log) const
     for (const Counted& counted : rules_)
         log.Write(FormatText(sql::kLogUrlRewritten,
                              {counted.rule.from, counted.rule.to, std::to_string(counted.inTexts),
-                              std::to_string(counted.inPaths)}));
+                              std::to_string(counted.inPaths), std::to_string(counted.inUrls)}));
 }
 
 } // namespace larchway

@@ -19,7 +19,8 @@ struct UrlRewriteRule
 /// Reads "OLD=NEW", split at the first '='. OLD must not be empty; NEW may be.
 bool ParseUrlRewriteRule(const std::string& text, UrlRewriteRule& rule);
 
-/// Applies the rules in the order given, counting what each one replaced.
+/// Applies the rules in the order given, counting what each one replaced in post texts,
+/// attachment paths and comment URLs.
 class UrlRewriter
 {
 public:
@@ -31,6 +32,8 @@ public:
     std::string RewriteText(std::string_view text, bool count = true);
     /// An attachment path whose start is OLD gets NEW instead.
     std::string RewritePath(std::string_view path);
+    /// A comment's URL with every OLD replaced, counted unless \a count is false.
+    std::string RewriteUrl(std::string_view url, bool count = true);
     /// One log line per rule with its counts.
     void WriteLog(ConversionLog& log) const;
 
@@ -40,7 +43,10 @@ private:
         UrlRewriteRule rule;
         std::size_t inTexts = 0;
         std::size_t inPaths = 0;
+        std::size_t inUrls = 0;
     };
+    /// Replaces every OLD in \a text, adding to the count \a where picks (none when null).
+    std::string Replace(std::string_view text, std::size_t Counted::*where);
     std::vector<Counted> rules_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/UserWriter.h"
 
 #include "engine/ConversionLog.h"
+#include "engine/HtmlEscape.h"
 #include "engine/NullAsEmpty.h"
 #include "engine/Statements.h"
 #include "engine/TextFormat.h"
@@ -16,6 +17,47 @@ void AddTaken(std::string& detail, const char* what)
 {
     if (detail.find(what) == std::string::npos)
         detail += (detail.empty() ? "" : "、") + std::string(what);
+}
+
+/// Runs one of the account statements; the server's error, or empty when it worked.
+std::string ExecuteUserStatement(mysqlpp::Query& query, const char* statement,
+                                 mysqlpp::SQLQueryParms& values)
+{
+    query.reset();
+    query << statement;
+    query.parse();
+    query.execute(values);
+    StopIfPhaseEnds(query);
+    return query.errnum() == 0 ? std::string() : query.error();
+}
+
+/// The name the account shows, as the target's profile form stores it.
+std::string ScreenName(const SiteUser& user, ConversionLog& log)
+{
+    const std::string& shown = user.nickname.empty() ? user.name : user.nickname;
+    const std::string safe = FormSafeText(shown);
+    if (safe != shown)
+        log.Write(FormatText(sql::kLogScreenNameMadeSafe, {user.name, user.uid, shown, safe}));
+    return safe;
+}
+
+/// A disabled Emlog account keeps its posts but cannot log in to the new blog.
+mysqlpp::SQLTypeAdapter PasswordOf(const SiteUser& user)
+{
+    return user.disabled ? mysqlpp::SQLTypeAdapter(mysqlpp::null) : NullIfEmpty(user.passwordHash);
+}
+
+/// The target's uid 1 is the installer's account: its login name, password and mail stay,
+/// and it shows the name the founder showed on the old blog.
+void NameTheFounder(mysqlpp::Query& query, const std::string& tablePrefix, const SiteUser& founder,
+                    ConversionLog& log)
+{
+    const std::string screenName = ScreenName(founder, log);
+    mysqlpp::SQLQueryParms values;
+    values << mysqlpp::SQLTypeAdapter(tablePrefix) << mysqlpp::SQLTypeAdapter(screenName);
+    const std::string error = ExecuteUserStatement(query, sql::kUpdateFounderScreenName, values);
+    log.Write(error.empty() ? FormatText(sql::kLogFounderNamed, {tablePrefix, screenName})
+                            : FormatText(sql::kLogFounderNameFailed, {tablePrefix, error}));
 }
 
 } // namespace
@@ -75,12 +117,27 @@ TableReport WriteUsers(mysqlpp::Connection& connection, const std::string& table
     TableReport report;
     mysqlpp::Query query = connection.query();
     for (const SiteUser& user : site.users) {
-        if (user.uid == AuthorMap::kFounder)
+        if (user.uid == AuthorMap::kFounder) {
+            NameTheFounder(query, tablePrefix, user, log);
             continue;
+        }
         const UserCheck check = CheckUser(query, tablePrefix, user);
         if (check.standing == UserStanding::AlreadyThere) {
+            // Written by an earlier run: it follows the source, a disabled account included.
             authors.Add(user.uid);
-            log.Write(FormatText(sql::kLogUserKept, {user.name, user.uid, tablePrefix}));
+            mysqlpp::SQLQueryParms values;
+            values << mysqlpp::SQLTypeAdapter(tablePrefix) << mysqlpp::SQLTypeAdapter(user.uid)
+                   << PasswordOf(user) << NullIfEmpty(user.mail)
+                   << mysqlpp::SQLTypeAdapter(ScreenName(user, log))
+                   << mysqlpp::SQLTypeAdapter(TypechoGroup(user.role));
+            const std::string error = ExecuteUserStatement(query, sql::kUpdateUser, values);
+            if (error.empty()) {
+                log.Write(FormatText(sql::kLogUserUpdated, {user.name, user.uid, tablePrefix}));
+            } else {
+                ++report.failed;
+                log.Write(FormatText(sql::kLogUserUpdateFailed,
+                                     {tablePrefix, user.name, user.uid, error}));
+            }
             continue;
         }
         ++report.read;
@@ -92,27 +149,18 @@ TableReport WriteUsers(mysqlpp::Connection& connection, const std::string& table
         }
         std::string error = check.detail;
         if (check.standing == UserStanding::New) {
-            query.reset();
-            query << sql::kInsertUser;
-            query.parse();
             mysqlpp::SQLQueryParms values;
-            // A disabled Emlog account keeps its posts but cannot log in to the new blog.
             values << mysqlpp::SQLTypeAdapter(tablePrefix) << mysqlpp::SQLTypeAdapter(user.uid)
-                   << mysqlpp::SQLTypeAdapter(user.name)
-                   << (user.disabled ? mysqlpp::SQLTypeAdapter(mysqlpp::null)
-                                     : NullIfEmpty(user.passwordHash))
-                   << NullIfEmpty(user.mail)
-                   << mysqlpp::SQLTypeAdapter(user.nickname.empty() ? user.name : user.nickname)
+                   << mysqlpp::SQLTypeAdapter(user.name) << PasswordOf(user)
+                   << NullIfEmpty(user.mail) << mysqlpp::SQLTypeAdapter(ScreenName(user, log))
                    << mysqlpp::SQLTypeAdapter(user.created)
                    << mysqlpp::SQLTypeAdapter(TypechoGroup(user.role));
-            const bool inserted = query.execute(values).rows() == 1;
-            StopIfPhaseEnds(query);
-            if (inserted) {
+            error = ExecuteUserStatement(query, sql::kInsertUser, values);
+            if (error.empty()) {
                 ++report.written;
                 authors.Add(user.uid);
                 continue;
             }
-            error = query.error();
         }
         ++report.failed;
         log.Write(FormatText(sql::kLogUserFailed, {user.name, user.uid, tablePrefix, error}));

@@ -15,7 +15,7 @@ class ConversionLog;
 enum class UserStanding
 {
     New,          ///< uid, name and mail are free: the account is written
-    AlreadyThere, ///< the same uid, name and mail, e.g. from an earlier run: kept
+    AlreadyThere, ///< the same uid, name and mail, e.g. from an earlier run: brought up to date
     Taken,        ///< another account holds the uid, the name or the mail
     CheckFailed,  ///< the target could not be asked
 };
@@ -35,8 +35,12 @@ UserCheck CheckUser(mysqlpp::Query& query, const std::string& tablePrefix, const
 const char* TypechoGroup(const std::string& emlogRole);
 
 /// Writes every Emlog account except the founder that the target can take, adding it to
-/// \a authors; one log line for each account that is not written. The users table is
-/// never emptied. Accounts that are there already count neither as read nor as written.
+/// \a authors; one log line for each account that is not written. An account an earlier run
+/// wrote gets the source's password hash, mail, screen name and group (a disabled account no
+/// password), with one line; it counts neither as read nor as written. The founder is the
+/// target's uid 1, which keeps its login name, password and mail and gets the founder's
+/// nickname (else user name) as its screen name, with one line. Screen names go as the
+/// target's profile form stores them (FormSafeText). The users table is never emptied.
 TableReport WriteUsers(mysqlpp::Connection& connection, const std::string& tablePrefix,
                        const SiteSnapshot& site, AuthorMap& authors, ConversionLog& log);
 

@@ -1,6 +1,7 @@
 #include "engine/WritePhaseGuard.h"
 
 #include "engine/ConversionLog.h"
+#include "engine/PostExcerpt.h"
 #include "engine/Statements.h"
 #include "engine/TextFormat.h"
 
@@ -33,6 +34,7 @@ std::array<std::size_t, kTargetTableCount> ExpectedRows(const SourceSnapshot& sn
     for (const TagRecord& tag : snapshot.tagRecords)
         at(TargetTable::Relationships) += tag.postIds.size();
     at(TargetTable::Comments) = snapshot.commentRows.num_rows();
+    at(TargetTable::Fields) = ExcerptFieldCount(snapshot);
     return rows;
 }
 

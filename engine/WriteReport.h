@@ -16,24 +16,26 @@ enum class TargetTable
     Comments,
     Users,   ///< added to, never emptied
     Options, ///< the site's settings, changed in place
+    Fields,  ///< the posts' custom fields: emptied with the posts, their excerpts written
 };
-inline constexpr std::size_t kTargetTableCount = 6;
+inline constexpr std::size_t kTargetTableCount = 7;
 
 /// The table's name without the target prefix, e.g. "metas".
 constexpr const char* TargetTableName(TargetTable table)
 {
-    constexpr const char* names[kTargetTableCount] = {"metas",    "contents", "relationships",
-                                                      "comments", "users",    "options"};
+    constexpr const char* names[kTargetTableCount] = {
+        "metas", "contents", "relationships", "comments", "users", "options", "fields"};
     return names[static_cast<std::size_t>(table)];
 }
 
 inline constexpr TargetTable kTargetTables[kTargetTableCount] = {
-    TargetTable::Metas,    TargetTable::Contents, TargetTable::Relationships,
-    TargetTable::Comments, TargetTable::Users,    TargetTable::Options};
+    TargetTable::Metas, TargetTable::Contents, TargetTable::Relationships, TargetTable::Comments,
+    TargetTable::Users, TargetTable::Options,  TargetTable::Fields};
 
 /// The tables a run empties before it writes; users and options only get rows added or set.
 inline constexpr TargetTable kEmptiedTables[] = {TargetTable::Metas, TargetTable::Contents,
-                                                 TargetTable::Relationships, TargetTable::Comments};
+                                                 TargetTable::Relationships, TargetTable::Comments,
+                                                 TargetTable::Fields};
 
 /// What happened to one target table's rows during a write phase.
 struct TableReport
@@ -55,6 +57,7 @@ struct ContentAdjustments
     std::size_t commentsHeld = 0;         ///< comments written as waiting for approval
     std::size_t categoryLinksDropped = 0; ///< category not in the target (one line each)
     std::size_t tagLinksDropped = 0;      ///< post not in the target (no line each)
+    std::size_t tagsMerged = 0;           ///< joined a tag named alike (one line each)
 };
 
 struct WriteReport

@@ -72,7 +72,24 @@ function feedTitles(string $xml): array
     $titles = [];
     $feed = @simplexml_load_string($xml);
     if ($feed === false) {
-        return [];
+        // Typecho's Atom feed prints category names raw into an attribute, so a name with &
+        // (which Typecho's own category form stores as typed) makes it ill-formed; read it as
+        // a forgiving feed reader would, and say so once.
+        static $noted = false;
+        $dom = new DOMDocument();
+        $dom->recover = true;
+        $quiet = libxml_use_internal_errors(true);
+        $loaded = $dom->loadXML($xml);
+        libxml_clear_errors();
+        libxml_use_internal_errors($quiet);
+        if (!$loaded) {
+            return [];
+        }
+        if (!$noted && preg_match('/term="[^"]*&(?!amp;|lt;|gt;|quot;|#)/u', $xml)) {
+            echo "NOTE: Typecho's Atom feed is not well-formed XML: it prints a category name with & raw\n";
+            $noted = true;
+        }
+        $feed = simplexml_import_dom($dom);
     }
     foreach ($feed->channel->item ?? [] as $item) {
         $titles[] = html_entity_decode((string) $item->title, ENT_QUOTES | ENT_HTML5, 'UTF-8');
@@ -222,7 +239,7 @@ $rawMarkup = array_filter(array_merge(
     array_column(rows("SELECT title FROM emlog_blog", $source), 'title'),
     array_column(rows("SELECT poster FROM emlog_comment", $source), 'poster'),
     array_column(rows("SELECT comment FROM emlog_comment", $source), 'comment')),
-    fn($text) => preg_match('/<[a-z]/i', $text));
+    fn($text) => preg_match('/<[a-z][^>]*>/i', $text));
 foreach ($public as $path) {
     [, $body] = visit($path);
     foreach ($sourceHidden as $post) {
@@ -234,7 +251,7 @@ foreach ($public as $path) {
             "$path shows comment {$comment['cid']}, which the old blog did not show");
     }
     foreach ($rawMarkup as $text) {
-        preg_match('/<[^>]*>/', $text, $tag);
+        preg_match('/<[a-z][^>]*>/i', $text, $tag);
         check(!str_contains($body, $tag[0]), "$path carries the raw markup {$tag[0]} of a title or comment");
     }
 }
@@ -279,6 +296,143 @@ if (!$current) {
             check(str_contains($body, marker($after)), "post {$post['gid']} shows its whole text");
         }
     }
+}
+
+// The owner's half, after the current-generation sample: logged in as the administrator, save
+// unchanged the edit form of every post whose title, category or tag holds what HTML treats
+// specially, of each such category, and of the general settings. Typecho then stores what its
+// forms send back, so nothing may change: no category or tag made anew, every post keeping
+// its title, text, categories and tags, the settings their values.
+$adminPassword = getenv('LARCHWAY_CHECK_ADMIN_PASSWORD');
+if ($adminPassword !== false && $adminPassword !== '') {
+    $root = rtrim(getenv('LARCHWAY_CHECK_SITE'), '/');
+    $jar = tempnam(sys_get_temp_dir(), 'larchway-jar');
+
+    /** Fetches a URL with the owner's cookies, following where a page leads: [status, body];
+     *  a form sent is not followed, so that its answer shows whether it was taken. */
+    $http = function (string $url, ?string $form = null, ?string $referer = null) use ($jar): array {
+        $curl = curl_init($url);
+        curl_setopt_array($curl, [CURLOPT_RETURNTRANSFER => true, CURLOPT_COOKIEJAR => $jar,
+            CURLOPT_COOKIEFILE => $jar, CURLOPT_FOLLOWLOCATION => $form === null,
+            CURLOPT_TIMEOUT => 30]);
+        if ($referer !== null) {
+            curl_setopt($curl, CURLOPT_REFERER, $referer);
+        }
+        if ($form !== null) {
+            curl_setopt($curl, CURLOPT_POST, true);
+            curl_setopt($curl, CURLOPT_POSTFIELDS, $form);
+        }
+        $body = curl_exec($curl);
+        if ($body === false) {
+            echo "curl: $url: " . curl_error($curl) . "\n";
+        }
+        return [curl_getinfo($curl, CURLINFO_RESPONSE_CODE), (string) $body];
+    };
+
+    /** The named form of a page as a browser would send it unchanged: [action, fields]. */
+    $formOf = function (string $html, string $actionPart, ?string $button = null): array {
+        $dom = new DOMDocument();
+        @$dom->loadHTML('<?xml encoding="UTF-8">' . $html);
+        foreach ($dom->getElementsByTagName('form') as $form) {
+            $action = $form->getAttribute('action');
+            if (!str_contains($action, $actionPart)) {
+                continue;
+            }
+            $fields = [];
+            $xpath = new DOMXPath($dom);
+            foreach ($xpath->query('.//input[@name] | .//textarea[@name] | .//select[@name]', $form) as $field) {
+                $name = $field->getAttribute('name');
+                $type = strtolower($field->getAttribute('type'));
+                if ($field->nodeName === 'textarea') {
+                    // A browser drops the line break that opens a textarea.
+                    $value = preg_replace('/^\r?\n/', '', $field->textContent);
+                } elseif ($field->nodeName === 'select') {
+                    $value = '';
+                    foreach ($xpath->query('.//option', $field) as $option) {
+                        if ($value === '' || $option->hasAttribute('selected')) {
+                            $value = $option->hasAttribute('value') ? $option->getAttribute('value')
+                                : $option->textContent;
+                        }
+                        if ($option->hasAttribute('selected')) {
+                            break;
+                        }
+                    }
+                } elseif (in_array($type, ['checkbox', 'radio'], true)) {
+                    if (!$field->hasAttribute('checked')) {
+                        continue;
+                    }
+                    $value = $field->hasAttribute('value') ? $field->getAttribute('value') : 'on';
+                } elseif (in_array($type, ['submit', 'button', 'file'], true)) {
+                    continue;
+                } else {
+                    $value = $field->getAttribute('value');
+                }
+                $fields[] = [$name, $value];
+            }
+            if ($button !== null) {
+                $fields[] = ['do', $button];
+            }
+            return [html_entity_decode($action, ENT_QUOTES | ENT_HTML5, 'UTF-8'), $fields];
+        }
+        return ['', []];
+    };
+    $encode = fn(array $fields) => implode('&', array_map(
+        fn($f) => rawurlencode($f[0]) . '=' . rawurlencode($f[1]), $fields));
+    [, $login] = $http("$root/admin/login.php");
+    preg_match('/action="([^"]*action\/login[^"]*)"/', $login, $loginAction);
+    [$status] = $http(html_entity_decode($loginAction[1] ?? '', ENT_QUOTES), $encode([
+        ['name', 'admin'], ['password', $adminPassword], ['referer', "$root/admin/"]]),
+        "$root/admin/login.php");
+    $http("$root/admin/index.php"); // the first visit shows the welcome page
+    [$status] = $status === 302 ? $http("$root/admin/index.php") : [$status];
+    check($status === 200, 'the owner logs in to save forms unchanged');
+
+    $metasBefore = rows("SELECT mid, name, slug, type, description, parent FROM typecho_metas ORDER BY mid");
+    $postState = fn($cid) => rows("SELECT c.title, c.text, c.status, c.slug,
+            (SELECT GROUP_CONCAT(r.mid ORDER BY r.mid) FROM typecho_relationships r WHERE r.cid = c.cid) AS metas
+            FROM typecho_contents c WHERE c.cid = $cid");
+    $special = "'[&\\'\"<>＜＞＂（）＼]'";
+    $edited = rows("SELECT DISTINCT c.cid FROM typecho_contents c
+                    LEFT JOIN typecho_relationships r ON r.cid = c.cid
+                    LEFT JOIN typecho_metas m ON m.mid = r.mid
+                    WHERE c.type = 'post' AND (c.title REGEXP $special OR m.name REGEXP $special)
+                    ORDER BY c.cid");
+    check(count($edited) > 0, 'the sample has posts whose title, category or tag holds & \' " < >');
+    foreach ($edited as ['cid' => $cid]) {
+        $before = $postState($cid);
+        [$status, $html] = $http("$root/admin/write-post.php?cid=$cid");
+        [$action, $fields] = $formOf($html, 'contents-post-edit', 'publish');
+        check($status === 200 && $action !== '', "post $cid's edit page has its form");
+        [$status] = $http($action, $encode($fields), "$root/admin/write-post.php?cid=$cid");
+        check($status === 302, "post $cid saved unchanged (got $status)");
+        $after = $postState($cid);
+        foreach (['title', 'text', 'status', 'slug', 'metas'] as $column) {
+            check(($before[0][$column] ?? null) === ($after[0][$column] ?? null),
+                "post $cid keeps its $column after the owner saved it unchanged ("
+                . ($before[0][$column] ?? '') . ' → ' . ($after[0][$column] ?? '') . ')');
+        }
+    }
+    foreach (rows("SELECT mid FROM typecho_metas WHERE type = 'category' AND name REGEXP $special") as ['mid' => $mid]) {
+        [$status, $html] = $http("$root/admin/category.php?mid=$mid");
+        [$action, $fields] = $formOf($html, 'metas-category-edit');
+        check($status === 200 && $action !== '', "category $mid's edit page has its form");
+        [$status] = $http($action, $encode($fields), "$root/admin/category.php?mid=$mid");
+        check($status === 302, "category $mid saved unchanged (got $status)");
+    }
+    // Typecho's form stores an empty value as NULL, which reads the same.
+    $optionsBefore = rows("SELECT name, COALESCE(value, '') AS value FROM typecho_options
+                          WHERE user = 0 AND name IN ('title', 'description', 'keywords') ORDER BY name");
+    [$status, $html] = $http("$root/admin/options-general.php");
+    [$action, $fields] = $formOf($html, 'options-general');
+    [$status] = $http($action, $encode($fields), "$root/admin/options-general.php");
+    check($status === 302, "the general settings saved unchanged (got $status)");
+    check(rows("SELECT name, COALESCE(value, '') AS value FROM typecho_options WHERE user = 0
+               AND name IN ('title', 'description', 'keywords') ORDER BY name") === $optionsBefore,
+        'the title, description and keywords unchanged after the owner saved the settings');
+    $metasAfter = rows("SELECT mid, name, slug, type, description, parent FROM typecho_metas ORDER BY mid");
+    check($metasAfter === $metasBefore, 'no category or tag made anew or changed by the saves ('
+        . count($metasBefore) . ' → ' . count($metasAfter) . ' rows)');
+    unlink($jar);
 }
 
 echo $failures === 0 ? "All $checks checks passed.\n" : "$failures of $checks checks failed.\n";

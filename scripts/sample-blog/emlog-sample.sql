@@ -6,13 +6,16 @@
 -- only), a password post and one whose password is too long for Typecho, a post awaiting
 -- review, a post whose category was deleted, a comment awaiting approval and comments on
 -- private posts, tag names that make no slug as they stand, a tag naming a post twice and one
--- that is gone. Loaded after the table definitions.
+-- that is gone; names as Typecho's forms take them or refuse them (a category with &, tags
+-- R&D, a<b and "q", two tags named alike), an upload that Emlog tied to no post but a post
+-- embeds, an excerpt of its own, and comment settings. Loaded after the table definitions.
 INSERT INTO emlog_sort (sid, sortname, alias, taxis, pid, description) VALUES
   (1, '技术笔记', 'tech', 1, 0, '编程与工具'),
   (2, '生活', '', 2, 0, '日常随笔'),
   (3, 'Travel', 'travel', 3, 0, 'Trips and photos'),
   (4, '读书/电影', '', 4, 0, '书和电影'),
-  (5, '小说', 'novel', 1, 4, '读书下的小说');
+  (5, '小说', 'novel', 1, 4, '读书下的小说'),
+  (6, '读书 & 笔记', 'notes', 5, 0, 'Tom''s notes');
 
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, cover, alias, author, sortid, type, views, comnum, hide, checked, allow_remark, password) VALUES
   (1, '用 MariaDB 搭建博客数据库', 1704067200,
@@ -53,7 +56,10 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, cover, alias, author
    '', '', 'lost-category', 1, 99, 'blog', 2, 0, 'n', 'y', 'y', ''),
   (13, '《三体》读后感', 1715126400,
    '# 黑暗森林\n\n宇宙就是一座黑暗森林。\n\n> 给岁月以文明，而不是给文明以岁月。',
-   '', '', 'three-body', 1, 5, 'blog', 9, 2, 'n', 'y', 'y', '');
+   '给岁月以文明的读后感', '', 'three-body', 1, 5, 'blog', 9, 2, 'n', 'y', 'y', ''),
+  (15, 'R&D 周报：a<b 与 "q"', 1715212800,
+   '这周的研发笔记。\n\n![湖边](https://blog.example.org/content/uploadfile/202405/lake02.jpg)',
+   '', '', 'rd-weekly', 1, 6, 'blog', 4, 0, 'n', 'y', 'y', '');
 
 INSERT INTO emlog_tag (tid, tagname, description, title, kw, gid) VALUES
   (1, 'MariaDB', '', '', '', ',1,'),
@@ -63,7 +69,11 @@ INSERT INTO emlog_tag (tid, tagname, description, title, kw, gid) VALUES
   (5, 'C/C++', '', '', '', ',1,7,'),
   (6, 'C#', '', '', '', ',7,999,7,'),
   (7, '生活 随笔', '', '', '', ',3,8,'),
-  (8, '！！！', '', '', '', ',13,');
+  (8, '！！！', '', '', '', ',13,'),
+  (9, 'R&D', '', '', '', ',15,'),
+  (10, 'a<b', '', '', '', ',15,'),
+  (11, '"q"', '', '', '', ',15,'),
+  (12, 'C#', '', '', '', ',15,');
 
 INSERT INTO emlog_comment (cid, gid, pid, top, poster, avatar, uid, comment, mail, url, ip, agent, hide, like_count, date) VALUES
   (1, 1, 0, 'n', '小王', '', 0, '写得很清楚，照着做成功了 👍', 'wang@example.org', '', '203.0.113.5', 'Mozilla/5.0', 'n', 2, 1704153600),
@@ -78,7 +88,7 @@ INSERT INTO emlog_comment (cid, gid, pid, top, poster, avatar, uid, comment, mai
   (10, 11, 0, 'n', '读者', '', 0, '审核中文章上的评论不该公开', '', '', '192.0.2.53', 'Mozilla/5.0', 'n', 0, 1714957200),
   (11, 10, 0, 'n', '读者', '', 0, '密码太长的文章上的评论不该公开', '', '', '192.0.2.54', 'Mozilla/5.0', 'n', 0, 1714870800),
   (12, 13, 0, 'n', '书友', '', 0, '第一行：很喜欢这本书\n第二行：尤其是第二部', '', '', '192.0.2.55', 'Mozilla/5.0', 'n', 0, 1715130000),
-  (13, 13, 12, 'n', '博主', '', 1, '同感！', 'me@example.org', 'https://blog.example.org', '127.0.0.1', 'Mozilla/5.0', 'n', 0, 1715133600);
+  (13, 13, 12, 'n', '博主', '', 1, '同感！', 'me@example.org', 'https://blog.example.org/', '127.0.0.1', 'Mozilla/5.0 (X11; Linux x86_64) Firefox/128.0', 'n', 0, 1715133600);
 
 -- The site around the posts: the founder and a second author (password "lin-password-2024",
 -- stored as Emlog stores it), a post of hers with her own reply, the blog's settings and
@@ -96,9 +106,11 @@ INSERT INTO emlog_comment (cid, gid, pid, top, poster, avatar, uid, comment, mai
   (14, 14, 0, 'n', '林小雨', '', 2, '补充一句：下午四点的光线最好。', 'lin@example.org', '', '127.0.0.1', 'Mozilla/5.0', 'n', 0, 1706918400);
 
 INSERT INTO emlog_attachment (aid, alias, author, sortid, blogid, filename, filesize, filepath, addtime, width, height, mimetype, thumfor, download_count) VALUES
-  (1, 'westlake01', 2, 0, 14, '西湖.png', 2048, '../content/uploadfile/202402/westlake01.png', 1706832000, 640, 480, 'image/png', 0, 0);
+  (1, 'westlake01', 2, 0, 14, '西湖.png', 2048, '../content/uploadfile/202402/westlake01.png', 1706832000, 640, 480, 'image/png', 0, 0),
+  (2, 'lake02', 1, 0, 0, '湖边.jpg', 4096, '../content/uploadfile/202405/thum-lake02.jpg', 1715212800, 800, 600, 'image/jpeg', 0, 0);
 
 INSERT INTO emlog_options (option_name, option_value) VALUES
   ('blogname', '小雨 & 博主的博客'), ('bloginfo', '技术、生活与旅行'), ('site_title', ''),
   ('site_description', ''), ('site_key', '技术,生活,旅行'), ('blogurl', 'https://blog.example.org/'),
-  ('timezone', 'Asia/Shanghai'), ('index_lognum', '6'), ('isurlrewrite', '0');
+  ('timezone', 'Asia/Shanghai'), ('index_lognum', '6'), ('isurlrewrite', '0'),
+  ('ischkcomment', 'y'), ('comment_order', 'newer'), ('comment_paging', 'y'), ('comment_pnum', '5');

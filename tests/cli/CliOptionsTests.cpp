@@ -297,15 +297,16 @@ TEST(FormatSummary, ShowsEachTableAndTheTotals)
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);)
         rows.push_back(line);
-    ASSERT_EQ(rows.size(), 11u) << summary;
+    ASSERT_EQ(rows.size(), 12u) << summary;
     EXPECT_THAT(rows[0], StartsWith("目标表"));
     EXPECT_EQ(rows[1], "typecho_metas                 5       4         1       0  0.500s");
     EXPECT_EQ(rows[4], "typecho_comments              9       6         0       3  1.000s");
     EXPECT_EQ(rows[5], "typecho_users                 2       1         0       1  0.000s");
     EXPECT_EQ(rows[6], "typecho_options               0       0         0       0  0.000s");
-    EXPECT_EQ(rows[10], "合计                         26      20         2       4  4.000s");
+    EXPECT_EQ(rows[7], "typecho_fields                0       0         0       0  0.000s");
+    EXPECT_EQ(rows[11], "合计                         26      20         2       4  4.000s");
     // Every data row is as wide as the header on screen.
-    for (std::size_t i : {1u, 2u, 3u, 4u, 5u, 6u, 10u})
+    for (std::size_t i : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 11u})
         EXPECT_EQ(DisplayWidth(rows[i]), DisplayWidth(rows[0])) << rows[i];
 }
 

@@ -237,8 +237,8 @@ TEST_F(CliRun, TerminalInputIsAskedBeforeTheRunAndCanDecline)
     EXPECT_EQ(declined.status, cli::kExitEndedEarly);
     EXPECT_THAT(declined.err,
                 HasSubstr("将清空目标数据库 " + target_->Name() +
-                          " 中的表 typecho_metas、typecho_contents、typecho_relationships 和 "
-                          "typecho_comments"))
+                          " 中的表 typecho_metas、typecho_contents、typecho_relationships、"
+                          "typecho_comments 和 typecho_fields"))
         << declined.err;
     EXPECT_EQ(TargetState(), before);
     EXPECT_FALSE(FileExists(LogPath()));

@@ -115,14 +115,14 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
 
     ASSERT_EQ(status, cli::kExitRowsNotWritten) << err_;
     const std::vector<std::string> lines = Parsed(json);
-    ASSERT_EQ(lines.size(), 9u) << ReadFile(json); // six tables, users and options included
+    ASSERT_EQ(lines.size(), 10u) << ReadFile(json); // seven tables, users and options included
     // The backup of the target's rows is named, and the log has its line besides the renamed,
     // failed and skipped rows.
     const std::string backupStart = "ending completed 1 False " + folder + "/larchway-backup-";
     EXPECT_THAT(lines[0], StartsWith(backupStart)) << lines[0];
     EXPECT_EQ(lines[0].substr(lines[0].size() - 6), ".sql 4") << lines[0];
     EXPECT_EQ(lines[1], "log " + odd);
-    for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < 7; ++i) {
         const std::string name = lines[2 + i].substr(0, lines[2 + i].find(' '));
         const std::string expected = SummaryRow(name);
         ASSERT_FALSE(expected.empty()) << name << " not in\n" << out_;
@@ -133,7 +133,8 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
     EXPECT_EQ(lines[3], "typecho_contents 3 2 1 0 1 True");
     EXPECT_EQ(lines[5], "typecho_comments 2 1 0 1 0 True");
     EXPECT_EQ(lines[6], "typecho_users 0 0 0 0 0 True");
-    EXPECT_EQ(lines[8], "totals 9 7 1 1 1");
+    EXPECT_EQ(lines[8], "typecho_fields 0 0 0 0 0 True");
+    EXPECT_EQ(lines[9], "totals 9 7 1 1 1");
     EXPECT_THAT(ReadFile(json), Not(HasSubstr(page_.target.password)));
     RemoveFolder(folder);
 }

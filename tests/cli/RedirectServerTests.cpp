@@ -16,8 +16,6 @@ using ::testing::StartsWith;
 namespace larchway::test {
 namespace {
 
-const char kTaggedName[] = "a b \"q\" 'x'";
-
 const char kBlog[] = R"SQL(
 INSERT INTO emlog_sort (sid, sortname, alias, pid, description) VALUES
   (1, '技术', 'tech', 0, ''), (2, 'Life', '', 0, ''), (3, 'sub', 'sub', 1, '');
@@ -104,24 +102,22 @@ protected:
     }
 
     /// The run, then what the blog's owner may do in the new blog before the rules are
-    /// written: a page renamed, the tag name stored escaped as the new blog does.
+    /// written: a page renamed.
     void ConvertAndEdit()
     {
         std::string err;
         // The old writer's name is taken by uid 5 in the new blog: that account is not
         // written, which the run reports as a row not written.
         ASSERT_EQ(Cli(Flags({})), cli::kExitRowsNotWritten);
-        target_->Execute("UPDATE typecho_contents SET slug = 'about-1' WHERE cid = 3;\n"
-                         "UPDATE typecho_metas SET name = 'R&amp;D' WHERE name = 'R&D'");
+        target_->Execute("UPDATE typecho_contents SET slug = 'about-1' WHERE cid = 3");
     }
 
-    /// The new address of the tag row that carries \a name raw or escaped, as the run wrote it.
-    std::string TagAddress(const std::string& prefix, const std::string& name,
-                           const std::string& escaped)
+    /// The new address of the tag row that carries \a name as the run wrote it.
+    std::string TagAddress(const std::string& prefix, const std::string& name)
     {
         for (const auto& row : target_->Query(
                  "SELECT name, slug FROM typecho_metas WHERE type = 'tag' ORDER BY mid")) {
-            if (row[0] == name || row[0] == escaped)
+            if (row[0] == name)
                 return prefix + "/tag/" + PercentEncode(row[1]) + "/";
         }
         ADD_FAILURE() << "no tag row for " << name;
@@ -240,9 +236,9 @@ TEST_F(RedirectServers, EveryOldFormLeadsToTheNewAddress)
         EXPECT_THAT(err, HasSubstr("bad\\x0Aname")) << err;
         EXPECT_THAT(err, HasSubstr("个未写入")) << err;
         const std::string p = "/index.php";
-        cases = EveryForm(p, TagAddress(p, "中文", "中文"),
-                          TagAddress(p, kTaggedName, "a b &quot;q&quot; &#039;x&#039;"),
-                          TagAddress(p, "R&D", "R&amp;D"), TagAddress(p, "bad\nname", "bad\nname"));
+        // Stored as the new blog's forms store names: what they refuse made safe.
+        cases = EveryForm(p, TagAddress(p, "中文"), TagAddress(p, "a b ＂q＂ 'x'"),
+                          TagAddress(p, "R&D"), TagAddress(p, "bad name"));
         if (std::string(format) == "nginx") {
             CheckServer(ServerKind::Nginx, rules, cases);
         } else {

@@ -92,7 +92,10 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, hide) VALUES
     EXPECT_EQ(outcome.report[TargetTable::Comments].written, 8u);
 }
 
-TEST_P(ContentRule, TitlesNamesAuthorsAndCommentTextsAreStoredEscaped)
+// Titles and comment texts are stored escaped, as the target's editor stores them; names and
+// comment authors as the target's forms store them: as typed, what those forms refuse made
+// safe, one line each.
+TEST_P(ContentRule, TitlesAndTextsAreEscapedNamesAndAuthorsStoredAsTheFormsStoreThem)
 {
     CreateSource(SourceGeneration::Classic);
     CreateTarget();
@@ -100,25 +103,66 @@ TEST_P(ContentRule, TitlesNamesAuthorsAndCommentTextsAreStoredEscaped)
 INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'R&D <lab>', 'rd', ''), (2, '生活', '', '');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
   (1, '<b>Tom & "Jerry"</b>', 1, '<p>a & b</p>', '', 'p1', 1);
-INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 'C&C++', ',1,'), (2, 'plain', ',1,');
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 'C&C++', ',1,'), (2, 'plain', ',1,'), (3, '"q"', ',1,');
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip) VALUES
-  (1, 1, 0, 1, '<script>x</script>', 'a < b && "c" > ''d''', 'm&n@example.org', 'http://x.example.org/?a=1&b=2', '::1')
+  (1, 1, 0, 1, '<script>x</script>', 'a < b && "c" > ''d''', 'm&n@example.org', 'http://x.example.org/?a=1&b=2', '::1'),
+  (2, 1, 0, 2, 'Tom & Jerry''s', 'x', '', '', '')
 )SQL");
 
     Run(GetParam());
 
-    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(LogText(), "分类1的名称“R&D <lab>”含有Typecho表单不接受的字符（< > \" ( ) \\ "
+                         "或控制字符），已写作“R&D ＜lab＞”\n"
+                         "标签“\"q\"”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），"
+                         "已写作“＂q＂”\n"
+                         "评论1的作者“<script>x</script>”含有Typecho表单不接受的字符（< > \" ( ) "
+                         "\\ 或控制字符），已写作“＜script＞x＜/script＞”\n");
     EXPECT_EQ(target_->Query("SELECT mid, name, slug FROM typecho_metas ORDER BY mid"),
-              (Rows{{"1", "R&amp;D &lt;lab&gt;", "rd"},
+              (Rows{{"1", "R&D ＜lab＞", "rd"},
                     {"2", "生活", "生活"},
-                    {"3", "C&amp;C++", "C-C"},
-                    {"4", "plain", "plain"}}));
+                    {"3", "C&C++", "C-C"},
+                    {"4", "plain", "plain"},
+                    {"5", "＂q＂", "q"}}));
     EXPECT_EQ(target_->Query("SELECT title, text FROM typecho_contents"),
               (Rows{{"&lt;b&gt;Tom &amp; &quot;Jerry&quot;&lt;/b&gt;", "<p>a & b</p>"}}));
-    EXPECT_EQ(target_->Query("SELECT author, text, mail, url FROM typecho_comments"),
-              (Rows{{"&lt;script&gt;x&lt;/script&gt;",
-                     "a &lt; b &amp;&amp; &quot;c&quot; &gt; &#039;d&#039;", "m&n@example.org",
-                     "http://x.example.org/?a=1&b=2"}}));
+    EXPECT_EQ(
+        target_->Query("SELECT author, text, mail, url FROM typecho_comments ORDER BY coid"),
+        (Rows{{"＜script＞x＜/script＞", "a &lt; b &amp;&amp; &quot;c&quot; &gt; &#039;d&#039;",
+               "m&n@example.org", "http://x.example.org/?a=1&b=2"},
+              {"Tom & Jerry's", "x", "", ""}}));
+}
+
+// The target's editor finds a tag by its name: tags named alike in the source (spaces at the
+// ends cut, as the editor cuts them) become one tag carrying the posts of each, one line each.
+TEST_P(ContentRule, TagsNamedAlikeBecomeOneTagWithThePostsOfEach)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES
+  (1, 'a', 1, 'x', '', 'p1'), (2, 'b', 2, 'x', '', 'p2'), (3, 'c', 3, 'x', '', 'p3');
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES
+  (1, 'C++', ',1,2,'), (2, 'go', ',1,'), (3, 'C++', ',2,3,'), (4, ' go ', ',3,'), (5, 'Go', ',2,'),
+  (6, 'a<b', ',3,')
+)SQL");
+
+    const RunOutcome outcome = Run(GetParam());
+
+    // In both write modes the lines of the tags written come first.
+    EXPECT_EQ(LogText(), "标签“a<b”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），已写作"
+                         "“a＜b”\n"
+                         "标签“C++”与前面的同名标签“C++”合并为一个标签，文章都归入它\n"
+                         "标签“ go ”与前面的同名标签“go”合并为一个标签，文章都归入它\n");
+    EXPECT_EQ(target_->Query("SELECT mid, name, slug, `count` FROM typecho_metas ORDER BY mid"),
+              (Rows{{"1", "C++", "C", "3"},
+                    {"2", "go", "go", "2"},
+                    {"3", "Go", "Go-1", "1"},
+                    {"4", "a＜b", "a-b", "1"}}));
+    EXPECT_EQ(
+        Relationships(),
+        (Rows{{"1", "1"}, {"1", "2"}, {"2", "1"}, {"2", "3"}, {"3", "1"}, {"3", "2"}, {"3", "4"}}));
+    EXPECT_EQ(outcome.report.adjustments.tagsMerged, 2u);
+    EXPECT_EQ(outcome.report.RowsNotWritten(), 0u);
 }
 
 TEST_P(ContentRule, PostTextsFollowTheGenerationTheSourceColumnsShow)

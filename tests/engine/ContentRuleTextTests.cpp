@@ -20,23 +20,44 @@ TEST(EscapeHtml, EscapesTheFiveCharactersLikeTheTargetsEditor)
     EXPECT_EQ(EscapeHtml(""), "");
 }
 
-TEST(EscapeNameIfNeeded, LeavesNamesWithoutSpecialCharactersAsTheyAre)
+// Names and settings go in as the target's own forms store them: as typed, unless the text
+// holds what those forms refuse, which then reads the same but is no markup.
+TEST(FormSafeText, KeepsWhatTheTargetsFormsTakeAndMakesTheRestSafe)
 {
     const struct
     {
-        const char* name;
+        const char* text;
         const char* stored;
     } cases[] = {
         {"C++", "C++"},
         {"生活 随笔", "生活 随笔"},
-        {"a\\b (c)", "a\\b (c)"},
-        {"R&D", "R&amp;D"},
-        {"<tag>", "&lt;tag&gt;"},
-        {"it's", "it&#039;s"},
-        {"say \"hi\"", "say &quot;hi&quot;"},
+        {"R&D", "R&D"},
+        {"it's", "it's"},
+        {"100% & more;", "100% & more;"},
+        {"a<b", "a＜b"},
+        {"<script>x</script>", "＜script＞x＜/script＞"},
+        {"say \"hi\"", "say ＂hi＂"},
+        {"C (lang)", "C （lang）"},
+        {"a\\b", "a＼b"},
+        {"tab\there\nand\x19", "tab here and "},
+        {"\x1f kept", "\x1f kept"},
+        // A character reference would be read as the character it names.
+        {"&lt;b&gt;", "＆lt;b＆gt;"},
+        {"&#60; &#x3c;", "＆#60; ＆#x3c;"},
+        {"R&D;", "R＆D;"},
+        {"&", "&"},
+        {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(EscapeNameIfNeeded(c.name), c.stored) << c.name;
+        EXPECT_EQ(FormSafeText(c.text), c.stored) << c.text;
+}
+
+TEST(TargetTagName, IsFormSafeWithoutTheSpacesAtItsEnds)
+{
+    EXPECT_EQ(TargetTagName("  C++ "), "C++");
+    EXPECT_EQ(TargetTagName("\ta<b\n"), "a＜b");
+    EXPECT_EQ(TargetTagName("two  words"), "two  words");
+    EXPECT_EQ(TargetTagName("   "), "");
 }
 
 TEST(SlugName, KeepsRunsOfWordCharactersJoinedWithDashes)

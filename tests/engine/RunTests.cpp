@@ -143,12 +143,13 @@ INSERT INTO emlog_comment (cid, gid, pid, top, poster, avatar, uid, comment, mai
                      "0", "1", "<NULL>", "post", "publish", "<NULL>", "1", "1", "0", "1", "0"}}));
     EXPECT_EQ(Relationships(), (Rows{{"10", "3"}, {"10", "4"}}));
     EXPECT_EQ(Comments(), (Rows{{"20", "10", "1700000500", "小明 😺", "0", "1", "m@example.org",
-                                 "https://m.example.org", "10.0.0.1", "<NULL>", "赞 👍", "comment",
+                                 "https://m.example.org", "10.0.0.1", "Mozilla", "赞 👍", "comment",
                                  "approved", "0"}}));
 }
 
-// Titles, comment authors and texts are stored escaped as the target's editor stores them,
-// names only when they need it; everything else arrives byte for byte.
+// Titles and comment texts are stored escaped as the target's editor stores them, names and
+// comment authors as its forms store them (a backslash, which they refuse, made full-width);
+// everything else arrives byte for byte.
 TEST_F(WholeRun, QuotesAndBackslashesInEveryTextColumnArriveUnchanged)
 {
     CreateSource(SourceGeneration::Classic);
@@ -164,10 +165,14 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip) 
 
     Run();
 
-    EXPECT_EQ(LogText(), "");
-    EXPECT_EQ(Metas(), (Rows{{"1", "It&#039;s \\ &quot;x&quot;", "a'b\\c", "category", "<NULL>",
-                              "1", "0", "0"},
-                             {"2", "ta&#039;g\\", "ta-g", "tag", "<NULL>", "1", "0", "0"}}));
+    EXPECT_EQ(LogText(), "分类1的名称“It's \\ \"x\"”含有Typecho表单不接受的字符（< > \" ( ) \\ "
+                         "或控制字符），已写作“It's ＼ ＂x＂”\n"
+                         "标签“ta'g\\”含有Typecho表单不接受的字符（< > \" ( ) \\ 或控制字符），"
+                         "已写作“ta'g＼”\n"
+                         "评论1的作者“O'Brien\\”含有Typecho表单不接受的字符（< > \" ( ) \\ "
+                         "或控制字符），已写作“O'Brien＼”\n");
+    EXPECT_EQ(Metas(), (Rows{{"1", "It's ＼ ＂x＂", "a'b\\c", "category", "<NULL>", "1", "0", "0"},
+                             {"2", "ta'g＼", "ta-g", "tag", "<NULL>", "1", "0", "0"}}));
     const Rows contents = Contents();
     ASSERT_EQ(contents.size(), 1u);
     EXPECT_EQ(contents[0][1], "T&#039;1 \\n &quot;q&quot;");
@@ -175,7 +180,7 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip) 
     EXPECT_EQ(contents[0][5], "c'); DROP TABLE typecho_metas; -- \\");
     const Rows comments = Comments();
     ASSERT_EQ(comments.size(), 1u);
-    EXPECT_EQ(comments[0][3], "O&#039;Brien\\");
+    EXPECT_EQ(comments[0][3], "O'Brien＼");
     EXPECT_EQ(comments[0][6], "o'b@x");
     EXPECT_EQ(comments[0][7], "http://x/?a='1'");
     EXPECT_EQ(comments[0][8], "1'2");

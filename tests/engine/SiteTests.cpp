@@ -33,10 +33,10 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, cover, alias, author
   (4, 'by a deleted account', 4, 'x', '', '', 'p4', 9, -1, 'blog'),
   (5, 'by carol', 5, 'x', '', '', 'p5', 3, -1, 'page'),
   (6, 'by the uid clash', 6, 'x', '', '', 'p6', 7, -1, 'blog');
-INSERT INTO emlog_comment (cid, gid, pid, poster, uid, comment, date) VALUES
-  (1, 2, 0, 'Bob', 2, 'own post', 10), (2, 2, 0, 'visitor', 0, 'hi', 11),
-  (3, 3, 0, 'Clash', 4, 'not there', 12), (4, 1, 0, '站长', 1, 'founder', 13),
-  (5, 1, 0, 'Bob', 2, 'on the founder''s post', 14);
+INSERT INTO emlog_comment (cid, gid, pid, poster, uid, comment, url, date) VALUES
+  (1, 2, 0, 'Bob', 2, 'own post', '', 10), (2, 2, 0, 'visitor', 0, 'hi', 'http://old.example.com/me', 11),
+  (3, 3, 0, 'Clash', 4, 'not there', '', 12), (4, 1, 0, '站长', 1, 'founder', 'http://old.example.com/', 13),
+  (5, 1, 0, 'Bob', 2, 'on the founder''s post', 'https://bob.example.net/', 14);
 INSERT INTO emlog_attachment (aid, author, blogid, filename, filesize, filepath, addtime, mimetype) VALUES
   (1, 2, 0, 'Photo 1.JPG', 12345, '../content/uploadfile/202401/thum-ab12.jpg', 1700000000, 'image/jpeg'),
   (2, 4, 2, 'notes "v2".pdf', 99, '../content/uploadfile/202402/cd34.pdf', 1700000100, 'application/pdf');
@@ -52,6 +52,17 @@ const char kOtherTargetAccount[] =
 const Rows kInstallerAdmin = {{"1", "admin", "$P$Badminhashfromtheinstaller000001",
                                "admin@example.org", "http://localhost", "admin", "1700000000",
                                "1700000000", "1700000000", "administrator", "<NULL>"}};
+
+// The installer's account after a run: its login, password and mail, the founder's name.
+Rows InstallerAdminNamed(const std::string& screenName)
+{
+    Rows admin = kInstallerAdmin;
+    admin[0][5] = screenName;
+    return admin;
+}
+
+const char kFounderNamed[] =
+    "目标表typecho_users的uid 1保留其登录名、密码和邮箱，昵称改为源博客站长的“站长”\n";
 
 class SiteRun : public RunFixture, public ::testing::WithParamInterface<WriteMode>
 {
@@ -90,7 +101,7 @@ TEST_P(SiteRun, CurrentGenerationAccountsAuthorsSettingsAndAttachments)
 
     const RunOutcome outcome = Run(GetParam());
 
-    Rows users = kInstallerAdmin;
+    Rows users = InstallerAdminNamed("站长");
     users.push_back({"2", "bob", "$P$Bbob", "bob@example.org", "<NULL>", "Bob 😀", "1600000100", "0",
                      "0", "contributor", "<NULL>"});
     users.push_back({"3", "carol", "$P$Bcarol", "<NULL>", "<NULL>", "carol", "1600000200", "0", "0",
@@ -115,28 +126,35 @@ TEST_P(SiteRun, CurrentGenerationAccountsAuthorsSettingsAndAttachments)
         (Rows{
             {"7", "Photo 1.JPG", "7", "1700000000", "1700000000",
              R"({"name":"Photo 1.JPG","path":"/content/uploadfile/202401/ab12.jpg","size":12345,"type":"jpg","mime":"image/jpeg"})",
-             "0", "2", "<NULL>", "publish", "<NULL>", "0", "1", "0", "1", "0"},
+             "0", "2", "<NULL>", "publish", "<NULL>", "0", "1", "0", "1", "1"},
             {"8", "notes &quot;v2&quot;.pdf", "8", "1700000100", "1700000100",
              R"({"name":"notes \"v2\".pdf","path":"/content/uploadfile/202402/cd34.pdf","size":99,"type":"pdf","mime":"application/pdf"})",
              "0", "1", "<NULL>", "publish", "<NULL>", "0", "1", "0", "1", "2"}}));
 
-    EXPECT_EQ(Options(), (Rows{{"description", "0", "记录 &quot;生活&quot;"},
+    // As Typecho's settings form stores them: as typed, what it refuses made safe.
+    EXPECT_EQ(Options(), (Rows{{"description", "0", "记录 ＂生活＂"},
                                {"keywords", "0", "c++,博客"},
                                {"pageSize", "0", "8"},
                                {"siteUrl", "0", "http://localhost"},
                                {"timezone", "0", shanghai},
-                               {"title", "0", "Tom &amp; Jerry&#039;s &lt;Blog&gt;"}}));
+                               {"title", "0", "Tom & Jerry's ＜Blog＞"}}));
 
-    EXPECT_EQ(LogText(),
-              "用户ADMIN（uid 4）未写入：目标表typecho_users中用户名已被其他账户占用，其文章和评论"
-              "归入uid 1\n"
-              "用户dave（uid 5）未写入：目标表typecho_users中邮箱已被其他账户占用，其文章和评论归入"
-              "uid 1\n"
-              "用户grace（uid 7）未写入：目标表typecho_users中uid已被其他账户占用，其文章和评论归入"
-              "uid 1\n"
-              "时区Asia/Shanghai按本次转换时的偏移写入：" +
-                  shanghai +
-                  "秒（UTC+08:00）。Typecho只保存固定偏移，夏令时切换后请在Typecho的设置中调整\n");
+    EXPECT_EQ(
+        LogText(),
+        std::string(kFounderNamed) +
+            "用户ADMIN（uid 4）未写入：目标表typecho_users中用户名已被其他账户占用，其文章和评论"
+            "归入uid 1\n"
+            "用户dave（uid 5）未写入：目标表typecho_users中邮箱已被其他账户占用，其文章和评论归入"
+            "uid 1\n"
+            "用户grace（uid 7）未写入：目标表typecho_users中uid已被其他账户占用，其文章和评论归入"
+            "uid 1\n"
+            "站点设置title“Tom & Jerry's <Blog>”含有Typecho表单不接受的字符（< > \" ( ) \\ "
+            "或控制字符），已写作“Tom & Jerry's ＜Blog＞”\n"
+            "站点设置description“记录 \"生活\"”含有Typecho表单不接受的字符（< > \" ( ) \\ "
+            "或控制字符），已写作“记录 ＂生活＂”\n"
+            "时区Asia/Shanghai按本次转换时的偏移写入：" +
+            shanghai +
+            "秒（UTC+08:00）。Typecho只保存固定偏移，夏令时切换后请在Typecho的设置中调整\n");
 
     const TableReport& usersReport = outcome.report[TargetTable::Users];
     EXPECT_EQ(usersReport.read, 6u);
@@ -147,63 +165,83 @@ TEST_P(SiteRun, CurrentGenerationAccountsAuthorsSettingsAndAttachments)
     EXPECT_EQ(outcome.report.RowsNotWritten(), 3u);
 }
 
-TEST_P(SiteRun, ASecondRunKeepsTheAccountsOfTheFirstAndTheirAuthorship)
+// An account that an earlier run wrote follows the source on the next run: its hash,
+// screen name, mail and group, and no password once Emlog has disabled it.
+TEST_P(SiteRun, ASecondRunBringsTheAccountsOfTheFirstUpToDate)
 {
     CreateSource(SourceGeneration::Current);
     CreateTarget("InnoDB", "utf8mb4");
     source_->Execute(kCurrentSite);
     Run(GetParam());
-    const Rows usersAfterFirst = Users();
     const Rows contentsAfterFirst = Contents();
     const Rows commentsAfterFirst = Comments();
+    source_->Execute("UPDATE emlog_user SET password = '$P$Bbobnew', nickname = 'Bobby (B)', "
+                     "role = 'editor', email = 'BOB@example.org' WHERE uid = 2;\n"
+                     "UPDATE emlog_user SET state = 1 WHERE uid = 3;\n"
+                     "UPDATE emlog_user SET state = 0 WHERE uid = 6");
 
     page_.ClearRecords();
     const RunOutcome second = Run(GetParam());
 
-    EXPECT_EQ(Users(), usersAfterFirst);
+    Rows users = InstallerAdminNamed("站长");
+    users.push_back({"2", "bob", "$P$Bbobnew", "BOB@example.org", "<NULL>", "Bobby （B）",
+                     "1600000100", "0", "0", "editor", "<NULL>"});
+    users.push_back({"3", "carol", "<NULL>", "<NULL>", "<NULL>", "carol", "1600000200", "0", "0",
+                     "editor", "<NULL>"});
+    users.push_back({"6", "eve", "$P$Beve", "eve@example.org", "<NULL>", "Eve", "1", "0", "0",
+                     "contributor", "<NULL>"});
+    users.push_back({"7", "grace", "$P$Bgrace", "grace@example.org", "<NULL>", "Grace", "1", "0",
+                     "0", "administrator", "<NULL>"});
+    EXPECT_EQ(Users(), users);
     EXPECT_EQ(Contents(), contentsAfterFirst);
     EXPECT_EQ(Comments(), commentsAfterFirst);
-    EXPECT_THAT(LogText(),
+    const std::string log = LogText();
+    EXPECT_THAT(log,
                 HasSubstr("用户bob（uid 2）已在目标表typecho_users中（uid、用户名和邮箱都相同），"
-                          "保留该账户\n"))
-        << LogText();
+                          "已按源博客更新其密码、昵称、邮箱和用户组\n"))
+        << log;
+    EXPECT_THAT(log, HasSubstr("用户bob（uid 2）的昵称“Bobby (B)”含有Typecho表单不接受的字符"))
+        << log;
     EXPECT_EQ(second.report[TargetTable::Users].written, 0u);
+    EXPECT_EQ(second.report[TargetTable::Users].failed, 0u);
     EXPECT_EQ(second.report[TargetTable::Users].read, 2u); // the two taken accounts
 }
 
-// The founder's Emlog account is the target's administrator: never written over, even when
-// its name, hash and mail differ.
-TEST_P(SiteRun, ClassicGenerationAndTheFounderLeftAlone)
+// The founder's Emlog account is the target's administrator: its login name, hash and mail
+// stay, even when they differ; it shows the founder's nickname, else the user name.
+TEST_P(SiteRun, ClassicGenerationAndTheFounderNamed)
 {
     CreateSource(SourceGeneration::Classic);
     CreateTarget("MyISAM", "utf8");
     source_->Execute(R"SQL(
 INSERT INTO emlog_user (uid, username, password, nickname, role, email) VALUES
-  (1, 'founder', '$P$Bfounder', '站长', 'admin', 'founder@example.org'),
+  (1, 'founder', '$P$Bfounder', '', 'admin', 'founder@example.org'),
   (2, 'writer1', '$P$Bwriter', '笔者', 'writer', 'w@example.org');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, author) VALUES
-  (1, 'a', 1, 'x', '', 'a', 2), (2, 'b', 2, 'x', '', 'b', 1);
+  (1, 'a', 1, 'x', '', 'a', 2), (2, 'b', 2, '<a href="../content/uploadfile/201407/ij90.zip">', '', 'b', 1);
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0, 5, '笔者', 'c');
 INSERT INTO emlog_attachment (aid, blogid, filename, filesize, filepath, addtime, width, height, mimetype, thumfor) VALUES
   (1, 1, 'pic.PNG', 10, '../content/uploadfile/201405/ef56.png', 1400000000, 800, 600, 'image/png', 0),
   (2, 1, 'thum-ef56.png', 4, '../content/uploadfile/201405/thum-ef56.png', 1400000000, 80, 60, 'image/png', 1),
-  (3, 99, 'x.zip', 20, '../content/uploadfile/201406/gh78.zip', 1400000100, 0, 0, 'application/zip', 0);
+  (3, 99, 'x.zip', 20, '../content/uploadfile/201406/gh78.zip', 1400000100, 0, 0, 'application/zip', 0),
+  (4, 99, 'y.zip', 30, '../content/uploadfile/201407/ij90.zip', 1400000200, 0, 0, 'application/zip', 0);
 INSERT INTO emlog_options (option_name, option_value) VALUES
   ('blogname', 'Classic'), ('timezone', '-5'), ('index_lognum', 'ten')
 )SQL");
 
     const RunOutcome outcome = Run(GetParam());
 
-    Rows users = kInstallerAdmin;
+    Rows users = InstallerAdminNamed("founder");
     users.push_back({"2", "writer1", "$P$Bwriter", "w@example.org", "<NULL>", "笔者", "0", "0", "0",
                      "contributor", "<NULL>"});
     EXPECT_EQ(Users(), users);
     EXPECT_EQ(target_->Query("SELECT cid, authorId FROM typecho_contents ORDER BY cid"),
-              (Rows{{"1", "2"}, {"2", "1"}, {"3", "2"}, {"4", "1"}}));
+              (Rows{{"1", "2"}, {"2", "1"}, {"3", "2"}, {"4", "1"}, {"5", "1"}}));
     // The classic comment table records no account: a visitor's comment on writer1's post.
     EXPECT_EQ(target_->Query("SELECT coid, authorId, ownerId FROM typecho_comments"),
               (Rows{{"1", "0", "2"}}));
-    // The thumbnail row is left out; an attachment of a post that is not there is unattached.
+    // The thumbnail row is left out; an attachment of a post that is not there belongs to the
+    // first post that shows it, else it is unattached.
     EXPECT_EQ(
         target_->Query("SELECT cid, title, parent, text FROM typecho_contents WHERE type = "
                        "'attachment' ORDER BY cid"),
@@ -211,7 +249,9 @@ INSERT INTO emlog_options (option_name, option_value) VALUES
             {"3", "pic.PNG", "1",
              R"({"name":"pic.PNG","path":"/content/uploadfile/201405/ef56.png","size":10,"type":"png","mime":"image/png"})"},
             {"4", "x.zip", "0",
-             R"({"name":"x.zip","path":"/content/uploadfile/201406/gh78.zip","size":20,"type":"zip","mime":"application/zip"})"}}));
+             R"({"name":"x.zip","path":"/content/uploadfile/201406/gh78.zip","size":20,"type":"zip","mime":"application/zip"})"},
+            {"5", "y.zip", "2",
+             R"({"name":"y.zip","path":"/content/uploadfile/201407/ij90.zip","size":30,"type":"zip","mime":"application/zip"})"}}));
     // Options the source lacks keep Typecho's values; a bad one is logged and kept too.
     EXPECT_EQ(Options(), (Rows{{"description", "0", "Your description here."},
                                {"keywords", "0", "typecho,php,blog"},
@@ -220,12 +260,13 @@ INSERT INTO emlog_options (option_name, option_value) VALUES
                                {"timezone", "0", "-18000"},
                                {"title", "0", "Classic"}}));
     EXPECT_EQ(LogText(),
+              "目标表typecho_users的uid 1保留其登录名、密码和邮箱，昵称改为源博客站长的“founder”\n"
               "站点设置pageSize未能写入表typecho_options：源博客的每页文章数“ten”不是正整数\n");
     EXPECT_EQ(outcome.report[TargetTable::Options].failed, 1u);
     EXPECT_EQ(outcome.report[TargetTable::Users].read, 1u);
 }
 
-TEST_P(SiteRun, UrlRewritesReplaceEveryPrefixInTextsAndPathsAndAreCounted)
+TEST_P(SiteRun, UrlRewritesReplaceEveryPrefixInTextsPathsAndCommentUrlsAndAreCounted)
 {
     CreateSource(SourceGeneration::Current);
     CreateTarget("InnoDB", "utf8mb4");
@@ -248,15 +289,95 @@ TEST_P(SiteRun, UrlRewritesReplaceEveryPrefixInTextsAndPathsAndAreCounted)
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents WHERE type = 'attachment' "
                               "AND text LIKE '%\"path\":\"/usr/uploads/emlog/2024%'"),
               "2");
+    EXPECT_EQ(target_->Query("SELECT coid, url FROM typecho_comments ORDER BY coid"),
+              (Rows{{"1", ""},
+                    {"2", "https://new.example.org/me"},
+                    {"3", ""},
+                    {"4", "https://new.example.org/"},
+                    {"5", "https://bob.example.net/"}}));
     const std::string log = LogText();
     EXPECT_THAT(
         log, HasSubstr("网址替换“http://old.example.com/”→“https://new.example.org/”：文章正文中2"
-                       "处，附件路径中0处\n"))
+                       "处，附件路径中0处，评论网址中2处\n"))
         << log;
     EXPECT_THAT(
         log, HasSubstr("网址替换“/content/uploadfile/”→“/usr/uploads/emlog/”：文章正文中1处，附件"
-                       "路径中2处\n"))
+                       "路径中2处，评论网址中0处\n"))
         << log;
+}
+
+// The current generation's own excerpt, which its lists show, is kept as the post's custom
+// field, as Typecho stores a text field; the fields of the posts a run replaces go with them.
+TEST_P(SiteRun, TheCurrentGenerationsExcerptsBecomeTheirPostsCustomField)
+{
+    CreateSource(SourceGeneration::Current);
+    CreateTarget("InnoDB", "utf8mb4");
+    target_->Execute("INSERT INTO typecho_fields (cid, name, type, str_value, int_value, "
+                     "float_value) VALUES (1, 'old', 'str', 'from before', 0, 0)");
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, cover, alias, author, type) VALUES
+  (1, 'a', 1, 'x', '摘要 **粗体** ![](http://old.example.com/content/uploadfile/a.jpg)', '', 'a', 1, 'blog'),
+  (2, 'b', 2, 'x', ' \n ', '', 'b', 1, 'blog'), (3, 'c', 3, 'x', '', '', 'c', 1, 'page'),
+  (4, 'd', 4, 'x', 'page excerpt', '', 'd', 1, 'page')
+)SQL");
+    RunOptions options;
+    options.logPath = LogPath();
+    options.writeMode = GetParam();
+    options.urlRewrites = {{"http://old.example.com/", "https://new.example.org/"}};
+
+    const RunOutcome first = RunConversion(page_, options);
+    const Rows fields = target_->Query("SELECT cid, name, type, str_value, int_value, float_value "
+                                       "FROM typecho_fields ORDER BY cid, name");
+    const RunOutcome second = RunConversion(page_, options);
+
+    EXPECT_EQ(fields, (Rows{{"1", "excerpt", "str",
+                             "摘要 **粗体** ![](https://new.example.org/content/uploadfile/a.jpg)",
+                             "0", "0"},
+                            {"4", "excerpt", "str", "page excerpt", "0", "0"}}));
+    EXPECT_EQ(target_->Query("SELECT cid, name, type, str_value, int_value, float_value FROM "
+                             "typecho_fields ORDER BY cid, name"),
+              fields);
+    EXPECT_EQ(first.report[TargetTable::Fields].written, 2u);
+    EXPECT_EQ(second.report[TargetTable::Fields].written, 2u);
+    EXPECT_EQ(second.report.RowsNotWritten(), 0u);
+
+    // A classic source's excerpt is the text before [break], which the text itself carries.
+    CreateSource(SourceGeneration::Classic, "classic_");
+    source_->Execute("INSERT INTO classic_blog (gid, title, date, content, excerpt, alias) VALUES "
+                     "(1, 'a', 1, 'x', 'classic excerpt', 'a')");
+    RunConversion(page_, options);
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_fields"), "0");
+}
+
+// Emlog's site-wide comment switch closes the comments of every post; Typecho has none, so
+// each post carries it.
+TEST_P(SiteRun, CommentsClosedOnTheWholeOldBlogStayClosedOnEveryPost)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute("INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, "
+                     "allow_remark) VALUES (1, 'a', 1, 'x', '', 'a', 'y'), (2, 'b', 2, 'x', '', "
+                     "'b', 'n')");
+    const struct
+    {
+        const char* option;
+        Rows allowed;
+    } cases[] = {
+        {"", {{"1", "1"}, {"2", "0"}}},
+        {"('iscomment', 'y')", {{"1", "1"}, {"2", "0"}}},
+        {"('iscomment', 'n')", {{"1", "0"}, {"2", "0"}}},
+    };
+    for (const auto& c : cases) {
+        source_->Execute("DELETE FROM emlog_options");
+        if (*c.option)
+            source_->Execute(std::string("INSERT INTO emlog_options (option_name, option_value) "
+                                         "VALUES ") +
+                             c.option);
+        Run(GetParam());
+        EXPECT_EQ(target_->Query("SELECT cid, allowComment FROM typecho_contents ORDER BY cid"),
+                  c.allowed)
+            << c.option;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SiteRun, ::testing::Values(WriteMode::RowByRow, WriteMode::Batched),

@@ -134,6 +134,25 @@ TEST(AttachmentSitePath, PointsAtTheOriginalFileBelowTheSiteRoot)
         EXPECT_EQ(AttachmentSitePath(emlog), typecho) << emlog;
 }
 
+// Uploads that Emlog did not tie to a post belong to the first post whose text shows them,
+// by the original's address or its thumbnail's, in HTML or Markdown.
+TEST(UploadUses, FindsTheWrittenPostOfTheLowestIdThatShowsAFile)
+{
+    UploadUses uses;
+    uses.AddPost("12",
+                 R"(<img src="http://old.example.com/content/uploadfile/202401/thum-ab.jpg">)");
+    uses.AddPost("9", "![x](https://old.example.com/blog/content/uploadfile/202401/ab.jpg) and "
+                      "[doc](/content/uploadfile/202402/cd.pdf?download=1)");
+    uses.AddPost("3", "no upload; content/uploadfile/202403/ef.png#top");
+    uses.AddPost("30", "content/uploadfile/202403/ef.png");
+
+    EXPECT_EQ(uses.FirstPostShowing("/content/uploadfile/202401/ab.jpg"), "9");
+    EXPECT_EQ(uses.FirstPostShowing("/content/uploadfile/202402/cd.pdf"), "9");
+    EXPECT_EQ(uses.FirstPostShowing("/content/uploadfile/202403/ef.png"), "3");
+    EXPECT_EQ(uses.FirstPostShowing("/content/uploadfile/202401/gh.jpg"), "");
+    EXPECT_EQ(UploadUses().FirstPostShowing("/content/uploadfile/202401/ab.jpg"), "");
+}
+
 TEST(AttachmentJson, EscapesTextAndNamesTheTypeByTheExtension)
 {
     SiteAttachment attachment;
@@ -149,6 +168,60 @@ TEST(AttachmentJson, EscapesTextAndNamesTheTypeByTheExtension)
     EXPECT_EQ(
         AttachmentJson(attachment, "/content/uploadfile/1/b.TXT"),
         R"({"name":"no extension","path":"/content/uploadfile/1/b.TXT","size":7,"type":"txt","mime":"text/plain"})");
+}
+
+std::vector<std::pair<std::string, std::string>> Planned(const SettingsPlan& plan)
+{
+    std::vector<std::pair<std::string, std::string>> settings;
+    for (const SiteSetting& setting : plan.settings)
+        settings.emplace_back(setting.name, setting.value);
+    return settings;
+}
+
+// Emlog's comment settings as Typecho's: what held new comments, their order and paging,
+// avatars, the sidebar list and the wait between two comments stay as the owner set them.
+TEST(PlanSiteSettings, CarriesTheCommentSettingsThatTypechoHasToo)
+{
+    SiteSnapshot site;
+    site.options = {{"ischkcomment", "y"},     {"comment_order", "newer"}, {"comment_paging", "y"},
+                    {"comment_pnum", "15"},    {"isgravatar", "n"},        {"index_comnum", "8"},
+                    {"comment_interval", "30"}};
+    const SettingsPlan plan = PlanSiteSettings(site, "typecho_", kJanuary2024);
+    EXPECT_EQ(Planned(plan),
+              (std::vector<std::pair<std::string, std::string>>{{"commentsRequireModeration", "1"},
+                                                                {"commentsPageBreak", "1"},
+                                                                {"commentsAvatar", "0"},
+                                                                {"commentsPageDisplay", "first"},
+                                                                {"commentsOrder", "DESC"},
+                                                                {"commentsPageSize", "15"},
+                                                                {"commentsListSize", "8"},
+                                                                {"commentsPostIntervalEnable", "1"},
+                                                                {"commentsPostInterval", "30"}}));
+    EXPECT_TRUE(plan.failures.empty());
+
+    // Emlog reads anything but y as off and anything but newer as oldest first; a wait of 0
+    // turns the check off; a count that is not one is logged and Typecho's value kept.
+    site.options = {{"ischkcomment", "n"}, {"comment_order", "older"}, {"comment_paging", ""},
+                    {"comment_pnum", "0"}, {"index_comnum", "x"},      {"comment_interval", "0"}};
+    const SettingsPlan other = PlanSiteSettings(site, "typecho_", kJanuary2024);
+    EXPECT_EQ(Planned(other), (std::vector<std::pair<std::string, std::string>>{
+                                  {"commentsRequireModeration", "0"},
+                                  {"commentsPageBreak", "0"},
+                                  {"commentsPageDisplay", "first"},
+                                  {"commentsOrder", "ASC"},
+                                  {"commentsPostIntervalEnable", "0"}}));
+    EXPECT_EQ(
+        other.failures,
+        (std::vector<std::string>{
+            "站点设置commentsPageSize未能写入表typecho_options：源博客的设置comment_pnum的值“0”"
+            "不是有效的数目\n",
+            "站点设置commentsListSize未能写入表typecho_options：源博客的设置index_comnum的值“x”"
+            "不是有效的数目\n"}));
+
+    // A blog without these options leaves Typecho's.
+    site.options = {{"blogname", "Blog"}};
+    EXPECT_EQ(Planned(PlanSiteSettings(site, "typecho_", kJanuary2024)),
+              (std::vector<std::pair<std::string, std::string>>{{"title", "Blog"}}));
 }
 
 TEST(HtmlEscape, EscapesTheFiveCharactersLikePhp)

@@ -473,12 +473,12 @@ INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌�
              done.c_str());
     QCOMPARE(blog.target.Scalar("SELECT group_concat(concat(uid, ':', name, ':', screenName) "
                                 "ORDER BY uid) FROM typecho_users"),
-             std::string("1:admin:admin,2:lin:林"));
+             std::string("1:admin:站长,2:lin:林"));
     QCOMPARE(blog.target.Scalar("SELECT group_concat(concat(cid, ':', type, ':', authorId, ':', "
                                 "parent) ORDER BY cid) FROM typecho_contents"),
              std::string("1:post:1:0,2:post:2:0,3:attachment:2:2"));
     QCOMPARE(blog.target.Scalar("SELECT value FROM typecho_options WHERE name = 'title'"),
-             std::string("桌面 &amp; 博客"));
+             std::string("桌面 & 博客"));
 }
 
 void ConversionThroughTheButtonTests::portOutsideTheRangeIsRefusedBeforeConnecting()
