@@ -301,7 +301,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid, type)
     ConvertAndEdit();
     target_->Execute(kPermalinks);
     // The tag's address by the slug the run gave it, in the owner's tag form "/t/SLUG/".
-    std::string chinese = TagAddress("/blog", "中文", "中文");
+    std::string chinese = TagAddress("/blog", "中文");
     chinese.replace(0, std::string("/blog/tag/").size(), "/blog/t/");
     // Typecho's router builds "/blog" + "/" + "/5.html" for a post without a category.
     const std::vector<Case> cases = {
