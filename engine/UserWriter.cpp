@@ -35,7 +35,7 @@ std::string ExecuteUserStatement(mysqlpp::Query& query, const char* statement,
 std::string ScreenName(const SiteUser& user, ConversionLog& log)
 {
     const std::string& shown = user.nickname.empty() ? user.name : user.nickname;
-    const std::string safe = FormSafeText(shown);
+    std::string safe = FormSafeText(shown);
     if (safe != shown)
         log.Write(FormatText(sql::kLogScreenNameMadeSafe, {user.name, user.uid, shown, safe}));
     return safe;
