@@ -6,6 +6,7 @@
 #include "RedirectCommand.h"
 #include "Summary.h"
 #include "SummaryJson.h"
+#include "VerifyCommand.h"
 #include "Version.h"
 
 #include <cerrno>
@@ -17,13 +18,25 @@
 
 namespace larchway::cli {
 
+std::size_t RowsRefused(const WriteReport& report)
+{
+    std::size_t refused = 0;
+    for (const TableReport& table : report.tables)
+        refused += table.failed + table.unsent;
+    return refused;
+}
+
 int ExitStatusFor(const RunOutcome& outcome, bool dryRun)
 {
     if (outcome.ending == RunEnding::Interrupted)
         return kExitInterrupted;
     if (outcome.ending != RunEnding::Completed)
         return kExitEndedEarly;
-    if (!dryRun && outcome.report.RowsNotWritten() > 0)
+    // Rows left out on purpose (the old blog never showed them) are counted and logged, but
+    // are no failure.
+    if (!dryRun && RowsRefused(outcome.report) > 0)
+        return kExitRowsNotWritten;
+    if (outcome.verification && outcome.verification->Differing() > 0)
         return kExitRowsNotWritten;
     return kExitCompleted;
 }
@@ -159,6 +172,13 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         }
     }
 
+    if (options.verify) {
+        std::string json;
+        const int status = RunVerifyCommand(options, out, err, terminal.errorIsTerminal, json);
+        WriteSummaryJson(summaryFile, options, json, err);
+        return status;
+    }
+
     RunOptions runOptions;
     runOptions.logPath = options.logPath; // empty: the run picks the default place
     runOptions.writeMode = options.writeMode;
@@ -167,6 +187,7 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     runOptions.connectTimeoutSeconds = options.connectTimeoutSeconds;
     runOptions.backup = options.backup;
     runOptions.cancel = cancel;
+    runOptions.siteRoot = options.siteRoot;
 
     if (terminal.inputIsTerminal && !options.yes && !options.dryRun &&
         !Confirmed(options, in, err)) {
@@ -189,6 +210,8 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         out << FormatPlan(*outcome.plan, options.target.tablePrefix);
     else if (outcome.reachedTarget)
         out << FormatSummary(outcome, options.target.tablePrefix);
+    if (outcome.verification)
+        out << FormatVerifyReport(*outcome.verification);
     if (!outcome.plan)
         err << NarrowTableLines(outcome.narrowTables);
     if (!outcome.backupPath.empty())

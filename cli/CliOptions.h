@@ -12,7 +12,7 @@ namespace larchway::cli {
 enum ExitStatus : int
 {
     kExitCompleted = 0,       ///< the run completed and every row was written
-    kExitRowsNotWritten = 1,  ///< the run completed, some rows are in the log instead
+    kExitRowsNotWritten = 1,  ///< the target refused rows, or the new blog differs from the old
     kExitUsage = 2,           ///< the command line is wrong
     kExitEndedEarly = 3,      ///< refused, rejected prefix, no log, library error, declined
     kExitRedirectsFailed = 4, ///< the redirect rules could not be read or written
@@ -40,6 +40,8 @@ struct CliOptions
     std::string summaryJsonPath; ///< empty: no machine-readable summary
     unsigned int connectTimeoutSeconds = RunOptions{}.connectTimeoutSeconds;
     bool backup = true;
+    bool verify = false;  ///< only compare the new blog with the old one; convert nothing
+    std::string siteRoot; ///< the new blog's folder, where every upload's file must be
 };
 
 inline constexpr char kRedirectsNginx[] = "nginx";

@@ -63,6 +63,40 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
+std::string VerifyJson(const VerifyReport& report)
+{
+    static const char* const endings[] = {
+        "verified",       "prefix-rejected",    "source-refused", "source-read-failed",
+        "target-refused", "target-read-failed", "exception"};
+    std::string out = "{\"ending\": " + JsonString(endings[static_cast<int>(report.ending)]) +
+                      ", \"error\": " + PathOrNull(report.error) +
+                      ", \"seconds\": " + Number(report.seconds) +
+                      ", \"differing\": " + std::to_string(report.Differing()) +
+                      ", \"changes\": " + std::to_string(report.Changes()) + ", \"groups\": [";
+    for (std::size_t i = 0; i < report.groups.size(); ++i) {
+        const VerifyGroup& group = report.groups[i];
+        out += i == 0 ? "\n" : ",\n";
+        out += "    {\"name\": " + JsonString(group.name) +
+               ", \"checked\": " + std::to_string(group.checked) +
+               ", \"matching\": " + std::to_string(group.matching) +
+               ", \"differing\": " + std::to_string(group.differing) +
+               ", \"changes\": " + std::to_string(group.changes) + ", \"differences\": [";
+        for (std::size_t k = 0; k < group.differences.size(); ++k) {
+            const VerifyDifference& d = group.differences[k];
+            out += std::string(k == 0 ? "" : ", ") + "{\"id\": " + JsonString(d.id) +
+                   ", \"field\": " + JsonString(d.field) + ", \"old\": " + JsonString(d.expected) +
+                   ", \"new\": " + JsonString(d.found) + "}";
+        }
+        out += "], \"changed_by_owner\": [";
+        for (std::size_t k = 0; k < group.namedChanges.size(); ++k)
+            out += std::string(k == 0 ? "" : ", ") +
+                   "{\"id\": " + JsonString(group.namedChanges[k].id) +
+                   ", \"what\": " + JsonString(group.namedChanges[k].what) + "}";
+        out += "]}";
+    }
+    return out + "\n  ]}";
+}
+
 const char* EndingName(RunEnding ending)
 {
     switch (ending) {
@@ -108,6 +142,8 @@ std::string SummaryJson(const RunOutcome& outcome, const std::string& ending, in
     out += "  \"log\": " + PathOrNull(outcome.logPath) + ",\n";
     out += "  \"log_lines\": " + std::to_string(outcome.logLines) + ",\n";
     out += "  \"backup\": " + PathOrNull(outcome.backupPath) + ",\n";
+    // What ended a run that did not complete, the server's text included.
+    out += "  \"error\": " + PathOrNull(outcome.endingText) + ",\n";
     out += "  \"read_seconds\": " + Number(outcome.readSeconds) + ",\n";
     out += "  \"write_seconds\": " + Number(outcome.writeSeconds) + ",\n";
     out += "  \"tables\": [";
@@ -139,8 +175,10 @@ std::string SummaryJson(const RunOutcome& outcome, const std::string& ending, in
            ", \"written\": " + std::to_string(total.written) +
            ", \"failed\": " + std::to_string(total.failed) +
            ", \"skipped\": " + std::to_string(total.skipped) +
-           ", \"renamed\": " + std::to_string(totalRenamed) + "}\n";
-    return out + "}\n";
+           ", \"renamed\": " + std::to_string(totalRenamed) + "}";
+    if (outcome.verification)
+        out += ",\n  \"verify\": " + VerifyJson(*outcome.verification);
+    return out + "\n}\n";
 }
 
 } // namespace larchway::cli

@@ -13,6 +13,10 @@ namespace larchway::cli {
 std::string SummaryJson(const RunOutcome& outcome, const std::string& ending, int exitStatus,
                         bool dryRun, const std::string& targetPrefix);
 
+/// The verification as a JSON object: whether it compared ("verified") or why not, the
+/// seconds it took and per group the counts with the first differences and changes named.
+std::string VerifyJson(const VerifyReport& report);
+
 /// The JSON name of how a run ended: "completed", "log-not-created", "prefix-rejected",
 /// "source-refused", "target-refused", "target-incomplete" or "exception".
 const char* EndingName(RunEnding ending);

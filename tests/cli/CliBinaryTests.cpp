@@ -104,10 +104,11 @@ TEST_F(CliBinary, CompleteConversion)
                                                  result.err.find("（", backupAt) - backupAt -
                                                      std::string("备份文件：").size());
     EXPECT_TRUE(FileExists(backup)) << backup;
-    EXPECT_THAT(result.err, HasSubstr("日志文件：" + LogPath() + "（1 行）\n"));
+    EXPECT_THAT(result.err, HasSubstr("日志文件：" + LogPath() + "（2 行）\n"));
     EXPECT_THAT(result.out, HasSubstr("typecho_contents"));
     EXPECT_TRUE(FileExists(LogPath()));
-    EXPECT_EQ(LogText(), "目标表原有的数据已备份到" + backup + "\n");
+    EXPECT_EQ(LogText(), "目标表原有的数据已备份到" + backup +
+                             "\n校验：检查3项，不一致0项，转换后在新博客中的改动0项\n");
     EXPECT_EQ(target_->Scalar("SELECT concat(title, '/', text) FROM typecho_contents"),
               "文章/正文");
     EXPECT_EQ(target_->Scalar("SELECT text FROM typecho_comments"), "评论");

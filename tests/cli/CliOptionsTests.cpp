@@ -263,8 +263,15 @@ TEST(ExitStatusFor, FollowsHowTheRunEnded)
 {
     RunOutcome outcome;
     EXPECT_EQ(ExitStatusFor(outcome, false), kExitCompleted);
+    // Rows left out on purpose are no failure; a difference the check finds is.
     outcome.report[TargetTable::Comments].skipped = 1;
+    outcome.report[TargetTable::Relationships].skipped = 1;
+    EXPECT_EQ(ExitStatusFor(outcome, false), kExitCompleted);
+    outcome.verification = VerifyReport();
+    EXPECT_EQ(ExitStatusFor(outcome, false), kExitCompleted);
+    outcome.verification->groups.push_back(VerifyGroup{"posts", 1, 0, 1, {}, 0, {}});
     EXPECT_EQ(ExitStatusFor(outcome, false), kExitRowsNotWritten);
+    outcome.verification.reset();
     outcome.report = WriteReport();
     outcome.report[TargetTable::Contents].failed = 2;
     EXPECT_EQ(ExitStatusFor(outcome, false), kExitRowsNotWritten);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo's sample blog loads and converts: the only log lines are the cases the sample
-# shows on purpose (a renamed slug, a password too long, a link to a deleted category).
+# shows on purpose (a renamed slug, a password too long, a link to a deleted category) and
+# the closing check, which finds the new blog the same as the old one.
 set -euo pipefail
 cli="$1"
 if [ -z "${LARCHWAY_TEST_DB_PORT:-}" ]; then
@@ -17,10 +18,12 @@ export LARCHWAY_SOURCE_PASSWORD="$LARCHWAY_TEST_DB_PASSWORD" LARCHWAY_TARGET_PAS
 status=0
 "$cli" --source-port "$LARCHWAY_TEST_DB_PORT" --target-port "$LARCHWAY_TEST_DB_PORT" --log "$log" --quiet --no-backup \
     >/dev/null || status=$?
-[ "$status" = 1 ] || { echo "exit status $status, expected 1 (the link to the deleted category)"; exit 1; }
+# The link to the deleted category is left out on purpose: no failure.
+[ "$status" = 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 expected_log='文章8的别名Hangzhou-Weekend已被占用，改用Hangzhou-Weekend-1
 文章10的密码超过32个字符，目标无法保存：已作为草稿写入，不设密码
-跳过文章12的分类关联：分类99不在表typecho_metas中'
+跳过文章12的分类关联：分类99不在表typecho_metas中
+校验：检查49项，不一致0项，转换后在新博客中的改动0项'
 # The sample's timezone is a zone name, whose offset at the time of the run the log names.
 [ "$(grep -v '^时区Asia/Shanghai按本次转换时的偏移写入：28800秒' "$log")" = "$expected_log" ] || { echo "unexpected log:"; cat "$log"; exit 1; }
 export MYSQL_PWD="$LARCHWAY_TEST_DB_PASSWORD"

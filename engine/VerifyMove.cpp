@@ -1,0 +1,187 @@
+#include "engine/ClientThread.h"
+#include "engine/ConversionLog.h"
+#include "engine/ConversionPage.h"
+#include "engine/Messages.h"
+#include "engine/ServerConnection.h"
+#include "engine/SourceReader.h"
+#include "engine/Statements.h"
+#include "engine/TablePrefix.h"
+#include "engine/TextFormat.h"
+#include "engine/VerifyCompare.h"
+#include "engine/VerifyRun.h"
+
+#include <chrono>
+#include <ctime>
+#include <exception>
+
+namespace larchway {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+VerifyReport Failed(VerifyEnding ending, std::string error)
+{
+    VerifyReport report;
+    report.ending = ending;
+    report.error = std::move(error);
+    return report;
+}
+
+/// Reads the target, compares, and times the whole.
+VerifyReport CompareWithTarget(mysqlpp::Connection& target, const std::string& tablePrefix,
+                               const SourceSnapshot& source, const VerifyOptions& options)
+{
+    TargetRows rows;
+    const std::string error = ReadTargetRows(target, tablePrefix, rows);
+    if (!error.empty())
+        return Failed(VerifyEnding::TargetReadFailed, error);
+    return CompareBlogs(source, rows, options, std::time(nullptr));
+}
+
+VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
+{
+    ConnectionTimeouts timeouts;
+    timeouts.connectSeconds = options.connectTimeoutSeconds;
+    const ConnectionSettings source = page.ReadSourceSettings();
+    const ConnectionSettings target = page.ReadTargetSettings();
+    for (const ConnectionSettings* side : {&source, &target}) {
+        if (!IsValidTablePrefix(side->tablePrefix))
+            return Failed(VerifyEnding::PrefixRejected,
+                          FormatText(message::kBadPrefix,
+                                     {side == &source ? message::kSourceSide : message::kTargetSide,
+                                      side->tablePrefix}));
+    }
+    std::string refusal;
+    mysqlpp::Connection sourceConnection(false);
+    if (!ConnectToServer(sourceConnection, source, message::kSourceSide, timeouts, refusal))
+        return Failed(VerifyEnding::SourceRefused, refusal);
+    mysqlpp::Connection targetConnection(false);
+    if (!ConnectToServer(targetConnection, target, message::kTargetSide, timeouts, refusal))
+        return Failed(VerifyEnding::TargetRefused, refusal);
+
+    // The target is read on a second thread while the source is read here.
+    auto targetRead = StartClientThread([&targetConnection, &target] {
+        auto rows = std::make_unique<TargetRows>();
+        std::string error = ReadTargetRows(targetConnection, target.tablePrefix, *rows);
+        return std::make_pair(std::move(rows), std::move(error));
+    });
+    // A third connection reads the comments meanwhile, when the server allows it.
+    mysqlpp::Connection commentsConnection(false);
+    std::string ignored;
+    const bool comments =
+        ConnectToServer(commentsConnection, source, message::kSourceSide, timeouts, ignored);
+    SourceReadFailure failure;
+    const SourceSnapshot snapshot = ReadSource(
+        sourceConnection, source.tablePrefix, [](int) {}, &failure,
+        comments ? &commentsConnection : nullptr);
+    auto [rows, targetError] = targetRead.get();
+    if (!failure.table.empty())
+        return Failed(VerifyEnding::SourceReadFailed,
+                      FormatText(message::kSourceReadFailed, {failure.table, failure.error}));
+    if (!targetError.empty())
+        return Failed(VerifyEnding::TargetReadFailed, targetError);
+    return CompareBlogs(snapshot, *rows, options, std::time(nullptr));
+}
+
+} // namespace
+
+std::size_t VerifyReport::Differing() const
+{
+    std::size_t total = 0;
+    for (const VerifyGroup& group : groups)
+        total += group.differing;
+    return total;
+}
+
+std::size_t VerifyReport::Changes() const
+{
+    std::size_t total = 0;
+    for (const VerifyGroup& group : groups)
+        total += group.changes;
+    return total;
+}
+
+const char* VerifyGroupLabel(const std::string& name)
+{
+    static const std::pair<const char*, const char*> labels[] = {
+        {"posts", "文章"}, {"pages", "页面"},    {"comments", "评论"}, {"categories", "分类"},
+        {"tags", "标签"},  {"accounts", "账户"}, {"settings", "设置"}, {"uploads", "附件"},
+    };
+    for (const auto& [key, label] : labels) {
+        if (name == key)
+            return label;
+    }
+    return "";
+}
+
+void LogVerifyReport(ConversionLog& log, const VerifyReport& report)
+{
+    if (!log.IsOpen())
+        return;
+    if (report.ending != VerifyEnding::Verified) {
+        log.Write(FormatText(sql::kLogVerifyFailed, {report.error}));
+        return;
+    }
+    std::size_t checked = 0;
+    for (const VerifyGroup& group : report.groups)
+        checked += group.checked;
+    // One line when every row matches; the groups that differ or changed follow it.
+    log.Write(FormatText(sql::kLogVerifyTotal,
+                         {std::to_string(checked), std::to_string(report.Differing()),
+                          std::to_string(report.Changes())}));
+    for (const VerifyGroup& group : report.groups) {
+        if (group.differing == 0 && group.changes == 0)
+            continue;
+        const char* label = VerifyGroupLabel(group.name);
+        log.Write(FormatText(sql::kLogVerifyGroup,
+                             {label, std::to_string(group.checked), std::to_string(group.matching),
+                              std::to_string(group.differing), std::to_string(group.changes)}));
+        for (const VerifyDifference& difference : group.differences)
+            log.Write(
+                FormatText(sql::kLogVerifyDifference, {label, difference.id, difference.field,
+                                                       difference.expected, difference.found}));
+        for (const VerifyChange& change : group.namedChanges)
+            log.Write(FormatText(sql::kLogVerifyChange, {label, change.id,
+                                                         change.what == std::string(kVerifyAdded)
+                                                             ? sql::kVerifyAddedText
+                                                             : sql::kVerifyChangedText}));
+    }
+}
+
+VerifyReport VerifyAfterRun(mysqlpp::Connection& target, const std::string& tablePrefix,
+                            const SourceSnapshot& source, ConversionLog& log,
+                            const VerifyOptions& options)
+{
+    const auto start = Clock::now();
+    VerifyReport report;
+    try {
+        report = CompareWithTarget(target, tablePrefix, source, options);
+    } catch (const std::exception& error) {
+        report = Failed(VerifyEnding::Exception, error.what());
+    }
+    report.seconds = SecondsSince(start);
+    LogVerifyReport(log, report);
+    return report;
+}
+
+VerifyReport VerifyMove(ConversionPage& page, const VerifyOptions& options)
+{
+    const auto start = Clock::now();
+    VerifyReport report;
+    try {
+        report = VerifyInside(page, options);
+    } catch (const std::exception& error) {
+        report = Failed(VerifyEnding::Exception, error.what());
+    }
+    report.seconds = SecondsSince(start);
+    LogVerifyReport(page.Log(), report);
+    return report;
+}
+
+} // namespace larchway
