@@ -240,7 +240,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
                                                                     outcome.report.deleteError}));
     if (ending == RunEnding::Completed && options.verify)
         outcome.verification =
-            VerifyAfterRun(connection, target.tablePrefix, snapshot, log, VerifyOptionsOf(options));
+            VerifyAfterRun(connection, target, snapshot, log, VerifyOptionsOf(options));
     if (ending == RunEnding::Completed)
         page.ProgressSink(kDone);
     return Ending{ending, CompletionMessage(outcome, log, target.database), true};

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,30 +19,40 @@ namespace larchway {
 
 namespace {
 
+using std::string_view;
+/// A row's key (an id or a name, viewing bytes that the rows hold) to its position.
+using Index = std::unordered_map<string_view, std::size_t>;
+
 /// The longest value a difference shows, in characters.
 constexpr std::size_t kShownValueLength = 80;
 /// The width of the target's metas.description column, in characters.
 constexpr std::size_t kDescriptionWidth = 150;
 
-std::string Shown(std::string value)
+std::string Shown(string_view value)
 {
-    if (CutToCharacters(value, kShownValueLength))
-        value += "…";
-    return value;
+    std::string text(value);
+    if (CutToCharacters(text, kShownValueLength))
+        text += "…";
+    return text;
+}
+
+string_view Key(const SourceValue& value)
+{
+    return string_view(value.data(), value.length());
 }
 
 /// One row's comparison: its differences, field by field.
 class RowCheck
 {
 public:
-    explicit RowCheck(std::string id) : id_(std::move(id)) {}
+    explicit RowCheck(string_view id) : id_(id) {}
 
-    void Field(const char* field, const std::string& expected, const std::string& found)
+    void Field(const char* field, string_view expected, string_view found)
     {
         if (expected != found)
             Differ(field, expected, found);
     }
-    void Differ(const char* field, const std::string& expected, const std::string& found)
+    void Differ(const char* field, string_view expected, string_view found)
     {
         differences_.push_back({id_, field, Shown(expected), Shown(found)});
     }
@@ -66,25 +78,98 @@ private:
     std::vector<VerifyDifference> differences_;
 };
 
-void Changed(VerifyGroup& group, const std::string& id, const char* what)
+/// An escaped field: compared in place, made only to name a difference.
+void CheckEscaped(RowCheck& check, const char* field, string_view raw, string_view stored,
+                  std::string (*expected)(string_view))
+{
+    if (!StoredEscaped(raw, stored))
+        check.Differ(field, expected(raw), stored);
+}
+
+void Changed(VerifyGroup& group, string_view id, const char* what)
 {
     ++group.changes;
     if (group.namedChanges.size() < kVerifyNamedPerGroup)
-        group.namedChanges.push_back({id, what});
+        group.namedChanges.push_back({std::string(id), what});
 }
 
-std::string Joined(const std::set<std::string>& values)
+template <typename Texts> std::string Joined(const Texts& values)
 {
     std::string text;
-    for (const std::string& value : values)
-        text += (text.empty() ? "" : ",") + value;
+    for (const auto& value : values) {
+        if (!text.empty())
+            text += ',';
+        text += value;
+    }
     return text;
 }
 
-bool IsPageType(const std::string& type)
+/// Rows of a large table by their numeric id: sorted once, found by binary search, with no
+/// allocation per row.
+class IdIndex
+{
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    void Build(const SourceRows& rows, unsigned column)
+    {
+        ids_.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            ids_.emplace_back(Number(Key(rows[i][column])), i);
+        std::sort(ids_.begin(), ids_.end());
+    }
+
+    /// The row whose id is \a id, or kNone.
+    std::size_t Find(string_view id) const
+    {
+        const std::uint64_t number = Number(id);
+        const auto found =
+            std::lower_bound(ids_.begin(), ids_.end(), std::make_pair(number, std::size_t{0}));
+        return found == ids_.end() || found->first != number || number == kNotANumber
+                   ? kNone
+                   : found->second;
+    }
+
+private:
+    static constexpr std::uint64_t kNotANumber = static_cast<std::uint64_t>(-1);
+
+    /// Ids are the decimal text of an int column; anything else is never found.
+    static std::uint64_t Number(string_view text)
+    {
+        if (text.empty() || text.size() > 19)
+            return kNotANumber;
+        std::uint64_t number = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9')
+                return kNotANumber;
+            number = number * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        return number;
+    }
+
+    std::vector<std::pair<std::uint64_t, std::size_t>> ids_;
+};
+
+/// Adds a part's counts and its differences, in order, to \a group.
+void Merge(VerifyGroup& group, VerifyGroup& part)
+{
+    group.checked += part.checked;
+    group.matching += part.matching;
+    group.differing += part.differing;
+    for (VerifyDifference& difference : part.differences) {
+        if (group.differences.size() < kVerifyNamedPerGroup)
+            group.differences.push_back(std::move(difference));
+    }
+}
+
+bool IsPageType(string_view type)
 {
     return type == "page" || type == "page_draft";
 }
+
+/// The comments are checked in this many parts at once when there are enough of them.
+constexpr std::size_t kParts = 4;
+constexpr std::size_t kRowsPerPart = 20000;
 
 /// Both blogs, indexed once for every group's checks.
 class Comparison
@@ -95,29 +180,15 @@ public:
         : source_(source), target_(target), options_(options), now_(now),
           rewriter_(options.urlRewrites)
     {
-        for (std::size_t i = 0; i < source.postRows.size(); ++i)
-            posts_.emplace(ValueText(source.postRows[i][column::kGid]), i);
-        for (const TargetContent& content : target.contents) {
-            if (content.type == "attachment")
-                attachments_.push_back(&content);
-            else
-                contents_.emplace(content.cid, &content);
+        const SourceRows& posts = source.postRows;
+        postIds_.Build(posts, column::kGid);
+        posts_.reserve(posts.size());
+        for (std::size_t i = 0; i < posts.size(); ++i) {
+            posts_.emplace(Key(posts[i][column::kGid]), i);
+            const bool shown = PostShown(posts[i]);
+            postShown_.push_back(shown);
+            postListed_.push_back(shown && posts[i][column::kType].compare("blog") == 0);
         }
-        for (const TargetMeta& meta : target.metas)
-            metas_.emplace(meta.mid, &meta);
-        for (const auto& [cid, mid] : target.relationships)
-            links_[cid].push_back(mid);
-        for (const TargetComment& comment : target.comments)
-            comments_.emplace(comment.coid, &comment);
-        for (const TargetUser& user : target.users)
-            users_.emplace(user.uid, &user);
-        for (const SiteUser& user : source.site.users)
-            sourceUsers_.emplace(user.uid, &user);
-        for (const CategoryRow& category : source.categoryRows)
-            categories_.insert(ValueText(category[column::kSid]));
-        for (const CommentRow& comment : source.commentRows)
-            ownComments_.insert(ValueText(comment[column::kCommentId]));
-        FindOwnerPosts();
     }
 
     VerifyReport Run()
@@ -129,46 +200,90 @@ public:
             group.name = name;
             report.groups.push_back(std::move(group));
         }
+        // The comments, the bulk of a blog, are indexed and checked on a second thread while
+        // the rest is; both only read what the other builds before it starts.
+        auto commentsIndexed = std::async(std::launch::async, [this] {
+            IndexComments();
+            commentCounts_ = ExpectedCommentCounts();
+        });
+        IndexTheRest();
+        commentsIndexed.get();
+        auto commentsChecked =
+            std::async(std::launch::async, [this, &report] { CheckComments(report.groups[2]); });
         CheckPosts(report.groups[0], report.groups[1]);
-        CheckComments(report.groups[2]);
         CheckCategories(report.groups[3]);
         CheckTags(report.groups[4]);
         CheckAccounts(report.groups[5]);
         CheckSettings(report.groups[6]);
         CheckUploads(report.groups[7]);
+        commentsChecked.get();
         return report;
     }
 
 private:
+    void IndexComments()
+    {
+        comments_.Build(target_.comments, target::kCoid);
+        ownComments_.Build(source_.commentRows, column::kCommentId);
+    }
+
+    void IndexTheRest()
+    {
+        contents_.reserve(target_.contents.size());
+        for (std::size_t i = 0; i < target_.contents.size(); ++i) {
+            if (target_.contents[i][target::kType].compare("attachment") == 0)
+                attachments_.push_back(i);
+            else
+                contents_.emplace(Key(target_.contents[i][target::kCid]), i);
+        }
+        metas_.reserve(target_.metas.size());
+        for (std::size_t i = 0; i < target_.metas.size(); ++i)
+            metas_.emplace(Key(target_.metas[i][target::kMid]), i);
+        for (const SourceRow link : target_.relationships)
+            links_[Key(link[target::kLinkCid])].push_back(Key(link[target::kLinkMid]));
+        for (std::size_t i = 0; i < target_.users.size(); ++i)
+            users_.emplace(Key(target_.users[i][target::kUid]), i);
+        for (const SiteUser& user : source_.site.users)
+            sourceUsers_.emplace(user.uid, &user);
+        for (const CategoryRow category : source_.categoryRows)
+            categories_.insert(Key(category[column::kSid]));
+        FindOwnerPosts();
+    }
+
+    SourceRow Content(std::size_t i) const { return target_.contents[i]; }
+
     /// Posts the owner added in the new blog, or edited there (its editor sets `modified`,
     /// which the run leaves empty): the new blog decides what they are.
     void FindOwnerPosts()
     {
-        for (const auto& [cid, content] : contents_) {
+        for (const auto& [cid, row] : contents_) {
+            const SourceValue modified = Content(row)[target::kModified];
             if (posts_.count(cid) == 0)
-                ownerAdded_.insert(cid);
-            else if (content->modifiedSet && content->modified != "0")
-                ownerChanged_.insert(cid);
+                ownerAdded_.emplace(cid);
+            else if (!modified.is_null() && modified.compare("0") != 0)
+                ownerChanged_.emplace(cid);
         }
     }
 
-    bool FromOwner(const std::string& cid) const
+    bool FromOwner(string_view cid) const
     {
-        return ownerAdded_.count(cid) != 0 || ownerChanged_.count(cid) != 0;
+        return ownerAdded_.count(std::string(cid)) != 0 ||
+               ownerChanged_.count(std::string(cid)) != 0;
     }
 
     /// A post of the owner's that the new blog lists: they count in its categories and tags.
-    bool OwnerPostCounts(const std::string& cid) const
+    bool OwnerPostCounts(string_view cid) const
     {
         if (!FromOwner(cid))
             return false;
-        const TargetContent& content = *contents_.at(cid);
-        return content.type == "post" && content.status == "publish";
+        const SourceRow content = Content(contents_.at(cid));
+        return content[target::kType].compare("post") == 0 &&
+               content[target::kStatus].compare("publish") == 0;
     }
 
     /// The account the new blog shows as a post's author: its Emlog author where that
     /// account came across (the same uid with the same name), else the founder.
-    std::string ExpectedAuthor(const std::string& postId) const
+    string_view ExpectedAuthor(const std::string& postId) const
     {
         const auto author = source_.site.postAuthors.find(postId);
         if (author == source_.site.postAuthors.end())
@@ -176,21 +291,21 @@ private:
         const auto account = sourceUsers_.find(author->second);
         const auto there = users_.find(author->second);
         if (account == sourceUsers_.end() || there == users_.end() ||
-            there->second->name != account->second->name)
+            TextOf(target_.users[there->second][target::kUserName]) != account->second->name)
             return "1";
         return author->second;
     }
 
     /// Names of the tags on each old post, as the new blog stores them.
-    std::unordered_map<std::string, std::set<std::string>> ExpectedTagNames() const
+    std::unordered_map<string_view, std::set<std::string>> ExpectedTagNames() const
     {
-        std::unordered_map<std::string, std::set<std::string>> names;
+        std::unordered_map<string_view, std::set<std::string>> names;
         for (const TagRecord& tag : source_.tagRecords) {
             const std::string name = ExpectedMetaName(TextOrEmpty(tag.tagName));
             for (const mysqlpp::String& postId : tag.postIds) {
-                const std::string id = ValueText(postId);
-                if (posts_.count(id) != 0)
-                    names[id].insert(name);
+                const auto post = posts_.find(string_view(postId.data(), postId.length()));
+                if (post != posts_.end())
+                    names[post->first].insert(name);
             }
         }
         return names;
@@ -198,19 +313,19 @@ private:
 
     /// Comments each post shows: the old blog's shown ones on a shown post, and the approved
     /// ones the owner added since.
-    std::unordered_map<std::string, std::size_t> ExpectedCommentCounts() const
+    std::unordered_map<string_view, std::size_t> ExpectedCommentCounts() const
     {
-        std::unordered_map<std::string, std::size_t> counts;
-        for (const CommentRow& comment : source_.commentRows) {
-            const std::string postId = ValueText(comment[column::kCommentPostId]);
-            const auto post = posts_.find(postId);
-            if (post != posts_.end() && comment[column::kCommentHide].compare("y") != 0 &&
-                PostShown(source_.postRows[post->second]))
-                ++counts[postId];
+        std::unordered_map<string_view, std::size_t> counts;
+        for (const CommentRow comment : source_.commentRows) {
+            const std::size_t post = postIds_.Find(Key(comment[column::kCommentPostId]));
+            if (post != IdIndex::kNone && comment[column::kCommentHide].compare("y") != 0 &&
+                postShown_[post])
+                ++counts[Key(source_.postRows[post][column::kGid])];
         }
-        for (const TargetComment& comment : target_.comments) {
-            if (ownComments_.count(comment.coid) == 0 && comment.status == "approved")
-                ++counts[comment.cid];
+        for (const SourceRow comment : target_.comments) {
+            if (ownComments_.Find(Key(comment[target::kCoid])) == IdIndex::kNone &&
+                comment[target::kCommentStatus].compare("approved") == 0)
+                ++counts[Key(comment[target::kCommentCid])];
         }
         return counts;
     }
@@ -218,8 +333,8 @@ private:
     void CheckPosts(VerifyGroup& posts, VerifyGroup& pages)
     {
         const auto tagNames = ExpectedTagNames();
-        const auto commentCounts = ExpectedCommentCounts();
-        for (const PostRow& post : source_.postRows) {
+        const auto& commentCounts = commentCounts_;
+        for (const PostRow post : source_.postRows) {
             const std::string id = ValueText(post[column::kGid]);
             VerifyGroup& group = post[column::kType].compare("blog") == 0 ? posts : pages;
             if (ownerChanged_.count(id) != 0) {
@@ -233,226 +348,266 @@ private:
                 check.Into(group);
                 continue;
             }
-            const TargetContent& content = *found->second;
-            check.Field("type", ExpectedPostType(post), content.type);
-            check.Field("status", ExpectedPostStatus(post), content.status);
-            check.Field("password", ExpectedPostPassword(post), content.password);
-            check.Field("title", ExpectedTitle(TextOrEmpty(post[column::kTitle])), content.title);
-            CheckText(check, TextOrEmpty(post[column::kContent]), content.text);
-            check.Field("created", TextOrEmpty(post[column::kDate]), content.created);
-            check.Field("authorId", ExpectedAuthor(id), content.authorId);
+            const SourceRow content = Content(found->second);
+            check.Field("type", ExpectedPostType(post), TextOf(content[target::kType]));
+            check.Field("status", ExpectedPostStatus(post), TextOf(content[target::kStatus]));
+            check.Field("password", ExpectedPostPassword(post), TextOf(content[target::kPassword]));
+            if (!StoredEscaped(TextOf(post[column::kTitle]), TextOf(content[target::kTitle])))
+                check.Differ("title", ExpectedTitle(TextOf(post[column::kTitle])),
+                             TextOf(content[target::kTitle]));
+            CheckText(check, TextOf(post[column::kContent]), TextOf(content[target::kText]));
+            check.Field("created", TextOf(post[column::kDate]), TextOf(content[target::kCreated]));
+            check.Field("authorId", ExpectedAuthor(id), TextOf(content[target::kAuthorId]));
             check.Field("allowComment", post[column::kAllowRemark].compare("y") == 0 ? "1" : "0",
-                        content.allowComment);
-            const std::string alias = TextOrEmpty(post[column::kPostAlias]);
-            if (!SlugMatches(alias.empty() ? id : alias, content.slug))
-                check.Differ("slug", alias.empty() ? id : alias, content.slug);
+                        TextOf(content[target::kAllowComment]));
+            const string_view alias = TextOf(post[column::kPostAlias]);
+            const string_view slug = alias.empty() ? string_view(id) : alias;
+            if (!SlugMatches(slug, TextOf(content[target::kSlug])))
+                check.Differ("slug", slug, TextOf(content[target::kSlug]));
             const auto count = commentCounts.find(id);
             check.Field("commentsNum",
                         std::to_string(count == commentCounts.end() ? 0 : count->second),
-                        content.commentsNum);
-            std::set<std::string> wantedCategory;
-            if (HasCategory(post) && categories_.count(ValueText(post[column::kSortId])) != 0)
-                wantedCategory.insert(ValueText(post[column::kSortId]));
+                        TextOf(content[target::kCommentsNum]));
+            std::set<string_view> wantedCategory;
+            if (HasCategory(post) && categories_.count(Key(post[column::kSortId])) != 0)
+                wantedCategory.insert(Key(post[column::kSortId]));
             const auto tags = tagNames.find(id);
             CheckLinks(check, id, wantedCategory,
                        tags == tagNames.end() ? std::set<std::string>() : tags->second);
             check.Into(group);
         }
         for (const std::string& cid : ownerAdded_)
-            Changed(IsPageType(contents_.at(cid)->type) ? pages : posts, cid, kVerifyAdded);
+            Changed(IsPageType(TextOf(Content(contents_.at(cid))[target::kType])) ? pages : posts,
+                    cid, kVerifyAdded);
     }
 
-    void CheckText(RowCheck& check, const std::string& content, const std::string& stored) const
+    void CheckText(RowCheck& check, string_view content, string_view stored) const
     {
-        const std::string rewritten =
-            rewriter_.Empty() ? std::string() : rewriter_.RewriteText(content, false);
-        const std::string& expected = rewriter_.Empty() ? content : rewritten;
-        if (!PostTextMatches(expected, stored, source_.layout.generation))
-            check.Differ("text", expected, stored);
+        if (rewriter_.Empty()) {
+            if (!PostTextMatches(content, stored, source_.layout.generation))
+                check.Differ("text", content, stored);
+            return;
+        }
+        const std::string rewritten = rewriter_.RewriteText(content, false);
+        if (!PostTextMatches(rewritten, stored, source_.layout.generation))
+            check.Differ("text", rewritten, stored);
     }
 
-    void CheckLinks(RowCheck& check, const std::string& cid, const std::set<std::string>& category,
+    void CheckLinks(RowCheck& check, string_view cid, const std::set<string_view>& category,
                     const std::set<std::string>& tags) const
     {
-        std::set<std::string> foundCategory;
-        std::set<std::string> foundTags;
+        std::set<string_view> foundCategory;
+        std::set<string_view> foundTags;
         if (const auto links = links_.find(cid); links != links_.end()) {
-            for (const std::string& mid : links->second) {
+            for (const string_view mid : links->second) {
                 const auto meta = metas_.find(mid);
                 if (meta == metas_.end())
                     continue;
-                if (meta->second->type == "category")
+                const SourceRow row = target_.metas[meta->second];
+                if (row[target::kMetaType].compare("category") == 0)
                     foundCategory.insert(mid);
-                else if (meta->second->type == "tag")
-                    foundTags.insert(meta->second->name);
+                else if (row[target::kMetaType].compare("tag") == 0)
+                    foundTags.insert(TextOf(row[target::kName]));
             }
         }
         check.Field("category", Joined(category), Joined(foundCategory));
         check.Field("tags", Joined(tags), Joined(foundTags));
     }
 
+    /// In parts on threads of their own: the comments are most of a blog's rows.
     void CheckComments(VerifyGroup& group) const
     {
-        for (const CommentRow& comment : source_.commentRows) {
-            const std::string id = ValueText(comment[column::kCommentId]);
-            const std::string postId = ValueText(comment[column::kCommentPostId]);
-            const auto post = posts_.find(postId);
-            const auto found = comments_.find(id);
+        const std::size_t count = source_.commentRows.size();
+        const std::size_t parts = count < kRowsPerPart ? 1 : kParts;
+        std::vector<VerifyGroup> partial(parts);
+        std::vector<std::future<void>> running;
+        for (std::size_t part = 1; part < parts; ++part)
+            running.push_back(std::async(std::launch::async, [this, &partial, part, parts, count] {
+                CheckCommentRange(count * part / parts, count * (part + 1) / parts, partial[part]);
+            }));
+        CheckCommentRange(0, count / parts, partial[0]);
+        for (std::future<void>& part : running)
+            part.get();
+        for (VerifyGroup& part : partial)
+            Merge(group, part);
+        for (const SourceRow comment : target_.comments) {
+            if (ownComments_.Find(Key(comment[target::kCoid])) == IdIndex::kNone)
+                Changed(group, Key(comment[target::kCoid]), kVerifyAdded);
+        }
+    }
+
+    void CheckCommentRange(std::size_t begin, std::size_t end, VerifyGroup& group) const
+    {
+        for (std::size_t i = begin; i < end; ++i) {
+            const CommentRow comment = source_.commentRows[i];
+            const string_view id = Key(comment[column::kCommentId]);
+            const std::size_t post = postIds_.Find(Key(comment[column::kCommentPostId]));
+            const std::size_t found = comments_.Find(id);
             RowCheck check(id);
-            if (post == posts_.end()) {
+            if (post == IdIndex::kNone) {
                 // The old blog never showed a comment on a post it does not have.
-                if (found != comments_.end() && found->second->status == "approved")
-                    check.Differ("status", sql::kVerifyRowMissing, found->second->status);
+                if (found != IdIndex::kNone) {
+                    const SourceValue status = target_.comments[found][target::kCommentStatus];
+                    if (status.compare("approved") == 0)
+                        check.Differ("status", sql::kVerifyRowMissing, TextOf(status));
+                }
                 check.Into(group);
                 continue;
             }
-            if (found == comments_.end()) {
+            if (found == IdIndex::kNone) {
                 check.Missing();
                 check.Into(group);
                 continue;
             }
-            const TargetComment& stored = *found->second;
-            const bool shown = comment[column::kCommentHide].compare("y") != 0 &&
-                               PostShown(source_.postRows[post->second]);
-            check.Field("status", shown ? "approved" : "waiting", stored.status);
-            check.Field("cid", postId, stored.cid);
-            check.Field("parent", TextOrEmpty(comment[column::kParentId]), stored.parent);
-            check.Field("created", TextOrEmpty(comment[column::kCommentDate]), stored.created);
-            check.Field("author", ExpectedCommentAuthor(TextOrEmpty(comment[column::kPoster])),
-                        stored.author);
-            check.Field("text", ExpectedCommentText(TextOrEmpty(comment[column::kCommentText])),
-                        stored.text);
-            check.Field("mail", TextOrEmpty(comment[column::kMail]), stored.mail);
-            check.Field("url", TextOrEmpty(comment[column::kUrl]), stored.url);
+            const SourceRow stored = target_.comments[found];
+            const bool shown = comment[column::kCommentHide].compare("y") != 0 && postShown_[post];
+            check.Field("status", shown ? "approved" : "waiting",
+                        TextOf(stored[target::kCommentStatus]));
+            check.Field("cid", Key(source_.postRows[post][column::kGid]),
+                        TextOf(stored[target::kCommentCid]));
+            check.Field("parent", TextOf(comment[column::kParentId]),
+                        TextOf(stored[target::kCommentParent]));
+            check.Field("created", TextOf(comment[column::kCommentDate]),
+                        TextOf(stored[target::kCommentCreated]));
+            CheckEscaped(check, "author", TextOf(comment[column::kPoster]),
+                         TextOf(stored[target::kAuthor]), ExpectedCommentAuthor);
+            CheckEscaped(check, "text", TextOf(comment[column::kCommentText]),
+                         TextOf(stored[target::kCommentText]), ExpectedCommentText);
+            check.Field("mail", TextOf(comment[column::kMail]), TextOf(stored[target::kMail]));
+            check.Field("url", TextOf(comment[column::kUrl]), TextOf(stored[target::kUrl]));
             check.Into(group);
-        }
-        for (const TargetComment& comment : target_.comments) {
-            if (ownComments_.count(comment.coid) == 0)
-                Changed(group, comment.coid, kVerifyAdded);
         }
     }
 
-    /// The new blog's own recount, from the old blog's posts and the owner's since.
-    std::unordered_map<std::string, std::size_t> OwnerCounts() const
+    /// The new blog's own recount of the owner's posts.
+    std::unordered_map<string_view, std::size_t> OwnerCounts() const
     {
-        std::unordered_map<std::string, std::size_t> counts;
+        std::unordered_map<string_view, std::size_t> counts;
         for (const auto& [cid, mids] : links_) {
             if (!OwnerPostCounts(cid))
                 continue;
-            for (const std::string& mid : std::set<std::string>(mids.begin(), mids.end()))
+            for (const string_view mid : std::set<string_view>(mids.begin(), mids.end()))
                 ++counts[mid];
         }
         return counts;
     }
 
-    bool CountsAsListed(const std::string& postId) const
+    /// An old post that the new blog counts in its categories and tags.
+    bool CountsAsListed(string_view postId) const
     {
         const auto post = posts_.find(postId);
-        if (post == posts_.end() || FromOwner(postId))
-            return false;
-        const PostRow row = source_.postRows[post->second];
-        return row[column::kType].compare("blog") == 0 && PostShown(row);
+        return post != posts_.end() && postListed_[post->second] && !FromOwner(postId);
     }
 
     void CheckCategories(VerifyGroup& group) const
     {
         const auto parents = ExpectedCategoryParents(source_.categoryRows);
-        std::unordered_map<std::string, std::size_t> counts = OwnerCounts();
-        for (const PostRow& post : source_.postRows) {
-            const std::string id = ValueText(post[column::kGid]);
-            if (HasCategory(post) && CountsAsListed(id))
-                ++counts[ValueText(post[column::kSortId])];
+        std::unordered_map<string_view, std::size_t> counts = OwnerCounts();
+        for (const PostRow post : source_.postRows) {
+            if (HasCategory(post) && CountsAsListed(Key(post[column::kGid])))
+                ++counts[Key(post[column::kSortId])];
         }
-        for (const CategoryRow& category : source_.categoryRows) {
+        for (const CategoryRow category : source_.categoryRows) {
             const std::string id = ValueText(category[column::kSid]);
             RowCheck check(id);
             const auto found = metas_.find(id);
-            if (found == metas_.end() || found->second->type != "category") {
+            if (found == metas_.end() ||
+                target_.metas[found->second][target::kMetaType].compare("category") != 0) {
                 check.Missing();
                 check.Into(group);
                 continue;
             }
-            const TargetMeta& meta = *found->second;
+            const SourceRow meta = target_.metas[found->second];
             const std::string name = TextOrEmpty(category[column::kSortName]);
-            check.Field("name", ExpectedMetaName(name), meta.name);
+            check.Field("name", ExpectedMetaName(name), TextOf(meta[target::kName]));
             const std::string slug =
                 ExpectedMetaSlug(TextOrEmpty(category[column::kCategoryAlias]), name, id);
-            if (!SlugMatches(slug, meta.slug))
-                check.Differ("slug", slug, meta.slug);
+            if (!SlugMatches(slug, TextOf(meta[target::kMetaSlug])))
+                check.Differ("slug", slug, TextOf(meta[target::kMetaSlug]));
             const ExpectedParent& parent = parents.at(id);
-            if (meta.parent != parent.parent && !(parent.mayBeTopLevel && meta.parent == "0"))
-                check.Differ("parent", parent.parent, meta.parent);
-            const std::string order = TextOrEmpty(category[column::kCategoryOrder]);
-            check.Field("order", order.empty() ? "0" : order, meta.order);
+            const string_view storedParent = TextOf(meta[target::kMetaParent]);
+            if (storedParent != parent.parent && !(parent.mayBeTopLevel && storedParent == "0"))
+                check.Differ("parent", parent.parent, storedParent);
+            const string_view order = TextOf(category[column::kCategoryOrder]);
+            check.Field("order", order.empty() ? "0" : order, TextOf(meta[target::kOrder]));
             std::string description = TextOrEmpty(category[column::kDescription]);
             CutToCharacters(description, kDescriptionWidth);
-            check.Field("description", description, meta.description);
+            check.Field("description", description, TextOf(meta[target::kDescription]));
             const auto count = counts.find(id);
             check.Field("count", std::to_string(count == counts.end() ? 0 : count->second),
-                        meta.count);
+                        TextOf(meta[target::kCount]));
             check.Into(group);
         }
-        for (const TargetMeta& meta : target_.metas) {
-            if (meta.type == "category" && categories_.count(meta.mid) == 0)
-                Changed(group, meta.mid, kVerifyAdded);
+        for (const SourceRow meta : target_.metas) {
+            if (meta[target::kMetaType].compare("category") == 0 &&
+                categories_.count(Key(meta[target::kMid])) == 0)
+                Changed(group, Key(meta[target::kMid]), kVerifyAdded);
         }
     }
 
     void CheckTags(VerifyGroup& group) const
     {
-        std::unordered_map<std::string, std::vector<const TargetMeta*>> byName;
-        for (const TargetMeta& meta : target_.metas) {
-            if (meta.type == "tag")
-                byName[meta.name].push_back(&meta);
+        std::unordered_map<string_view, std::vector<std::size_t>> byName;
+        for (std::size_t i = 0; i < target_.metas.size(); ++i) {
+            if (target_.metas[i][target::kMetaType].compare("tag") == 0)
+                byName[TextOf(target_.metas[i][target::kName])].push_back(i);
         }
-        std::unordered_map<std::string, std::set<std::string>> tagPosts;
+        std::unordered_map<string_view, std::set<string_view>> tagPosts;
         for (const auto& [cid, mids] : links_) {
-            for (const std::string& mid : mids)
+            for (const string_view mid : mids)
                 tagPosts[mid].insert(cid);
         }
-        const std::unordered_map<std::string, std::size_t> ownerCounts = OwnerCounts();
-        std::unordered_set<const TargetMeta*> used;
+        const std::unordered_map<string_view, std::size_t> ownerCounts = OwnerCounts();
+        std::unordered_set<std::size_t> used;
         for (const TagRecord& tag : source_.tagRecords) {
             const std::string name = ExpectedMetaName(TextOrEmpty(tag.tagName));
             RowCheck check(name);
-            const TargetMeta* meta = nullptr;
-            for (const TargetMeta* candidate : byName[name]) {
-                if (used.insert(candidate).second) {
-                    meta = candidate;
-                    break;
+            std::size_t at = target_.metas.size();
+            if (const auto candidates = byName.find(name); candidates != byName.end()) {
+                for (const std::size_t candidate : candidates->second) {
+                    if (used.insert(candidate).second) {
+                        at = candidate;
+                        break;
+                    }
                 }
             }
-            if (!meta) {
+            if (at == target_.metas.size()) {
                 check.Missing();
                 check.Into(group);
                 continue;
             }
-            std::set<std::string> wanted;
+            const SourceRow meta = target_.metas[at];
+            const string_view mid = Key(meta[target::kMid]);
+            std::set<string_view> wanted;
             std::size_t count = 0;
             for (const mysqlpp::String& postId : tag.postIds) {
-                const std::string id = ValueText(postId);
-                if (posts_.count(id) != 0 && wanted.insert(id).second && CountsAsListed(id))
+                const string_view id(postId.data(), postId.length());
+                const auto post = posts_.find(id);
+                if (post == posts_.end() || FromOwner(id) || !wanted.insert(post->first).second)
+                    continue;
+                if (postListed_[post->second])
                     ++count;
             }
-            std::set<std::string> linked;
-            for (const std::string& cid : tagPosts[meta->mid]) {
-                if (posts_.count(cid) != 0 && ownerChanged_.count(cid) == 0)
-                    linked.insert(cid);
+            std::set<string_view> linked;
+            if (const auto posts = tagPosts.find(mid); posts != tagPosts.end()) {
+                for (const string_view cid : posts->second) {
+                    if (posts_.count(cid) != 0 && !FromOwner(cid))
+                        linked.insert(cid);
+                }
             }
-            for (const std::string& cid : ownerChanged_)
-                wanted.erase(cid);
             check.Field("posts", Joined(wanted), Joined(linked));
-            const auto owner = ownerCounts.find(meta->mid);
+            const auto owner = ownerCounts.find(mid);
             count += owner == ownerCounts.end() ? 0 : owner->second;
-            check.Field("count", std::to_string(count), meta->count);
-            const std::string slug = ExpectedMetaSlug("", TextOrEmpty(tag.tagName), meta->mid);
-            if (!SlugMatches(slug, meta->slug))
-                check.Differ("slug", slug, meta->slug);
+            check.Field("count", std::to_string(count), TextOf(meta[target::kCount]));
+            const std::string slug =
+                ExpectedMetaSlug("", TextOrEmpty(tag.tagName), std::string(mid));
+            if (!SlugMatches(slug, TextOf(meta[target::kMetaSlug])))
+                check.Differ("slug", slug, TextOf(meta[target::kMetaSlug]));
             check.Into(group);
         }
-        for (const TargetMeta& meta : target_.metas) {
-            if (meta.type == "tag" && used.count(&meta) == 0)
-                Changed(group, meta.name, kVerifyAdded);
+        for (std::size_t i = 0; i < target_.metas.size(); ++i) {
+            if (target_.metas[i][target::kMetaType].compare("tag") == 0 && used.count(i) == 0)
+                Changed(group, TextOf(target_.metas[i][target::kName]), kVerifyAdded);
         }
     }
 
@@ -465,22 +620,27 @@ private:
                 check.Missing();
             } else if (user.uid != "1") {
                 // The founder is the new blog's own administrator, left as its installer made it.
-                check.Field("name", user.name, found->second->name);
-                check.Field("screenName", ExpectedScreenName(user), found->second->screenName);
-                check.Field("group", ExpectedGroup(user.role), found->second->group);
+                const SourceRow stored = target_.users[found->second];
+                check.Field("name", user.name, TextOf(stored[target::kUserName]));
+                check.Field("screenName", ExpectedScreenName(user),
+                            TextOf(stored[target::kScreenName]));
+                check.Field("group", ExpectedGroup(user.role), TextOf(stored[target::kGroup]));
             }
             check.Into(group);
         }
-        for (const TargetUser& user : target_.users) {
-            if (user.uid != "1" && sourceUsers_.count(user.uid) == 0)
-                Changed(group, user.uid, kVerifyAdded);
+        for (const SourceRow user : target_.users) {
+            const std::string uid = ValueText(user[target::kUid]);
+            if (uid != "1" && sourceUsers_.count(uid) == 0)
+                Changed(group, uid, kVerifyAdded);
         }
     }
 
     void CheckSettings(VerifyGroup& group) const
     {
-        std::unordered_map<std::string, std::string> stored(target_.options.begin(),
-                                                            target_.options.end());
+        std::unordered_map<string_view, string_view> stored;
+        for (const SourceRow option : target_.options)
+            stored.emplace(TextOf(option[target::kOptionName]),
+                           TextOf(option[target::kOptionValue]));
         for (const auto& [name, expected] : ExpectedSettings(source_.site, now_)) {
             RowCheck check(name);
             const auto found = stored.find(name);
@@ -489,7 +649,7 @@ private:
             } else if (name == "timezone") {
                 // Every offset a zone name may have been taken at is right.
                 const std::string any = "," + expected + ",";
-                if (any.find("," + found->second + ",") == std::string::npos)
+                if (any.find("," + std::string(found->second) + ",") == std::string::npos)
                     check.Differ("value", expected, found->second);
             } else {
                 check.Field("value", expected, found->second);
@@ -500,30 +660,34 @@ private:
 
     void CheckUploads(VerifyGroup& group) const
     {
-        std::unordered_map<std::string, std::vector<const TargetContent*>> byPath;
-        for (const TargetContent* content : attachments_)
-            byPath[JsonMember(content->text, "path")].push_back(content);
-        std::unordered_set<const TargetContent*> used;
+        std::unordered_map<std::string, std::vector<std::size_t>> byPath;
+        for (const std::size_t i : attachments_)
+            byPath[JsonMember(TextOf(Content(i)[target::kText]), "path")].push_back(i);
+        std::unordered_set<std::size_t> used;
         for (const SiteAttachment& upload : source_.site.attachments) {
             RowCheck check(upload.aid);
             const std::string path =
                 rewriter_.Empty() ? ExpectedUploadPath(upload.filePath)
                                   : rewriter_.RewritePath(ExpectedUploadPath(upload.filePath));
-            const TargetContent* stored = nullptr;
-            for (const TargetContent* candidate : byPath[path]) {
-                if (used.insert(candidate).second) {
-                    stored = candidate;
-                    break;
+            std::size_t at = target_.contents.size();
+            if (const auto candidates = byPath.find(path); candidates != byPath.end()) {
+                for (const std::size_t candidate : candidates->second) {
+                    if (used.insert(candidate).second) {
+                        at = candidate;
+                        break;
+                    }
                 }
             }
-            if (!stored) {
+            if (at == target_.contents.size()) {
                 check.Differ("path", path, sql::kVerifyRowMissing);
                 check.Into(group);
                 continue;
             }
-            check.Field("title", EscapeHtml(upload.fileName), stored->title);
-            check.Field("parent", ExpectedUploadParent(upload, posts_), stored->parent);
-            check.Field("status", "publish", stored->status);
+            const SourceRow stored = Content(at);
+            check.Field("title", EscapeHtml(upload.fileName), TextOf(stored[target::kTitle]));
+            check.Field("parent", ExpectedUploadParent(upload, posts_),
+                        TextOf(stored[target::kParent]));
+            check.Field("status", "publish", TextOf(stored[target::kStatus]));
             if (!options_.siteRoot.empty() && path.find("://") == std::string::npos) {
                 std::error_code error;
                 if (!std::filesystem::is_regular_file(options_.siteRoot + path, error))
@@ -531,9 +695,9 @@ private:
             }
             check.Into(group);
         }
-        for (const TargetContent* content : attachments_) {
-            if (used.count(content) == 0)
-                Changed(group, content->cid, kVerifyAdded);
+        for (const std::size_t i : attachments_) {
+            if (used.count(i) == 0)
+                Changed(group, Key(Content(i)[target::kCid]), kVerifyAdded);
         }
     }
 
@@ -542,16 +706,20 @@ private:
     const VerifyOptions& options_;
     std::int64_t now_;
     mutable UrlRewriter rewriter_;
-    std::unordered_map<std::string, std::size_t> posts_; ///< old post id to its row
-    std::unordered_set<std::string> categories_;
-    std::unordered_map<std::string, const TargetContent*> contents_; ///< posts and pages
-    std::vector<const TargetContent*> attachments_;
-    std::unordered_map<std::string, const TargetMeta*> metas_;
-    std::unordered_map<std::string, std::vector<std::string>> links_; ///< cid to its mids
-    std::unordered_map<std::string, const TargetComment*> comments_;
-    std::unordered_map<std::string, const TargetUser*> users_;
-    std::unordered_map<std::string, const SiteUser*> sourceUsers_;
-    std::unordered_set<std::string> ownComments_; ///< the old blog's comment ids
+    Index posts_;                  ///< old post id to its row
+    IdIndex postIds_;              ///< the same, for the comments' many lookups
+    std::vector<bool> postShown_;  ///< by old post row: visitors saw it
+    std::vector<bool> postListed_; ///< by old post row: a shown post, counted in its metas
+    std::unordered_set<string_view> categories_;
+    Index contents_; ///< posts and pages by cid
+    std::vector<std::size_t> attachments_;
+    Index metas_;
+    std::unordered_map<string_view, std::vector<string_view>> links_; ///< cid to its mids
+    IdIndex comments_; ///< the new blog's comments by coid
+    Index users_;
+    std::unordered_map<string_view, const SiteUser*> sourceUsers_;
+    IdIndex ownComments_;                                        ///< the old blog's comments by id
+    std::unordered_map<string_view, std::size_t> commentCounts_; ///< cid: comments shown
     std::set<std::string> ownerAdded_;
     std::set<std::string> ownerChanged_;
 };

@@ -33,12 +33,31 @@ VerifyReport Failed(VerifyEnding ending, std::string error)
     return report;
 }
 
-/// Reads the target, compares, and times the whole.
-VerifyReport CompareWithTarget(mysqlpp::Connection& target, const std::string& tablePrefix,
+/// A second connection to the same server, or null when it refuses one.
+mysqlpp::Connection* SecondConnection(mysqlpp::Connection& second,
+                                      const ConnectionSettings& settings, const char* side,
+                                      const ConnectionTimeouts& timeouts)
+{
+    std::string ignored;
+    return ConnectToServer(second, settings, side, timeouts, ignored) ? &second : nullptr;
+}
+
+ConnectionTimeouts TimeoutsOf(const VerifyOptions& options)
+{
+    ConnectionTimeouts timeouts;
+    timeouts.connectSeconds = options.connectTimeoutSeconds;
+    return timeouts;
+}
+
+/// Reads the target and compares.
+VerifyReport CompareWithTarget(mysqlpp::Connection& connection, const ConnectionSettings& target,
                                const SourceSnapshot& source, const VerifyOptions& options)
 {
     TargetRows rows;
-    const std::string error = ReadTargetRows(target, tablePrefix, rows);
+    mysqlpp::Connection comments(false);
+    const std::string error = ReadTargetRows(
+        connection, target.tablePrefix, rows,
+        SecondConnection(comments, target, message::kTargetSide, TimeoutsOf(options)));
     if (!error.empty())
         return Failed(VerifyEnding::TargetReadFailed, error);
     return CompareBlogs(source, rows, options, std::time(nullptr));
@@ -46,8 +65,7 @@ VerifyReport CompareWithTarget(mysqlpp::Connection& target, const std::string& t
 
 VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
 {
-    ConnectionTimeouts timeouts;
-    timeouts.connectSeconds = options.connectTimeoutSeconds;
+    const ConnectionTimeouts timeouts = TimeoutsOf(options);
     const ConnectionSettings source = page.ReadSourceSettings();
     const ConnectionSettings target = page.ReadTargetSettings();
     for (const ConnectionSettings* side : {&source, &target}) {
@@ -154,14 +172,14 @@ void LogVerifyReport(ConversionLog& log, const VerifyReport& report)
     }
 }
 
-VerifyReport VerifyAfterRun(mysqlpp::Connection& target, const std::string& tablePrefix,
+VerifyReport VerifyAfterRun(mysqlpp::Connection& connection, const ConnectionSettings& target,
                             const SourceSnapshot& source, ConversionLog& log,
                             const VerifyOptions& options)
 {
     const auto start = Clock::now();
     VerifyReport report;
     try {
-        report = CompareWithTarget(target, tablePrefix, source, options);
+        report = CompareWithTarget(connection, target, source, options);
     } catch (const std::exception& error) {
         report = Failed(VerifyEnding::Exception, error.what());
     }

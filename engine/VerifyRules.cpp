@@ -7,6 +7,7 @@
 #include "engine/TextFormat.h"
 #include "engine/TimezoneOffset.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -96,6 +97,40 @@ std::string ExpectedTitle(std::string_view title)
     return EscapeHtml(title);
 }
 
+bool StoredEscaped(std::string_view raw, std::string_view stored)
+{
+    std::size_t at = 0;
+    for (const char c : raw) {
+        std::string_view entity;
+        switch (c) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        case '\'':
+            entity = "&#039;";
+            break;
+        default:
+            if (at >= stored.size() || stored[at] != c)
+                return false;
+            ++at;
+            continue;
+        }
+        if (!StartsWith(stored, at, entity))
+            return false;
+        at += entity.size();
+    }
+    return at == stored.size();
+}
+
 std::string ExpectedMetaName(std::string_view name)
 {
     // Escaped only when it needs to be: the target's post editor puts names back as typed.
@@ -124,22 +159,23 @@ bool PostTextMatches(std::string_view content, std::string_view stored, TextGene
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < content.size()) {
-        if (StartsWith(content, i, sourceMore)) {
+        const char c = content[i];
+        if (c == '[' && StartsWith(content, i, sourceMore)) {
             if (!StartsWith(stored, j, targetMore))
                 return false;
             i += sourceMore.size();
             j += targetMore.size();
             continue;
         }
-        if (j < stored.size() && content[i] == stored[j]) {
+        if (j < stored.size() && c == stored[j]) {
             ++i;
             ++j;
             continue;
         }
         // A line break shown by the browser as a space may be stored as that space.
-        const std::size_t lineBreak = StartsWith(content, i, "\r\n")             ? 2
-                                      : content[i] == '\n' || content[i] == '\r' ? 1
-                                                                                 : 0;
+        const std::size_t lineBreak = StartsWith(content, i, "\r\n") ? 2
+                                      : c == '\n' || c == '\r'       ? 1
+                                                                     : 0;
         if (lineBreak == 0 || j >= stored.size() || stored[j] != ' ')
             return false;
         i += lineBreak;
@@ -260,7 +296,7 @@ std::string ExpectedUploadPath(const std::string& emlogPath)
 }
 
 std::string ExpectedUploadParent(const SiteAttachment& upload,
-                                 const std::unordered_map<std::string, std::size_t>& posts)
+                                 const std::unordered_map<std::string_view, std::size_t>& posts)
 {
     return upload.postId != "0" && posts.count(upload.postId) != 0 ? upload.postId : "0";
 }

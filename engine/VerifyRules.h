@@ -34,6 +34,10 @@ bool PostShown(const PostRow& post);
 /// A title as the target's editor stores it: HTML-escaped.
 std::string ExpectedTitle(std::string_view title);
 
+/// Whether \a stored is \a raw as the target's editor stores an escaped field (& < > " ' as
+/// &amp; &lt; &gt; &quot; &#039;), compared without making the escaped text.
+bool StoredEscaped(std::string_view raw, std::string_view stored);
+
 /// A category or tag name as stored in the new blog.
 std::string ExpectedMetaName(std::string_view name);
 
@@ -86,7 +90,7 @@ std::string ExpectedUploadPath(const std::string& emlogPath);
 /// The post an upload is attached to in the new blog: Emlog's blogid when that post is in
 /// \a posts, else "0".
 std::string ExpectedUploadParent(const SiteAttachment& upload,
-                                 const std::unordered_map<std::string, std::size_t>& posts);
+                                 const std::unordered_map<std::string_view, std::size_t>& posts);
 
 /// The value of a string member \a key of a flat JSON object, decoded; empty when missing.
 std::string JsonMember(std::string_view json, std::string_view key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ConnectionSettings.h"
 #include "engine/SourceSnapshot.h"
 #include "engine/Verify.h"
 
@@ -11,8 +12,10 @@ namespace larchway {
 class ConversionLog;
 
 /// The verification at the end of a run: the run's own snapshot of the old blog against the
-/// new blog read through \a target. The result goes to \a log as VerifyMove writes it.
-VerifyReport VerifyAfterRun(mysqlpp::Connection& target, const std::string& tablePrefix,
+/// new blog read through \a connection (to \a target; a second connection reads the
+/// comments meanwhile when the server allows one). The result goes to \a log as VerifyMove
+/// writes it.
+VerifyReport VerifyAfterRun(mysqlpp::Connection& connection, const ConnectionSettings& target,
                             const SourceSnapshot& source, ConversionLog& log,
                             const VerifyOptions& options);
 

@@ -1,5 +1,6 @@
 #include "engine/VerifyTargetRows.h"
 
+#include "engine/ClientThread.h"
 #include "engine/Statements.h"
 #include "engine/TextFormat.h"
 
@@ -7,79 +8,54 @@ namespace larchway {
 
 namespace {
 
-/// A value's text, empty for NULL.
-std::string Text(const mysqlpp::Row& row, int column)
-{
-    const mysqlpp::String& value = row[column];
-    return value.is_null() ? std::string() : std::string(value.data(), value.length());
-}
-
-/// Streams one statement's rows into \a take; the server's error, or empty.
-template <typename Take>
-std::string ReadEach(mysqlpp::Connection& connection, const char* statement,
-                     const std::string& prefix, Take take)
+/// Streams one statement's rows into \a rows; the server's error, or empty.
+std::string ReadInto(mysqlpp::Connection& connection, const char* statement,
+                     const std::string& prefix, SourceRows& rows)
 {
     mysqlpp::Query query = connection.query(FormatText(statement, {prefix}));
     mysqlpp::UseQueryResult result = query.use();
     if (!result)
         return query.error();
-    while (const mysqlpp::Row row = result.fetch_row())
-        take(row);
+    std::vector<mysqlpp::mysql_type_info> types;
+    for (std::size_t i = 0; i < result.num_fields(); ++i)
+        types.push_back(result.field_type(static_cast<int>(i)));
+    rows.SetColumns(std::move(types));
+    while (const MYSQL_ROW row = result.fetch_raw_row())
+        rows.AddRow(row, result.fetch_lengths());
+    rows.ShrinkToFit();
     return query.errnum() == 0 ? std::string() : query.error();
 }
 
 } // namespace
 
 std::string ReadTargetRows(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                           TargetRows& rows)
+                           TargetRows& rows, mysqlpp::Connection* commentsConnection)
 {
-    std::string error = ReadEach(connection, sql::kVerifySelectContents, tablePrefix,
-                                 [&rows](const mysqlpp::Row& row) {
-                                     TargetContent content;
-                                     content.cid = Text(row, 0);
-                                     content.title = Text(row, 1);
-                                     content.slug = Text(row, 2);
-                                     content.created = Text(row, 3);
-                                     content.modifiedSet = !row[4].is_null();
-                                     content.modified = Text(row, 4);
-                                     content.text = Text(row, 5);
-                                     content.authorId = Text(row, 6);
-                                     content.type = Text(row, 7);
-                                     content.status = Text(row, 8);
-                                     content.password = Text(row, 9);
-                                     content.commentsNum = Text(row, 10);
-                                     content.allowComment = Text(row, 11);
-                                     content.parent = Text(row, 12);
-                                     rows.contents.push_back(std::move(content));
-                                 });
-    if (error.empty())
-        error = ReadEach(
-            connection, sql::kVerifySelectMetas, tablePrefix, [&rows](const mysqlpp::Row& row) {
-                rows.metas.push_back({Text(row, 0), Text(row, 1), Text(row, 2), Text(row, 3),
-                                      Text(row, 4), Text(row, 5), Text(row, 6), Text(row, 7)});
-            });
-    if (error.empty())
-        error = ReadEach(connection, sql::kVerifySelectRelationships, tablePrefix,
-                         [&rows](const mysqlpp::Row& row) {
-                             rows.relationships.emplace_back(Text(row, 0), Text(row, 1));
-                         });
-    if (error.empty())
-        error = ReadEach(
-            connection, sql::kVerifySelectComments, tablePrefix, [&rows](const mysqlpp::Row& row) {
-                rows.comments.push_back({Text(row, 0), Text(row, 1), Text(row, 2), Text(row, 3),
-                                         Text(row, 4), Text(row, 5), Text(row, 6), Text(row, 7),
-                                         Text(row, 8), Text(row, 9)});
-            });
-    if (error.empty())
-        error = ReadEach(
-            connection, sql::kVerifySelectUsers, tablePrefix, [&rows](const mysqlpp::Row& row) {
-                rows.users.push_back({Text(row, 0), Text(row, 1), Text(row, 2), Text(row, 3)});
-            });
-    if (error.empty())
-        error = ReadEach(connection, sql::kVerifySelectOptions, tablePrefix,
-                         [&rows](const mysqlpp::Row& row) {
-                             rows.options.emplace_back(Text(row, 0), Text(row, 1));
-                         });
+    std::future<std::string> comments;
+    if (commentsConnection)
+        comments = StartClientThread([commentsConnection, &tablePrefix, &rows] {
+            return ReadInto(*commentsConnection, sql::kVerifySelectComments, tablePrefix,
+                            rows.comments);
+        });
+    const std::pair<const char*, SourceRows*> reads[] = {
+        {sql::kVerifySelectContents, &rows.contents},
+        {sql::kVerifySelectMetas, &rows.metas},
+        {sql::kVerifySelectRelationships, &rows.relationships},
+        {commentsConnection ? nullptr : sql::kVerifySelectComments, &rows.comments},
+        {sql::kVerifySelectUsers, &rows.users},
+        {sql::kVerifySelectOptions, &rows.options},
+    };
+    std::string error;
+    for (const auto& [statement, table] : reads) {
+        if (statement && error.empty())
+            error = ReadInto(connection, statement, tablePrefix, *table);
+    }
+    // The thread's reading ends before the rows it fills can go.
+    if (comments.valid()) {
+        std::string commentsError = comments.get();
+        if (error.empty())
+            error = std::move(commentsError);
+    }
     return error;
 }
 

@@ -1,49 +1,97 @@
 #pragma once
 
+#include "engine/SourceSnapshot.h"
+
 #include <mysql++/mysql++.h>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace larchway {
 
-/// A contents row as the verification reads it: posts, pages, drafts and attachments.
-struct TargetContent
-{
-    std::string cid, title, slug, created, text, authorId, type, status, password, commentsNum,
-        allowComment, parent;
-    bool modifiedSet = false; ///< modified not NULL: set by the target blog's own editor
-    std::string modified;
-};
-
-struct TargetMeta
-{
-    std::string mid, name, slug, type, description, count, order, parent;
-};
-
-struct TargetComment
-{
-    std::string coid, cid, created, author, authorId, mail, url, text, status, parent;
-};
-
-struct TargetUser
-{
-    std::string uid, name, screenName, group;
-};
-
-/// Everything the verification compares, read from the target in a few statements.
+/// Everything the verification compares, read from the target in a few statements and held
+/// as compactly as the source's rows.
 struct TargetRows
 {
-    std::vector<TargetContent> contents;
-    std::vector<TargetMeta> metas;
-    std::vector<std::pair<std::string, std::string>> relationships; ///< cid, mid
-    std::vector<TargetComment> comments;
-    std::vector<TargetUser> users;
-    std::vector<std::pair<std::string, std::string>> options; ///< name, value (user 0)
+    SourceRows contents; ///< posts, pages, drafts and attachments
+    SourceRows metas;
+    SourceRows relationships;
+    SourceRows comments;
+    SourceRows users;
+    SourceRows options; ///< user 0 only
 };
 
-/// Reads the target's tables through \a connection. Returns the server's error of the first
-/// statement that failed (the rows are then incomplete), or an empty text.
+/// Column positions of the rows above, in the order the verification's statements read them.
+namespace target {
+enum Content : unsigned
+{
+    kCid,
+    kTitle,
+    kSlug,
+    kCreated,
+    kModified, ///< NULL as the run writes it; the target's editor sets it
+    kText,
+    kAuthorId,
+    kType,
+    kStatus,
+    kPassword,
+    kCommentsNum,
+    kAllowComment,
+    kParent,
+};
+enum Meta : unsigned
+{
+    kMid,
+    kName,
+    kMetaSlug,
+    kMetaType,
+    kDescription,
+    kCount,
+    kOrder,
+    kMetaParent,
+};
+enum Relationship : unsigned
+{
+    kLinkCid,
+    kLinkMid,
+};
+enum Comment : unsigned
+{
+    kCoid,
+    kCommentCid,
+    kCommentCreated,
+    kAuthor,
+    kCommentAuthorId,
+    kMail,
+    kUrl,
+    kCommentText,
+    kCommentStatus,
+    kCommentParent,
+};
+enum User : unsigned
+{
+    kUid,
+    kUserName,
+    kScreenName,
+    kGroup,
+};
+enum Option : unsigned
+{
+    kOptionName,
+    kOptionValue,
+};
+} // namespace target
+
+/// A value's bytes; empty for NULL (which the rows hold as the text "NULL").
+inline std::string_view TextOf(const SourceValue& value)
+{
+    return value.is_null() ? std::string_view() : std::string_view(value.data(), value.length());
+}
+
+/// Reads the target's tables through \a connection; given \a commentsConnection, a second
+/// connection to the same target, the comments are read through it on a second thread
+/// meanwhile. Returns the server's error of the first statement that failed (the rows are
+/// then incomplete), or an empty text.
 std::string ReadTargetRows(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                           TargetRows& rows);
+                           TargetRows& rows, mysqlpp::Connection* commentsConnection = nullptr);
 
 } // namespace larchway

@@ -339,6 +339,17 @@ TEST(VerifyRules, ClassicTextsMatchOnlyWhatTheBrowserShowedTheSame)
     EXPECT_FALSE(PostTextMatches("# a", "# a", TextGeneration::Current));
 }
 
+TEST(VerifyRules, EscapedFieldsMatchOnlyTheirExactEscaping)
+{
+    EXPECT_TRUE(StoredEscaped("Tom & \"Jerry\" <3 '", "Tom &amp; &quot;Jerry&quot; &lt;3 &#039;"));
+    EXPECT_TRUE(StoredEscaped("", ""));
+    EXPECT_TRUE(StoredEscaped("&amp;", "&amp;amp;"));
+    EXPECT_FALSE(StoredEscaped("a & b", "a & b"));
+    EXPECT_FALSE(StoredEscaped("a & b", "a &amp; b!"));
+    EXPECT_FALSE(StoredEscaped("a", ""));
+    EXPECT_FALSE(StoredEscaped("'", "&#39;"));
+}
+
 TEST(VerifyRules, RenamedSlugsAndLoopingParentsAreAllowed)
 {
     EXPECT_TRUE(SlugMatches("hello", "Hello"));
