@@ -200,23 +200,34 @@ public:
             group.name = name;
             report.groups.push_back(std::move(group));
         }
-        // The comments, the bulk of a blog, are indexed and checked on a second thread while
-        // the rest is; both only read what the other builds before it starts.
-        auto commentsIndexed = std::async(std::launch::async, [this] {
-            IndexComments();
-            commentCounts_ = ExpectedCommentCounts();
+        // The comments, the bulk of a blog, are indexed, counted and checked on a thread of
+        // their own, the posts on another once the counts are there, the rest here. Each
+        // reads only what is built before it starts.
+        std::promise<void> counting;
+        std::shared_future<void> counted = counting.get_future().share();
+        auto comments = std::async(std::launch::async, [this, &report, &counting] {
+            try {
+                IndexComments();
+                CountComments();
+                counting.set_value();
+            } catch (...) {
+                counting.set_exception(std::current_exception());
+                throw;
+            }
+            CheckComments(report.groups[2]);
         });
         IndexTheRest();
-        commentsIndexed.get();
-        auto commentsChecked =
-            std::async(std::launch::async, [this, &report] { CheckComments(report.groups[2]); });
-        CheckPosts(report.groups[0], report.groups[1]);
+        auto posts = std::async(std::launch::async, [this, &report, counted] {
+            counted.get();
+            CheckPosts(report.groups[0], report.groups[1]);
+        });
         CheckCategories(report.groups[3]);
         CheckTags(report.groups[4]);
         CheckAccounts(report.groups[5]);
         CheckSettings(report.groups[6]);
         CheckUploads(report.groups[7]);
-        commentsChecked.get();
+        posts.get();
+        comments.get();
         return report;
     }
 
@@ -313,28 +324,33 @@ private:
 
     /// Comments each post shows: the old blog's shown ones on a shown post, and the approved
     /// ones the owner added since.
-    std::unordered_map<string_view, std::size_t> ExpectedCommentCounts() const
+    void CountComments()
     {
-        std::unordered_map<string_view, std::size_t> counts;
+        shownComments_.assign(source_.postRows.size(), 0);
         for (const CommentRow comment : source_.commentRows) {
             const std::size_t post = postIds_.Find(Key(comment[column::kCommentPostId]));
             if (post != IdIndex::kNone && comment[column::kCommentHide].compare("y") != 0 &&
                 postShown_[post])
-                ++counts[Key(source_.postRows[post][column::kGid])];
+                ++shownComments_[post];
         }
         for (const SourceRow comment : target_.comments) {
             if (ownComments_.Find(Key(comment[target::kCoid])) == IdIndex::kNone &&
                 comment[target::kCommentStatus].compare("approved") == 0)
-                ++counts[Key(comment[target::kCommentCid])];
+                ++ownerComments_[Key(comment[target::kCommentCid])];
         }
-        return counts;
+    }
+
+    std::size_t ExpectedCommentCount(std::size_t postRow, string_view id) const
+    {
+        const auto owner = ownerComments_.find(id);
+        return shownComments_[postRow] + (owner == ownerComments_.end() ? 0 : owner->second);
     }
 
     void CheckPosts(VerifyGroup& posts, VerifyGroup& pages)
     {
         const auto tagNames = ExpectedTagNames();
-        const auto& commentCounts = commentCounts_;
-        for (const PostRow post : source_.postRows) {
+        for (std::size_t row = 0; row < source_.postRows.size(); ++row) {
+            const PostRow post = source_.postRows[row];
             const std::string id = ValueText(post[column::kGid]);
             VerifyGroup& group = post[column::kType].compare("blog") == 0 ? posts : pages;
             if (ownerChanged_.count(id) != 0) {
@@ -364,9 +380,7 @@ private:
             const string_view slug = alias.empty() ? string_view(id) : alias;
             if (!SlugMatches(slug, TextOf(content[target::kSlug])))
                 check.Differ("slug", slug, TextOf(content[target::kSlug]));
-            const auto count = commentCounts.find(id);
-            check.Field("commentsNum",
-                        std::to_string(count == commentCounts.end() ? 0 : count->second),
+            check.Field("commentsNum", std::to_string(ExpectedCommentCount(row, id)),
                         TextOf(content[target::kCommentsNum]));
             std::set<string_view> wantedCategory;
             if (HasCategory(post) && categories_.count(Key(post[column::kSortId])) != 0)
@@ -664,11 +678,13 @@ private:
         for (const std::size_t i : attachments_)
             byPath[JsonMember(TextOf(Content(i)[target::kText]), "path")].push_back(i);
         std::unordered_set<std::size_t> used;
+        // One of its own: the posts' texts are rewritten on another thread meanwhile.
+        UrlRewriter paths(options_.urlRewrites);
         for (const SiteAttachment& upload : source_.site.attachments) {
             RowCheck check(upload.aid);
-            const std::string path =
-                rewriter_.Empty() ? ExpectedUploadPath(upload.filePath)
-                                  : rewriter_.RewritePath(ExpectedUploadPath(upload.filePath));
+            const std::string path = paths.Empty()
+                                         ? ExpectedUploadPath(upload.filePath)
+                                         : paths.RewritePath(ExpectedUploadPath(upload.filePath));
             std::size_t at = target_.contents.size();
             if (const auto candidates = byPath.find(path); candidates != byPath.end()) {
                 for (const std::size_t candidate : candidates->second) {
@@ -718,8 +734,9 @@ private:
     IdIndex comments_; ///< the new blog's comments by coid
     Index users_;
     std::unordered_map<string_view, const SiteUser*> sourceUsers_;
-    IdIndex ownComments_;                                        ///< the old blog's comments by id
-    std::unordered_map<string_view, std::size_t> commentCounts_; ///< cid: comments shown
+    IdIndex ownComments_;                    ///< the old blog's comments by id
+    std::vector<std::size_t> shownComments_; ///< by old post row: its comments shown
+    std::unordered_map<string_view, std::size_t> ownerComments_; ///< cid: approved since
     std::set<std::string> ownerAdded_;
     std::set<std::string> ownerChanged_;
 };
