@@ -220,9 +220,13 @@ inline constexpr char kLogInterrupted[] =
     "转换被中断：未提交的事务已回滚；有%s行没有写入目标数据库\n";
 
 // The verification's reads of the target (the prefix each time).
+// Posts' texts, the bulk of the table, come in a pass of their own that is not held.
 inline constexpr char kVerifySelectContents[] =
-    "SELECT `cid`, `title`, `slug`, `created`, `modified`, `text`, `authorId`, `type`, "
-    "`status`, `password`, `commentsNum`, `allowComment`, `parent` FROM `%scontents`";
+    "SELECT `cid`, `title`, `slug`, `created`, `modified`, IF(`type` = 'attachment', `text`, "
+    "NULL), `authorId`, `type`, `status`, `password`, `commentsNum`, `allowComment`, `parent` "
+    "FROM `%scontents`";
+inline constexpr char kVerifySelectPostTexts[] =
+    "SELECT `cid`, `text` FROM `%scontents` WHERE `type` <> 'attachment'";
 inline constexpr char kVerifySelectMetas[] =
     "SELECT `mid`, `name`, `slug`, `type`, `description`, `count`, `order`, `parent` "
     "FROM `%smetas`";

@@ -1,5 +1,6 @@
 #include "engine/VerifyCompare.h"
 
+#include "engine/ClientThread.h"
 #include "engine/HtmlEscape.h"
 #include "engine/NullAsEmpty.h"
 #include "engine/Statements.h"
@@ -176,8 +177,8 @@ class Comparison
 {
 public:
     Comparison(const SourceSnapshot& source, const TargetRows& target, const VerifyOptions& options,
-               std::int64_t now)
-        : source_(source), target_(target), options_(options), now_(now),
+               std::int64_t now, const PostTextStream& postTexts)
+        : source_(source), target_(target), options_(options), now_(now), postTexts_(postTexts),
           rewriter_(options.urlRewrites)
     {
         const SourceRows& posts = source.postRows;
@@ -217,7 +218,8 @@ public:
             CheckComments(report.groups[2]);
         });
         IndexTheRest();
-        auto posts = std::async(std::launch::async, [this, &report, counted] {
+        // It reads the posts' texts through the target's connection.
+        auto posts = StartClientThread([this, &report, counted] {
             counted.get();
             CheckPosts(report.groups[0], report.groups[1]);
         });
@@ -228,6 +230,10 @@ public:
         CheckUploads(report.groups[7]);
         posts.get();
         comments.get();
+        if (!textError_.empty()) {
+            report.ending = VerifyEnding::TargetReadFailed;
+            report.error = textError_;
+        }
         return report;
     }
 
@@ -346,8 +352,30 @@ private:
         return shownComments_[postRow] + (owner == ownerComments_.end() ? 0 : owner->second);
     }
 
+    /// The posts' texts, compared as they come; only the differences are kept.
+    void CompareTexts()
+    {
+        textError_ = postTexts_([this](string_view cid, string_view stored) {
+            const auto post = posts_.find(cid);
+            if (post == posts_.end() || ownerChanged_.count(std::string(cid)) != 0)
+                return;
+            const string_view content = TextOf(source_.postRows[post->second][column::kContent]);
+            if (rewriter_.Empty()) {
+                if (!PostTextMatches(content, stored, source_.layout.generation))
+                    textDifferences_.emplace(post->first,
+                                             std::make_pair(Shown(content), Shown(stored)));
+                return;
+            }
+            const std::string rewritten = rewriter_.RewriteText(content, false);
+            if (!PostTextMatches(rewritten, stored, source_.layout.generation))
+                textDifferences_.emplace(post->first,
+                                         std::make_pair(Shown(rewritten), Shown(stored)));
+        });
+    }
+
     void CheckPosts(VerifyGroup& posts, VerifyGroup& pages)
     {
+        CompareTexts();
         const auto tagNames = ExpectedTagNames();
         for (std::size_t row = 0; row < source_.postRows.size(); ++row) {
             const PostRow post = source_.postRows[row];
@@ -371,7 +399,8 @@ private:
             if (!StoredEscaped(TextOf(post[column::kTitle]), TextOf(content[target::kTitle])))
                 check.Differ("title", ExpectedTitle(TextOf(post[column::kTitle])),
                              TextOf(content[target::kTitle]));
-            CheckText(check, TextOf(post[column::kContent]), TextOf(content[target::kText]));
+            if (const auto text = textDifferences_.find(id); text != textDifferences_.end())
+                check.Differ("text", text->second.first, text->second.second);
             check.Field("created", TextOf(post[column::kDate]), TextOf(content[target::kCreated]));
             check.Field("authorId", ExpectedAuthor(id), TextOf(content[target::kAuthorId]));
             check.Field("allowComment", post[column::kAllowRemark].compare("y") == 0 ? "1" : "0",
@@ -393,18 +422,6 @@ private:
         for (const std::string& cid : ownerAdded_)
             Changed(IsPageType(TextOf(Content(contents_.at(cid))[target::kType])) ? pages : posts,
                     cid, kVerifyAdded);
-    }
-
-    void CheckText(RowCheck& check, string_view content, string_view stored) const
-    {
-        if (rewriter_.Empty()) {
-            if (!PostTextMatches(content, stored, source_.layout.generation))
-                check.Differ("text", content, stored);
-            return;
-        }
-        const std::string rewritten = rewriter_.RewriteText(content, false);
-        if (!PostTextMatches(rewritten, stored, source_.layout.generation))
-            check.Differ("text", rewritten, stored);
     }
 
     void CheckLinks(RowCheck& check, string_view cid, const std::set<string_view>& category,
@@ -721,7 +738,11 @@ private:
     const TargetRows& target_;
     const VerifyOptions& options_;
     std::int64_t now_;
+    const PostTextStream& postTexts_;
     mutable UrlRewriter rewriter_;
+    /// Old post id to the text it should have and the one it has, where they differ.
+    std::unordered_map<string_view, std::pair<std::string, std::string>> textDifferences_;
+    std::string textError_;
     Index posts_;                  ///< old post id to its row
     IdIndex postIds_;              ///< the same, for the comments' many lookups
     std::vector<bool> postShown_;  ///< by old post row: visitors saw it
@@ -744,9 +765,10 @@ private:
 } // namespace
 
 VerifyReport CompareBlogs(const SourceSnapshot& source, const TargetRows& target,
-                          const VerifyOptions& options, std::int64_t now)
+                          const VerifyOptions& options, std::int64_t now,
+                          const PostTextStream& postTexts)
 {
-    return Comparison(source, target, options, now).Run();
+    return Comparison(source, target, options, now, postTexts).Run();
 }
 
 } // namespace larchway

@@ -60,7 +60,10 @@ VerifyReport CompareWithTarget(mysqlpp::Connection& connection, const Connection
         SecondConnection(comments, target, message::kTargetSide, TimeoutsOf(options)));
     if (!error.empty())
         return Failed(VerifyEnding::TargetReadFailed, error);
-    return CompareBlogs(source, rows, options, std::time(nullptr));
+    return CompareBlogs(source, rows, options, std::time(nullptr),
+                        [&connection, &target](const PostTextTake& take) {
+                            return StreamPostTexts(connection, target.tablePrefix, take);
+                        });
 }
 
 VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
@@ -83,28 +86,32 @@ VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
     if (!ConnectToServer(targetConnection, target, message::kTargetSide, timeouts, refusal))
         return Failed(VerifyEnding::TargetRefused, refusal);
 
-    // The target is read on a second thread while the source is read here.
-    auto targetRead = StartClientThread([&targetConnection, &target] {
+    // The target is read on a second thread while the source is read here; each side's
+    // comments over a connection of their own meanwhile, when the server allows one.
+    mysqlpp::Connection targetComments(false);
+    mysqlpp::Connection* targetCommentsConnection =
+        SecondConnection(targetComments, target, message::kTargetSide, timeouts);
+    auto targetRead = StartClientThread([&targetConnection, &target, targetCommentsConnection] {
         auto rows = std::make_unique<TargetRows>();
-        std::string error = ReadTargetRows(targetConnection, target.tablePrefix, *rows);
+        std::string error =
+            ReadTargetRows(targetConnection, target.tablePrefix, *rows, targetCommentsConnection);
         return std::make_pair(std::move(rows), std::move(error));
     });
-    // A third connection reads the comments meanwhile, when the server allows it.
-    mysqlpp::Connection commentsConnection(false);
-    std::string ignored;
-    const bool comments =
-        ConnectToServer(commentsConnection, source, message::kSourceSide, timeouts, ignored);
+    mysqlpp::Connection sourceComments(false);
     SourceReadFailure failure;
     const SourceSnapshot snapshot = ReadSource(
         sourceConnection, source.tablePrefix, [](int) {}, &failure,
-        comments ? &commentsConnection : nullptr);
+        SecondConnection(sourceComments, source, message::kSourceSide, timeouts));
     auto [rows, targetError] = targetRead.get();
     if (!failure.table.empty())
         return Failed(VerifyEnding::SourceReadFailed,
                       FormatText(message::kSourceReadFailed, {failure.table, failure.error}));
     if (!targetError.empty())
         return Failed(VerifyEnding::TargetReadFailed, targetError);
-    return CompareBlogs(snapshot, *rows, options, std::time(nullptr));
+    return CompareBlogs(snapshot, *rows, options, std::time(nullptr),
+                        [&targetConnection, &target](const PostTextTake& take) {
+                            return StreamPostTexts(targetConnection, target.tablePrefix, take);
+                        });
 }
 
 } // namespace

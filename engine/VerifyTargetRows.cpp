@@ -28,6 +28,21 @@ std::string ReadInto(mysqlpp::Connection& connection, const char* statement,
 
 } // namespace
 
+std::string StreamPostTexts(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                            const PostTextTake& take)
+{
+    mysqlpp::Query query = connection.query(FormatText(sql::kVerifySelectPostTexts, {tablePrefix}));
+    mysqlpp::UseQueryResult result = query.use();
+    if (!result)
+        return query.error();
+    while (const MYSQL_ROW row = result.fetch_raw_row()) {
+        const unsigned long* lengths = result.fetch_lengths();
+        take(std::string_view(row[0] ? row[0] : "", row[0] ? lengths[0] : 0),
+             std::string_view(row[1] ? row[1] : "", row[1] ? lengths[1] : 0));
+    }
+    return query.errnum() == 0 ? std::string() : query.error();
+}
+
 std::string ReadTargetRows(mysqlpp::Connection& connection, const std::string& tablePrefix,
                            TargetRows& rows, mysqlpp::Connection* commentsConnection)
 {

@@ -2,6 +2,7 @@
 
 #include "engine/SourceSnapshot.h"
 
+#include <functional>
 #include <mysql++/mysql++.h>
 #include <string>
 #include <string_view>
@@ -29,7 +30,7 @@ enum Content : unsigned
     kSlug,
     kCreated,
     kModified, ///< NULL as the run writes it; the target's editor sets it
-    kText,
+    kText,     ///< attachments only: the posts' texts come through StreamPostTexts
     kAuthorId,
     kType,
     kStatus,
@@ -86,6 +87,12 @@ inline std::string_view TextOf(const SourceValue& value)
 {
     return value.is_null() ? std::string_view() : std::string_view(value.data(), value.length());
 }
+
+/// Hands each post's and page's cid and text to \a take, one row at a time as the server
+/// sends them, holding none. Returns the server's error, or an empty text.
+using PostTextTake = std::function<void(std::string_view cid, std::string_view text)>;
+std::string StreamPostTexts(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                            const PostTextTake& take);
 
 /// Reads the target's tables through \a connection; given \a commentsConnection, a second
 /// connection to the same target, the comments are read through it on a second thread
