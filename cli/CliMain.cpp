@@ -191,9 +191,12 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
 
     if (terminal.inputIsTerminal && !options.yes && !options.dryRun &&
         !Confirmed(options, in, err)) {
-        err << "已取消，没有连接任何数据库。\n";
+        const char* declined = "已取消，没有连接任何数据库。";
+        err << declined << "\n";
+        RunOutcome nothing;
+        nothing.endingText = declined;
         WriteSummaryJson(summaryFile, options,
-                         SummaryJson(RunOutcome(), "declined", kExitEndedEarly, options.dryRun,
+                         SummaryJson(nothing, "declined", kExitEndedEarly, options.dryRun,
                                      options.target.tablePrefix),
                          err);
         return kExitEndedEarly;

@@ -267,7 +267,8 @@ RunOutcome RunConversion(ConversionPage& page, const RunOptions& options)
     // A dry run writes nothing, not even the log: the previous run's log stays.
     if (!options.dryRun && !log.Open(outcome.logPath, &reason)) {
         outcome.ending = RunEnding::LogNotCreated;
-        ShowMessage(page, FormatText(message::kLogNotCreated, {outcome.logPath, reason}));
+        outcome.endingText = FormatText(message::kLogNotCreated, {outcome.logPath, reason});
+        ShowMessage(page, outcome.endingText);
         return outcome;
     }
     page.ProgressSink(kStarted);
