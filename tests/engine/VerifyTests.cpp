@@ -296,8 +296,9 @@ TEST_P(Verify, EveryUploadsFileIsLookedForUnderTheSiteRoot)
 
 INSTANTIATE_TEST_SUITE_P(BothGenerations, Verify,
                          ::testing::Values(SourceGeneration::Classic, SourceGeneration::Current),
-                         [](const auto& info) {
-                             return info.param == SourceGeneration::Classic ? "Classic" : "Current";
+                         [](const auto& instance) {
+                             return instance.param == SourceGeneration::Classic ? "Classic"
+                                                                                : "Current";
                          });
 
 TEST_F(RunFixture, AnUnreachableTargetIsReportedNotCompared)
