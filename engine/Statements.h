@@ -220,7 +220,8 @@ inline constexpr char kLogInterrupted[] =
     "转换被中断：未提交的事务已回滚；有%s行没有写入目标数据库\n";
 
 // The verification's reads of the target (the prefix each time).
-// Posts' texts, the bulk of the table, come in a pass of their own that is not held.
+// Posts' and comments' texts, the bulk of the tables, come in passes of their own that are
+// not held.
 inline constexpr char kVerifySelectContents[] =
     "SELECT `cid`, `title`, `slug`, `created`, `modified`, IF(`type` = 'attachment', `text`, "
     "NULL), `authorId`, `type`, `status`, `password`, `commentsNum`, `allowComment`, `parent` "
@@ -232,8 +233,9 @@ inline constexpr char kVerifySelectMetas[] =
     "FROM `%smetas`";
 inline constexpr char kVerifySelectRelationships[] = "SELECT `cid`, `mid` FROM `%srelationships`";
 inline constexpr char kVerifySelectComments[] =
-    "SELECT `coid`, `cid`, `created`, `author`, `authorId`, `mail`, `url`, `text`, `status`, "
+    "SELECT `coid`, `cid`, `created`, `author`, `authorId`, `mail`, `url`, NULL, `status`, "
     "`parent` FROM `%scomments`";
+inline constexpr char kVerifySelectCommentTexts[] = "SELECT `coid`, `text` FROM `%scomments`";
 inline constexpr char kVerifySelectUsers[] =
     "SELECT `uid`, `name`, `screenName`, `group` FROM `%susers`";
 inline constexpr char kVerifySelectOptions[] =

@@ -177,9 +177,9 @@ class Comparison
 {
 public:
     Comparison(const SourceSnapshot& source, const TargetRows& target, const VerifyOptions& options,
-               std::int64_t now, const PostTextStream& postTexts)
-        : source_(source), target_(target), options_(options), now_(now), postTexts_(postTexts),
-          rewriter_(options.urlRewrites)
+               std::int64_t now, const TextStream& texts, bool textsAtOnce)
+        : source_(source), target_(target), options_(options), now_(now), texts_(texts),
+          textsAtOnce_(textsAtOnce), rewriter_(options.urlRewrites)
     {
         const SourceRows& posts = source.postRows;
         postIds_.Build(posts, column::kGid);
@@ -202,15 +202,20 @@ public:
             report.groups.push_back(std::move(group));
         }
         // The comments, the bulk of a blog, are indexed, counted and checked on a thread of
-        // their own, the posts on another once the counts are there, the rest here. Each
-        // reads only what is built before it starts.
+        // their own, the posts on another once the counts are there (and the comments' texts
+        // have streamed, when both kinds share a connection), the rest here. Each reads only
+        // what is built before it starts.
         std::promise<void> counting;
         std::shared_future<void> counted = counting.get_future().share();
-        auto comments = std::async(std::launch::async, [this, &report, &counting] {
+        auto comments = StartClientThread([this, &report, &counting] {
             try {
                 IndexComments();
                 CountComments();
-                counting.set_value();
+                if (textsAtOnce_)
+                    counting.set_value();
+                CompareCommentTexts();
+                if (!textsAtOnce_)
+                    counting.set_value();
             } catch (...) {
                 counting.set_exception(std::current_exception());
                 throw;
@@ -218,7 +223,6 @@ public:
             CheckComments(report.groups[2]);
         });
         IndexTheRest();
-        // It reads the posts' texts through the target's connection.
         auto posts = StartClientThread([this, &report, counted] {
             counted.get();
             CheckPosts(report.groups[0], report.groups[1]);
@@ -230,9 +234,11 @@ public:
         CheckUploads(report.groups[7]);
         posts.get();
         comments.get();
-        if (!textError_.empty()) {
-            report.ending = VerifyEnding::TargetReadFailed;
-            report.error = textError_;
+        for (const std::string* error : {&textError_, &commentTextError_}) {
+            if (!error->empty()) {
+                report.ending = VerifyEnding::TargetReadFailed;
+                report.error = *error;
+            }
         }
         return report;
     }
@@ -352,10 +358,27 @@ private:
         return shownComments_[postRow] + (owner == ownerComments_.end() ? 0 : owner->second);
     }
 
+    /// The comments' texts, compared as they come; only the differences are kept.
+    void CompareCommentTexts()
+    {
+        commentTextError_ =
+            texts_(TargetTexts::Comments, [this](string_view coid, string_view stored) {
+                const std::size_t row = ownComments_.Find(coid);
+                if (row == IdIndex::kNone)
+                    return;
+                const CommentRow comment = source_.commentRows[row];
+                const string_view raw = TextOf(comment[column::kCommentText]);
+                if (!StoredEscaped(raw, stored))
+                    commentTextDifferences_.emplace(
+                        Key(comment[column::kCommentId]),
+                        std::make_pair(Shown(ExpectedCommentText(raw)), Shown(stored)));
+            });
+    }
+
     /// The posts' texts, compared as they come; only the differences are kept.
     void CompareTexts()
     {
-        textError_ = postTexts_([this](string_view cid, string_view stored) {
+        textError_ = texts_(TargetTexts::Posts, [this](string_view cid, string_view stored) {
             const auto post = posts_.find(cid);
             if (post == posts_.end() || ownerChanged_.count(std::string(cid)) != 0)
                 return;
@@ -502,8 +525,9 @@ private:
                         TextOf(stored[target::kCommentCreated]));
             CheckEscaped(check, "author", TextOf(comment[column::kPoster]),
                          TextOf(stored[target::kAuthor]), ExpectedCommentAuthor);
-            CheckEscaped(check, "text", TextOf(comment[column::kCommentText]),
-                         TextOf(stored[target::kCommentText]), ExpectedCommentText);
+            if (const auto text = commentTextDifferences_.find(id);
+                text != commentTextDifferences_.end())
+                check.Differ("text", text->second.first, text->second.second);
             check.Field("mail", TextOf(comment[column::kMail]), TextOf(stored[target::kMail]));
             check.Field("url", TextOf(comment[column::kUrl]), TextOf(stored[target::kUrl]));
             check.Into(group);
@@ -738,7 +762,11 @@ private:
     const TargetRows& target_;
     const VerifyOptions& options_;
     std::int64_t now_;
-    const PostTextStream& postTexts_;
+    const TextStream& texts_;
+    bool textsAtOnce_;
+    /// Old comment id to the text it should have and the one it has, where they differ.
+    std::unordered_map<string_view, std::pair<std::string, std::string>> commentTextDifferences_;
+    std::string commentTextError_;
     mutable UrlRewriter rewriter_;
     /// Old post id to the text it should have and the one it has, where they differ.
     std::unordered_map<string_view, std::pair<std::string, std::string>> textDifferences_;
@@ -765,10 +793,10 @@ private:
 } // namespace
 
 VerifyReport CompareBlogs(const SourceSnapshot& source, const TargetRows& target,
-                          const VerifyOptions& options, std::int64_t now,
-                          const PostTextStream& postTexts)
+                          const VerifyOptions& options, std::int64_t now, const TextStream& texts,
+                          bool textsAtOnce)
 {
-    return Comparison(source, target, options, now, postTexts).Run();
+    return Comparison(source, target, options, now, texts, textsAtOnce).Run();
 }
 
 } // namespace larchway

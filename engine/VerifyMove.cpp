@@ -49,21 +49,34 @@ ConnectionTimeouts TimeoutsOf(const VerifyOptions& options)
     return timeouts;
 }
 
+/// The target's texts: the posts' through \a connection, the comments' through
+/// \a commentsConnection when there is one.
+TextStream TextsThrough(mysqlpp::Connection& connection, mysqlpp::Connection* commentsConnection,
+                        const std::string& tablePrefix)
+{
+    return [&connection, commentsConnection, &tablePrefix](TargetTexts which,
+                                                           const TextTake& take) {
+        mysqlpp::Connection& through =
+            which == TargetTexts::Comments && commentsConnection ? *commentsConnection : connection;
+        return StreamTargetTexts(through, tablePrefix, which, take);
+    };
+}
+
 /// Reads the target and compares.
 VerifyReport CompareWithTarget(mysqlpp::Connection& connection, const ConnectionSettings& target,
                                const SourceSnapshot& source, const VerifyOptions& options)
 {
     TargetRows rows;
     mysqlpp::Connection comments(false);
-    const std::string error = ReadTargetRows(
-        connection, target.tablePrefix, rows,
-        SecondConnection(comments, target, message::kTargetSide, TimeoutsOf(options)));
+    mysqlpp::Connection* commentsConnection =
+        SecondConnection(comments, target, message::kTargetSide, TimeoutsOf(options));
+    const std::string error =
+        ReadTargetRows(connection, target.tablePrefix, rows, commentsConnection);
     if (!error.empty())
         return Failed(VerifyEnding::TargetReadFailed, error);
     return CompareBlogs(source, rows, options, std::time(nullptr),
-                        [&connection, &target](const PostTextTake& take) {
-                            return StreamPostTexts(connection, target.tablePrefix, take);
-                        });
+                        TextsThrough(connection, commentsConnection, target.tablePrefix),
+                        commentsConnection != nullptr);
 }
 
 VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
@@ -108,10 +121,10 @@ VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
                       FormatText(message::kSourceReadFailed, {failure.table, failure.error}));
     if (!targetError.empty())
         return Failed(VerifyEnding::TargetReadFailed, targetError);
-    return CompareBlogs(snapshot, *rows, options, std::time(nullptr),
-                        [&targetConnection, &target](const PostTextTake& take) {
-                            return StreamPostTexts(targetConnection, target.tablePrefix, take);
-                        });
+    return CompareBlogs(
+        snapshot, *rows, options, std::time(nullptr),
+        TextsThrough(targetConnection, targetCommentsConnection, target.tablePrefix),
+        targetCommentsConnection != nullptr);
 }
 
 } // namespace

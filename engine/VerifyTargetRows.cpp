@@ -28,10 +28,12 @@ std::string ReadInto(mysqlpp::Connection& connection, const char* statement,
 
 } // namespace
 
-std::string StreamPostTexts(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                            const PostTextTake& take)
+std::string StreamTargetTexts(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                              TargetTexts which, const TextTake& take)
 {
-    mysqlpp::Query query = connection.query(FormatText(sql::kVerifySelectPostTexts, {tablePrefix}));
+    mysqlpp::Query query = connection.query(FormatText(
+        which == TargetTexts::Posts ? sql::kVerifySelectPostTexts : sql::kVerifySelectCommentTexts,
+        {tablePrefix}));
     mysqlpp::UseQueryResult result = query.use();
     if (!result)
         return query.error();

@@ -30,7 +30,7 @@ enum Content : unsigned
     kSlug,
     kCreated,
     kModified, ///< NULL as the run writes it; the target's editor sets it
-    kText,     ///< attachments only: the posts' texts come through StreamPostTexts
+    kText,     ///< attachments only: the posts' texts come through StreamTargetTexts
     kAuthorId,
     kType,
     kStatus,
@@ -64,7 +64,7 @@ enum Comment : unsigned
     kCommentAuthorId,
     kMail,
     kUrl,
-    kCommentText,
+    kCommentText, ///< NULL: the texts come through StreamTargetTexts
     kCommentStatus,
     kCommentParent,
 };
@@ -88,11 +88,18 @@ inline std::string_view TextOf(const SourceValue& value)
     return value.is_null() ? std::string_view() : std::string_view(value.data(), value.length());
 }
 
-/// Hands each post's and page's cid and text to \a take, one row at a time as the server
-/// sends them, holding none. Returns the server's error, or an empty text.
-using PostTextTake = std::function<void(std::string_view cid, std::string_view text)>;
-std::string StreamPostTexts(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                            const PostTextTake& take);
+/// The texts that TargetRows leaves out.
+enum class TargetTexts
+{
+    Posts,    ///< posts' and pages' texts, by cid
+    Comments, ///< comments' texts, by coid
+};
+
+/// Hands each row's id and text to \a take, one row at a time as the server sends them,
+/// holding none. Returns the server's error, or an empty text.
+using TextTake = std::function<void(std::string_view id, std::string_view text)>;
+std::string StreamTargetTexts(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                              TargetTexts which, const TextTake& take);
 
 /// Reads the target's tables through \a connection; given \a commentsConnection, a second
 /// connection to the same target, the comments are read through it on a second thread
