@@ -11,12 +11,24 @@
 
 namespace larchway::cli {
 
+namespace {
+
+/// Beside the run's default log, so that checking never overwrites what a run logged.
+std::string DefaultVerifyLogPath()
+{
+    const std::string runLog = DefaultLogPath();
+    const std::size_t slash = runLog.rfind('/');
+    return runLog.substr(0, slash == std::string::npos ? 0 : slash + 1) + "verify-log.txt";
+}
+
+} // namespace
+
 int RunVerifyCommand(const CliOptions& options, std::ostream& out, std::ostream& err,
                      bool errIsTerminal, std::string& json)
 {
     CliPage page(options, err, errIsTerminal);
     RunOutcome outcome;
-    outcome.logPath = options.logPath.empty() ? DefaultLogPath() : options.logPath;
+    outcome.logPath = options.logPath.empty() ? DefaultVerifyLogPath() : options.logPath;
     std::string reason;
     // The comparison changes nothing, so a log that cannot be opened costs only its lines.
     if (!page.Log().Open(outcome.logPath, &reason)) {
