@@ -8,6 +8,7 @@
 #include "ReplacedFile.h"
 #include "Summary.h"
 #include "SummaryJson.h"
+#include "VerifyCommand.h"
 #include "Version.h"
 
 #include <istream>
@@ -16,13 +17,25 @@
 
 namespace larchway::cli {
 
+std::size_t RowsRefused(const WriteReport& report)
+{
+    std::size_t refused = 0;
+    for (const TableReport& table : report.tables)
+        refused += table.failed + table.unsent;
+    return refused;
+}
+
 int ExitStatusFor(const RunOutcome& outcome, bool dryRun)
 {
     if (outcome.ending == RunEnding::Interrupted)
         return kExitInterrupted;
     if (outcome.ending != RunEnding::Completed)
         return kExitEndedEarly;
-    if (!dryRun && outcome.report.RowsNotWritten() > 0)
+    // Rows left out on purpose (the old blog never showed them) are counted and logged, but
+    // are no failure.
+    if (!dryRun && RowsRefused(outcome.report) > 0)
+        return kExitRowsNotWritten;
+    if (outcome.verification && outcome.verification->Differing() > 0)
         return kExitRowsNotWritten;
     // A dry run's status follows what it foresees.
     if (dryRun && outcome.plan && RowsForeseenToFail(*outcome.plan) > 0)
@@ -178,6 +191,13 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         return kExitEndedEarly;
     }
 
+    if (options.verify) {
+        std::string json;
+        const int status = RunVerifyCommand(options, out, err, terminal.errorIsTerminal, json);
+        WriteSummaryJson(summaryFile, options, json, err);
+        return status;
+    }
+
     RunOptions runOptions;
     runOptions.logPath = options.logPath; // empty: the run picks the default place
     runOptions.writeMode = options.writeMode;
@@ -186,13 +206,17 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     runOptions.connectTimeoutSeconds = options.connectTimeoutSeconds;
     runOptions.backup = options.backup;
     runOptions.cancel = cancel;
+    runOptions.siteRoot = options.siteRoot;
 
     // A target file changes nothing of the user's until it is imported: no question.
     if (terminal.inputIsTerminal && !options.yes && !options.dryRun &&
         options.targetDumpPath.empty() && !Confirmed(options, in, err)) {
-        err << "已取消，没有连接任何数据库。\n";
+        const char* declined = "已取消，没有连接任何数据库。";
+        err << declined << "\n";
+        RunOutcome nothing;
+        nothing.endingText = declined;
         WriteSummaryJson(summaryFile, options,
-                         SummaryJson(RunOutcome(), "declined", kExitEndedEarly, options.dryRun,
+                         SummaryJson(nothing, "declined", kExitEndedEarly, options.dryRun,
                                      options.target.tablePrefix),
                          err);
         return kExitEndedEarly;
@@ -214,6 +238,8 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         out << FormatPlan(*outcome.plan, options.target.tablePrefix);
     else if (outcome.reachedTarget)
         out << FormatSummary(outcome, options.target.tablePrefix);
+    if (outcome.verification)
+        out << FormatVerifyReport(*outcome.verification);
     if (!outcome.plan)
         err << NarrowTableLines(outcome.narrowTables);
     if (!outcome.backupPath.empty())

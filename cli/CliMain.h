@@ -27,6 +27,9 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
 /// that will fail and the statement that fixes each table.
 std::string NarrowTableLines(const std::vector<NarrowTable>& tables);
 
+/// Rows the target refused, or that a stopped run never sent: not rows left out on purpose.
+std::size_t RowsRefused(const WriteReport& report);
+
 /// The exit status for how a run ended.
 int ExitStatusFor(const RunOutcome& outcome, bool dryRun);
 

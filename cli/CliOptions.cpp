@@ -55,6 +55,15 @@ std::string RedirectsProblem(const CliOptions& o)
     return {};
 }
 
+/// --verify converts nothing, so it goes with no flag that asks for a run's work.
+std::string VerifyProblem(const CliOptions& o)
+{
+    if (o.verify && (o.dryRun || o.redirectsOnly || !o.redirectsFormat.empty()))
+        return "--verify 只比较两个数据库，不能与 --dry-run、--redirects 或 --redirects-only "
+               "一起使用";
+    return {};
+}
+
 /// With a defaults file, what the command line and the environment leave out comes from the
 /// file (and where the file is silent, from the client library, as for the mariadb program)
 /// rather than from the defaults above.
@@ -163,6 +172,7 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
         {"--connect-timeout", seconds(o.connectTimeoutSeconds)},
         {"--source-dump", text(o.sourceDumpPath)},
         {"--target-dump", text(o.targetDumpPath)},
+        {"--site-root", text(o.siteRoot)},
     };
     const std::map<std::string, std::function<void()>> switches = {
         {"--dry-run", [&o] { o.dryRun = true; }},
@@ -181,6 +191,7 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
         {"--target-ssl", [&o] { o.target.tls = true; }},
         {"--no-backup", [&o] { o.backup = false; }},
         {"--row-by-row", [&o] { o.writeMode = WriteMode::RowByRow; }},
+        {"--verify", [&o] { o.verify = true; }},
     };
     if (flags) {
         for (const auto& entry : valued)
@@ -231,6 +242,8 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
         return fail("--redirects-only 要读取已转换的数据库，不能与 --source-dump 或 --target-dump "
                     "一起使用");
     o.sourcePrefixGiven = given.count("--source-prefix") > 0;
+    if (const std::string verify = VerifyProblem(o); !verify.empty())
+        return fail(verify);
     LeaveToDefaultsFile(o.source, "--source-", "LARCHWAY_SOURCE_PASSWORD", given);
     LeaveToDefaultsFile(o.target, "--target-", "LARCHWAY_TARGET_PASSWORD", given);
     return result;
@@ -344,6 +357,12 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   --target-url-rewrite   新地址一律不带 /index.php（config.inc.php 定义了
                          __TYPECHO_REWRITE__ 时）；平时由目标博客的永久链接
                          设置决定
+  --verify       不转换，只校验：读取两个数据库，按 Typecho 显示的样子检查
+                 新博客是否有原博客显示的一切（文章、页面、评论、分类、标签、
+                 账户、设置、附件）；每次完成的转换最后也会自动校验。日志默认
+                 写入日志目录中的 verify-log.txt，不覆盖转换的日志
+  --site-root DIR
+                 新 Typecho 网站的目录：校验时还检查每个附件的文件都在其中
   --yes          不询问，直接开始（标准输入是终端时默认会先确认）
   --quiet        不显示进度
   -h, --help     显示本帮助
@@ -352,12 +371,13 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
 草稿、待审核的文章和加密文章转换后仍分别是草稿、待审核和加密的。
 
 退出状态：
-  0  转换完成，所有行都已写入
-  1  转换完成，但有行未能写入（见日志）
+  0  转换完成，所有行都已写入，校验一致（因原博客本来就不显示而有意略过的行，
+     如文章已不存在的评论、指向已删除分类的关联，只计数并记入日志）
+  1  转换完成，但目标库拒绝了某些行（见日志），或校验发现新博客与原博客不一致
   2  命令行有误（未知选项、端口不是 0 到 65535 的数字、选项文件无法读取等）
   3  转换提前结束或没有完成（连接被拒绝、表前缀无效、读取源库出错、目标表
      缺失或被另一个转换占用、无法备份、清空出错、写入中途断开连接或磁盘已满、
-     无法创建日志、客户端库异常或取消了确认）
+     无法创建日志、客户端库异常或取消了确认），或 --verify 无法完成比较
   4  转换完成（或使用了 --redirects-only），但没能写出重定向规则文件
   130  被 Ctrl+C（SIGINT）或 SIGTERM 中断：未提交的事务已回滚
 )";

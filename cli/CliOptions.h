@@ -12,7 +12,7 @@ namespace larchway::cli {
 enum ExitStatus : int
 {
     kExitCompleted = 0,       ///< the run completed and every row was written
-    kExitRowsNotWritten = 1,  ///< the run completed, some rows are in the log instead
+    kExitRowsNotWritten = 1,  ///< the target refused rows, or the new blog differs from the old
     kExitUsage = 2,           ///< the command line is wrong
     kExitEndedEarly = 3,      ///< refused, rejected prefix, no log, library error, declined
     kExitRedirectsFailed = 4, ///< the redirect rules could not be read or written
@@ -46,6 +46,8 @@ struct CliOptions
     bool sourcePrefixGiven = false; ///< --source-prefix given: no prefix is looked for in the file
     /// A SQL file to write the result to instead of writing into a target server.
     std::string targetDumpPath;
+    bool verify = false;  ///< only compare the new blog with the old one; convert nothing
+    std::string siteRoot; ///< the new blog's folder, where every upload's file must be
 };
 
 inline constexpr char kRedirectsNginx[] = "nginx";

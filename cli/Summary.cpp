@@ -128,6 +128,29 @@ std::string FormatSummary(const RunOutcome& outcome, const std::string& targetPr
     return table.Render() + AdjustmentLines(outcome.report.adjustments);
 }
 
+std::string FormatVerifyReport(const VerifyReport& report)
+{
+    if (report.ending != VerifyEnding::Verified)
+        return "校验没有完成：" + report.error + "\n";
+    Table table({"校验", "检查", "一致", "不一致", "转换后的改动"});
+    std::string named;
+    for (const VerifyGroup& group : report.groups) {
+        const std::string label = VerifyGroupLabel(group.name);
+        table.Add({label, std::to_string(group.checked), std::to_string(group.matching),
+                   std::to_string(group.differing), std::to_string(group.changes)});
+        for (const VerifyDifference& d : group.differences)
+            named += "不一致：" + label + " " + d.id + " 的 " + d.field + "，原博客为“" +
+                     d.expected + "”，新博客为“" + d.found + "”\n";
+        for (const VerifyChange& change : group.namedChanges)
+            named += "转换后在新博客中" +
+                     std::string(change.what == std::string(kVerifyAdded) ? "添加" : "修改") +
+                     "（不算错误）：" + label + " " + change.id + "\n";
+    }
+    table.Rule();
+    table.Add({"用时", "", "", "", Seconds(report.seconds)});
+    return table.Render() + named;
+}
+
 std::string FormatPlan(const TargetPlan& plan, const std::string& targetPrefix)
 {
     Table table({"目标表", "将写入的行"});

@@ -45,6 +45,12 @@ double Seconds(double value)
 /// \a value on one line, with a space after each ':' and ',' as people write it.
 std::string OneLine(const Json& value)
 {
+    if (value.is_array()) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < value.size(); ++i)
+            out += (i == 0 ? "" : ", ") + OneLine(value[i]);
+        return out + "]";
+    }
     if (!value.is_object())
         return value.dump();
     std::string out = "{";
@@ -71,6 +77,42 @@ std::string Laid(const Json& document)
         out += ++written < document.size() ? ",\n" : "\n";
     }
     return out + "}\n";
+}
+
+/// The verification: whether it compared ("verified") or why not, the seconds it took and
+/// per group the counts with the first differences and changes named.
+Json VerifyDocument(const VerifyReport& report)
+{
+    static const char* const endings[] = {
+        "verified",       "prefix-rejected",    "source-refused", "source-read-failed",
+        "target-refused", "target-read-failed", "exception"};
+    Json document;
+    document["ending"] = endings[static_cast<int>(report.ending)];
+    document["error"] = PathOrNull(report.error);
+    document["seconds"] = Seconds(report.seconds);
+    document["differing"] = report.Differing();
+    document["changes"] = report.Changes();
+    Json groups = Json::array();
+    for (const VerifyGroup& group : report.groups) {
+        Json differences = Json::array();
+        for (const VerifyDifference& d : group.differences)
+            differences.push_back(Json{{"id", ValidUtf8(d.id)},
+                                       {"field", ValidUtf8(d.field)},
+                                       {"old", ValidUtf8(d.expected)},
+                                       {"new", ValidUtf8(d.found)}});
+        Json changes = Json::array();
+        for (const auto& change : group.namedChanges)
+            changes.push_back(Json{{"id", ValidUtf8(change.id)}, {"what", ValidUtf8(change.what)}});
+        groups.push_back(Json{{"name", ValidUtf8(group.name)},
+                              {"checked", group.checked},
+                              {"matching", group.matching},
+                              {"differing", group.differing},
+                              {"changes", group.changes},
+                              {"differences", std::move(differences)},
+                              {"changed_by_owner", std::move(changes)}});
+    }
+    document["groups"] = std::move(groups);
+    return document;
 }
 
 } // namespace
@@ -122,6 +164,8 @@ std::string SummaryJson(const RunOutcome& outcome, const std::string& ending, in
     // Why the log holds fewer lines than the run wrote, or null.
     document["log_error"] = PathOrNull(outcome.logWriteError);
     document["backup"] = PathOrNull(outcome.backupPath);
+    // What ended a run that did not complete, the server's text included.
+    document["error"] = PathOrNull(outcome.endingText);
     document["read_seconds"] = Seconds(outcome.readSeconds);
     document["write_seconds"] = Seconds(outcome.writeSeconds);
     Json tables = Json::array();
@@ -155,6 +199,8 @@ std::string SummaryJson(const RunOutcome& outcome, const std::string& ending, in
                               {"failed", total.failed},
                               {"skipped", total.skipped},
                               {"renamed", totalRenamed}};
+    if (outcome.verification)
+        document["verify"] = VerifyDocument(*outcome.verification);
     return Laid(document);
 }
 

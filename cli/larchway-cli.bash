@@ -22,6 +22,10 @@ _larchway_cli()
             COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;
+        --site-root)
+            COMPREPLY=($(compgen -d -- "$cur"))
+            return
+            ;;
         --connect-timeout)
             return
             ;;
@@ -48,7 +52,7 @@ _larchway_cli()
         --target-prefix --target-charset --target-defaults-file --target-ask-password
         --target-ssl --target-ssl-ca --target-dump
         --log --summary-json --dry-run --connect-timeout --no-backup --row-by-row --batch --rewrite-url --redirects --redirects-file
-        --redirects-only --redirects-base
+        --redirects-only --redirects-base --verify --site-root
         --target-url-rewrite --yes --quiet -h --help --version"
     COMPREPLY=($(compgen -W "$flags" -- "$cur"))
 }

@@ -14,6 +14,7 @@
 #include "engine/TargetLock.h"
 #include "engine/TargetWriter.h"
 #include "engine/TextFormat.h"
+#include "engine/VerifyRun.h"
 
 #include <chrono>
 #include <exception>
@@ -119,6 +120,15 @@ mysqlpp::Connection* ConnectHelper(mysqlpp::Connection& helper, const Connection
 {
     std::string ignored;
     return ConnectToServer(helper, settings, side, timeouts, ignored) ? &helper : nullptr;
+}
+
+VerifyOptions VerifyOptionsOf(const RunOptions& options)
+{
+    VerifyOptions verify;
+    verify.siteRoot = options.siteRoot;
+    verify.urlRewrites = options.urlRewrites;
+    verify.connectTimeoutSeconds = options.connectTimeoutSeconds;
+    return verify;
 }
 
 /// The part of the run in which the client library may raise. The connection and the
@@ -237,6 +247,9 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     if (ending == RunEnding::DeleteFailed)
         return EndEarly(ending, FormatText(message::kDeleteFailed, {outcome.report.deleteTable,
                                                                     outcome.report.deleteError}));
+    if (ending == RunEnding::Completed && options.verify)
+        outcome.verification =
+            VerifyAfterRun(connection, target, snapshot, log, VerifyOptionsOf(options));
     if (ending == RunEnding::Completed)
         page.ProgressSink(kDone);
     return Ending{ending, CompletionMessage(outcome, log, target.database), true};
@@ -263,7 +276,8 @@ RunOutcome RunConversion(ConversionPage& page, const RunOptions& options)
     // A dry run writes nothing, not even the log: the previous run's log stays.
     if (!options.dryRun && !log.Open(outcome.logPath, &reason)) {
         outcome.ending = RunEnding::LogNotCreated;
-        ShowMessage(page, FormatText(message::kLogNotCreated, {outcome.logPath, reason}));
+        outcome.endingText = FormatText(message::kLogNotCreated, {outcome.logPath, reason});
+        ShowMessage(page, outcome.endingText);
         return outcome;
     }
     page.ProgressSink(kStarted);
@@ -277,6 +291,8 @@ RunOutcome RunConversion(ConversionPage& page, const RunOptions& options)
         end = Ending{RunEnding::Exception, error.what()};
     }
     outcome.ending = end.ending;
+    if (end.ending != RunEnding::Completed)
+        outcome.endingText = end.message;
     // The one place the log closes, whatever way the run ended, and always before the closing
     // question hands it to the desktop: before a write phase's message, which counts its
     // lines; after the message of any other ending, which the operator reads first.

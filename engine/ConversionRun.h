@@ -3,6 +3,7 @@
 #include "engine/ConnectionSettings.h"
 #include "engine/TargetPlan.h"
 #include "engine/UrlRewrite.h"
+#include "engine/Verify.h"
 #include "engine/WriteMode.h"
 #include "engine/WriteReport.h"
 
@@ -33,6 +34,11 @@ struct RunOptions
     /// Set by the front end (a signal handler, say) to stop the write phase at the next row
     /// or statement, roll back and end the run.
     const std::atomic<bool>* cancel = nullptr;
+    /// Compare the new blog with the old one at the end of a completed run (VerifyMove's
+    /// checks, on the run's own reading of the source).
+    bool verify = true;
+    /// The new blog's folder, where the verification looks for every upload's file.
+    std::string siteRoot;
 };
 
 enum class RunEnding
@@ -69,6 +75,10 @@ struct RunOutcome
     std::string backupPath;         ///< the backup this run saved, if any
     /// Target tables that cannot hold 4-byte characters, found before writing.
     std::vector<NarrowTable> narrowTables;
+    /// The message of an ending other than Completed, with the server's error where one ended it.
+    std::string endingText;
+    /// The comparison of the new blog with the old one, after a completed run.
+    std::optional<VerifyReport> verification;
 };
 
 /// One conversion, from opening the log to the closing question, reported through \a page:

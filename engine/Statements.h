@@ -308,4 +308,45 @@ inline constexpr char kLogInterruptedBeforeWriting[] = "转换被中断：目标
 inline constexpr char kLogInterrupted[] =
     "转换被中断：未提交的事务已回滚；有%s行没有写入目标数据库\n";
 
+// The verification's reads of the target (the prefix each time).
+// Posts' and comments' texts, the bulk of the tables, come in passes of their own that are
+// not held.
+inline constexpr char kVerifySelectContents[] =
+    "SELECT `cid`, `title`, `slug`, `created`, `modified`, IF(`type` = 'attachment', `text`, "
+    "NULL), `authorId`, `type`, `status`, `password`, `commentsNum`, `allowComment`, `parent` "
+    "FROM `%scontents`";
+inline constexpr char kVerifySelectPostTexts[] =
+    "SELECT `cid`, `text` FROM `%scontents` WHERE `type` <> 'attachment'";
+inline constexpr char kVerifySelectMetas[] =
+    "SELECT `mid`, `name`, `slug`, `type`, `description`, `count`, `order`, `parent` "
+    "FROM `%smetas`";
+inline constexpr char kVerifySelectRelationships[] = "SELECT `cid`, `mid` FROM `%srelationships`";
+inline constexpr char kVerifySelectComments[] =
+    "SELECT `coid`, `cid`, `created`, `author`, `authorId`, `mail`, `url`, NULL, `status`, "
+    "`parent` FROM `%scomments`";
+inline constexpr char kVerifySelectCommentTexts[] = "SELECT `coid`, `text` FROM `%scomments`";
+inline constexpr char kVerifySelectUsers[] =
+    "SELECT `uid`, `name`, `screenName`, `group` FROM `%susers`";
+inline constexpr char kVerifySelectOptions[] =
+    "SELECT `name`, `value` FROM `%soptions` WHERE `user` = 0";
+// Rows checked, rows differing, changes by the owner.
+inline constexpr char kLogVerifyTotal[] =
+    "校验：检查%s项，不一致%s项，转换后在新博客中的改动%s项\n";
+// The group's label, checked, matching, differing, changes by the owner.
+inline constexpr char kLogVerifyGroup[] =
+    "校验%s：检查%s项，一致%s项，不一致%s项，转换后在新博客中的改动%s项\n";
+// The group's label, the row, the field, the old blog's value, the new blog's value.
+inline constexpr char kLogVerifyDifference[] =
+    "校验%s不一致：%s 的 %s，原博客为“%s”，新博客为“%s”\n";
+// The group's label, the row, what the owner did.
+inline constexpr char kLogVerifyChange[] = "校验%s：%s 是转换后在新博客中%s的（不算错误）\n";
+// A row's place in a difference when one side lacks it.
+inline constexpr char kVerifyRowPresent[] = "（有这一行）";
+inline constexpr char kVerifyRowMissing[] = "（没有这一行）";
+inline constexpr char kVerifyFileMissing[] = "（没有这个文件）";
+inline constexpr char kVerifyAddedText[] = "添加";
+inline constexpr char kVerifyChangedText[] = "修改";
+// Why the verification could not compare (a refused connection, the server's error).
+inline constexpr char kLogVerifyFailed[] = "校验没有完成：%s\n";
+
 } // namespace larchway::sql

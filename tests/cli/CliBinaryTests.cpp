@@ -104,10 +104,11 @@ TEST_F(CliBinary, CompleteConversion)
                                                  result.err.find("（", backupAt) - backupAt -
                                                      std::string("备份文件：").size());
     EXPECT_TRUE(FileExists(backup)) << backup;
-    EXPECT_THAT(result.err, HasSubstr("日志文件：" + LogPath() + "（1 行）\n"));
+    EXPECT_THAT(result.err, HasSubstr("日志文件：" + LogPath() + "（2 行）\n"));
     EXPECT_THAT(result.out, HasSubstr("typecho_contents"));
     EXPECT_TRUE(FileExists(LogPath()));
-    EXPECT_EQ(LogText(), "目标表原有的数据已备份到" + backup + "\n");
+    EXPECT_EQ(LogText(), "目标表原有的数据已备份到" + backup +
+                             "\n校验：检查3项，不一致0项，转换后在新博客中的改动0项\n");
     EXPECT_EQ(target_->Scalar("SELECT concat(title, '/', text) FROM typecho_contents"),
               "文章/正文");
     EXPECT_EQ(target_->Scalar("SELECT text FROM typecho_comments"), "评论");
@@ -131,6 +132,46 @@ TEST_F(CliBinary, RefusedSourceAndRejectedPrefixEndEarly)
     const ProcessResult usage = RunProgram({"--target-port", "99999"});
     EXPECT_EQ(usage.status, 2);
     EXPECT_THAT(usage.err, HasSubstr("--target-port"));
+}
+
+TEST_F(CliBinary, VerifyEndsWithZeroWhenAllMatchesOneForADifferenceAndThreeWithoutAComparison)
+{
+    // A comment on a post that is gone is left out on purpose: no failure of the run.
+    source_->Execute("INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES "
+                     "(2, 9, 0, 1, 'p', 'x')");
+    const std::string json = Folder() + "/summary.json";
+    const ProcessResult run = RunProgram(Flags({"--no-backup", "--summary-json", json}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(ReadFile(json), HasSubstr("\"error\": null"));
+    EXPECT_THAT(ReadFile(json), HasSubstr("\"verify\": {\"ending\": \"verified\""));
+
+    const ProcessResult clean = RunProgram(Flags({"--verify", "--summary-json", json}));
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_THAT(clean.err, HasSubstr("校验完成"));
+
+    target_->Execute("UPDATE typecho_contents SET title = 'changed' WHERE cid = 1");
+    const Rows broken = TargetState();
+    const ProcessResult differs = RunProgram(Flags({"--verify", "--summary-json", json}));
+    EXPECT_EQ(differs.status, 1) << differs.err;
+    EXPECT_THAT(differs.out,
+                HasSubstr("不一致：文章 1 的 title，原博客为“文章”，新博客为“changed”"));
+    EXPECT_THAT(ReadFile(json), HasSubstr("\"exit_status\": 1"));
+    EXPECT_THAT(ReadFile(json),
+                HasSubstr(R"({"id": "1", "field": "title", "old": "文章", "new": "changed"})"));
+    EXPECT_THAT(LogText(),
+                HasSubstr("校验文章不一致：1 的 title，原博客为“文章”，新博客为“changed”\n"));
+    EXPECT_EQ(TargetState(), broken) << "the check writes nothing";
+
+    ::setenv("LARCHWAY_TARGET_PASSWORD", "wrong", 1);
+    const ProcessResult refused = RunProgram(Flags({"--verify", "--summary-json", json}));
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_THAT(ReadFile(json), HasSubstr("\"ending\": \"verify-failed\""));
+    EXPECT_THAT(ReadFile(json), HasSubstr("Access denied"));
+    // A run that ends early carries the server's text too.
+    const ProcessResult runRefused = RunProgram(Flags({"--summary-json", json}));
+    EXPECT_EQ(runRefused.status, 3);
+    EXPECT_THAT(ReadFile(json), HasSubstr("\"ending\": \"target-refused\""));
+    EXPECT_THAT(ReadFile(json), HasSubstr("Access denied"));
 }
 
 TEST_F(CliBinary, DryRunLeavesBothDatabasesUnchanged)

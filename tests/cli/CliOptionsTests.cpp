@@ -259,12 +259,34 @@ TEST(CliMain, UsageErrorsExitWithTwoAndHelpDocumentsPasswordsAndStatuses)
     EXPECT_EQ(versionOut.str(), "larchway-cli 1.0.0.1\n");
 }
 
+TEST(ParseCommandLine, VerifyTakesASiteRootAndNoFlagOfARunsWork)
+{
+    const ParseResult verify = ParseCommandLine({"--verify", "--site-root", "/var/www/blog"});
+    ASSERT_TRUE(verify.ok) << verify.error;
+    EXPECT_TRUE(verify.options.verify);
+    EXPECT_EQ(verify.options.siteRoot, "/var/www/blog");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--verify", "--dry-run"},
+          std::vector<std::string>{"--verify", "--redirects", "nginx", "--redirects-file", "f"}}) {
+        const ParseResult refused = ParseCommandLine(arguments);
+        EXPECT_FALSE(refused.ok) << arguments[1];
+        EXPECT_THAT(refused.error, HasSubstr("--verify"));
+    }
+}
+
 TEST(ExitStatusFor, FollowsHowTheRunEnded)
 {
     RunOutcome outcome;
     EXPECT_EQ(ExitStatusFor(outcome, false), kExitCompleted);
+    // Rows left out on purpose are no failure; a difference the check finds is.
     outcome.report[TargetTable::Comments].skipped = 1;
+    outcome.report[TargetTable::Relationships].skipped = 1;
+    EXPECT_EQ(ExitStatusFor(outcome, false), kExitCompleted);
+    outcome.verification = VerifyReport();
+    EXPECT_EQ(ExitStatusFor(outcome, false), kExitCompleted);
+    outcome.verification->groups.push_back(VerifyGroup{"posts", 1, 0, 1, {}, 0, {}});
     EXPECT_EQ(ExitStatusFor(outcome, false), kExitRowsNotWritten);
+    outcome.verification.reset();
     outcome.report = WriteReport();
     outcome.report[TargetTable::Contents].failed = 2;
     EXPECT_EQ(ExitStatusFor(outcome, false), kExitRowsNotWritten);

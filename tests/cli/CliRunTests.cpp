@@ -115,10 +115,18 @@ TEST_F(CliRun, RowsTheTargetRejectsGiveStatusOneAndTheSummaryCountsThem)
     EXPECT_THAT(result.err, HasSubstr("进度   0%"));
     EXPECT_THAT(result.err, HasSubstr("进度 100%  完成"));
     EXPECT_THAT(result.err, HasSubstr("转换完成。\n有2条记录未能写入目标数据库"));
-    EXPECT_EQ(LastLine(result.err), "日志文件：" + LogPath() + "（2 行）");
+    EXPECT_EQ(LastLine(result.err), "日志文件：" + LogPath() + "（9 行）");
+    // The closing check names what the refused post costs the new blog.
     EXPECT_EQ(LogText(),
               "插入表typecho_contents出错，错误Out of range value for column 'created' at row 1\n"
-              "跳过评论2：文章2不在表typecho_contents中\n");
+              "跳过评论2：文章2不在表typecho_contents中\n"
+              "校验：检查9项，不一致3项，转换后在新博客中的改动0项\n"
+              "校验文章：检查3项，一致2项，不一致1项，转换后在新博客中的改动0项\n"
+              "校验文章不一致：2 的 row，原博客为“（有这一行）”，新博客为“（没有这一行）”\n"
+              "校验评论：检查3项，一致2项，不一致1项，转换后在新博客中的改动0项\n"
+              "校验评论不一致：2 的 row，原博客为“（有这一行）”，新博客为“（没有这一行）”\n"
+              "校验分类：检查2项，一致1项，不一致1项，转换后在新博客中的改动0项\n"
+              "校验分类不一致：4 的 count，原博客为“1”，新博客为“0”\n");
 }
 
 TEST_F(CliRun, CleanRunExitsWithZeroAndQuietLeavesOutProgress)
@@ -131,7 +139,8 @@ TEST_F(CliRun, CleanRunExitsWithZeroAndQuietLeavesOutProgress)
     const Result result = Cli(Flags({"--quiet", "--batch"}));
 
     EXPECT_EQ(result.status, cli::kExitCompleted) << result.err;
-    EXPECT_EQ(result.err, "转换完成。\n日志文件：" + LogPath() + "（0 行）\n");
+    EXPECT_EQ(result.err, "转换完成。\n日志文件：" + LogPath() + "（1 行）\n");
+    EXPECT_EQ(LogText(), "校验：检查1项，不一致0项，转换后在新博客中的改动0项\n");
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "1");
 }
 

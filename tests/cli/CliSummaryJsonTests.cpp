@@ -117,10 +117,11 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
     const std::vector<std::string> lines = Parsed(json);
     ASSERT_EQ(lines.size(), 10u) << ReadFile(json); // seven tables, users and options included
     // The backup of the target's rows is named, and the log has its line besides the renamed,
-    // failed and skipped rows.
+    // failed and skipped rows, and the closing check's seven: its total, and the posts,
+    // comments and categories that post 3's refused row changes, each with its difference.
     const std::string backupStart = "ending completed 1 False " + folder + "/larchway-backup-";
     EXPECT_THAT(lines[0], StartsWith(backupStart)) << lines[0];
-    EXPECT_EQ(lines[0].substr(lines[0].size() - 6), ".sql 4") << lines[0];
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 7), ".sql 11") << lines[0];
     EXPECT_EQ(lines[1], "log " + odd);
     for (std::size_t i = 0; i < 7; ++i) {
         const std::string name = lines[2 + i].substr(0, lines[2 + i].find(' '));

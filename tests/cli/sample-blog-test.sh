@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The demo's sample blog loads and converts: the only log lines are the cases the sample
 # shows on purpose (a renamed slug, a password too long, a link to a deleted category, a
-# comment author with markup, tag names made safe, two tags named alike) and the founder's
-# name.
+# comment author with markup, tag names made safe, two tags named alike), the founder's
+# name and the closing check, which finds the new blog the same as the old one.
 set -euo pipefail
 cli="$1"
 if [ -z "${LARCHWAY_TEST_DB_PORT:-}" ]; then
@@ -19,7 +19,8 @@ export LARCHWAY_SOURCE_PASSWORD="$LARCHWAY_TEST_DB_PASSWORD" LARCHWAY_TARGET_PAS
 status=0
 "$cli" --source-port "$LARCHWAY_TEST_DB_PORT" --target-port "$LARCHWAY_TEST_DB_PORT" --log "$log" --quiet --no-backup \
     >/dev/null || status=$?
-[ "$status" = 1 ] || { echo "exit status $status, expected 1 (the link to the deleted category)"; exit 1; }
+# The link to the deleted category is left out on purpose: no failure.
+[ "$status" = 0 ] || { echo "exit status $status, expected 0"; exit 1; }
 expected_log='目标表typecho_users的uid 1保留其登录名、密码和邮箱，昵称改为源博客站长的“博主”
 文章8的别名Hangzhou-Weekend已被占用，改用Hangzhou-Weekend-1
 文章10的密码超过32个字符，目标无法保存：已作为草稿写入，不设密码
@@ -27,7 +28,8 @@ expected_log='目标表typecho_users的uid 1保留其登录名、密码和邮箱
 标签“a<b”含有Typecho表单不接受的字符（< > " ( ) \ 或控制字符），已写作“a＜b”
 标签“"q"”含有Typecho表单不接受的字符（< > " ( ) \ 或控制字符），已写作“＂q＂”
 标签“C#”与前面的同名标签“C#”合并为一个标签，文章都归入它
-评论7的作者“<b>路人</b>”含有Typecho表单不接受的字符（< > " ( ) \ 或控制字符），已写作“＜b＞路人＜/b＞”'
+评论7的作者“<b>路人</b>”含有Typecho表单不接受的字符（< > " ( ) \ 或控制字符），已写作“＜b＞路人＜/b＞”
+校验：检查49项，不一致0项，转换后在新博客中的改动0项'
 # The sample's timezone is a zone name, whose offset at the time of the run the log names.
 [ "$(grep -v '^时区Asia/Shanghai按本次转换时的偏移写入：28800秒' "$log")" = "$expected_log" ] || { echo "unexpected log:"; cat "$log"; exit 1; }
 export MYSQL_PWD="$LARCHWAY_TEST_DB_PASSWORD"

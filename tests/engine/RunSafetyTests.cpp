@@ -333,7 +333,8 @@ UPDATE emlog_blog SET alias = 'same' WHERE gid IN (10, 20)
               "3000");
     EXPECT_EQ(LogText(), "文章20的别名same已被占用，改用same-1\n"
                          "网址替换“http://old.example/”→“https://new.example/”：文章正文中3000处，"
-                         "附件路径中0处，评论网址中0处\n");
+                         "附件路径中0处，评论网址中0处\n"
+                         "校验：检查3000项，不一致0项，转换后在新博客中的改动0项\n");
 }
 
 TEST_F(RunSafety, TheBackupRestoresThePreviousRowsExactlyAndIsNeverOverwritten)

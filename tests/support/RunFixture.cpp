@@ -61,6 +61,7 @@ RunOutcome RunFixture::Run(WriteMode mode)
     options.logPath = logPath_;
     options.writeMode = mode;
     options.backup = backup_;
+    options.verify = verify_;
     return RunConversion(page_, options);
 }
 

@@ -41,8 +41,9 @@ protected:
     void CreateTarget(const std::string& engine = "InnoDB", const std::string& charset = "utf8mb4",
                       const std::string& prefix = "typecho_");
 
-    /// A whole run into the fixture's log. Without a backup unless \a backup_ is set, so that
-    /// the log holds only the lines the rows give.
+    /// A whole run into the fixture's log. Without a backup unless \a backup_ is set, and
+    /// without the closing verification unless \a verify_ is, so that the log holds only the
+    /// lines the rows give.
     RunOutcome Run(WriteMode mode = WriteMode::RowByRow);
 
     /// Every row of a target table in primary-key order.
@@ -62,6 +63,7 @@ protected:
     RecordingPage page_;
     std::string targetPrefix_ = "typecho_";
     bool backup_ = false;
+    bool verify_ = false;
 
 private:
     std::string folder_;
