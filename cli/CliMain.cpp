@@ -7,6 +7,7 @@
 #include "Summary.h"
 #include "SummaryJson.h"
 #include "Version.h"
+#include "engine/UndoRun.h"
 
 #include <cerrno>
 #include <cstring>
@@ -148,6 +149,13 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         return status;
     if (options.redirectsOnly)
         return WriteRedirects(options, err);
+    if (options.undo) {
+        ConnectionTimeouts timeouts;
+        timeouts.connectSeconds = options.connectTimeoutSeconds;
+        const UndoOutcome undo = UndoLastRun(options.target, timeouts);
+        err << undo.message << '\n';
+        return undo.undone ? kExitCompleted : kExitEndedEarly;
+    }
     // Opened before anything connects, so that a path that cannot be written costs no run.
     std::ofstream summaryFile;
     if (!options.summaryJsonPath.empty()) {

@@ -171,6 +171,7 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
         {"--source-ssl", [&o] { o.source.tls = true; }},
         {"--target-ssl", [&o] { o.target.tls = true; }},
         {"--no-backup", [&o] { o.backup = false; }},
+        {"--undo", [&o] { o.undo = true; }},
         {"--row-by-row", [&o] { o.writeMode = WriteMode::RowByRow; }},
     };
     if (flags) {
@@ -304,6 +305,8 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
                  连接服务器最多等待 S 秒，1 到 3600（默认 10）
   --no-backup    不备份：清空目标表之前不保存它们原有的行（默认保存到日志
                  所在目录的 larchway-backup-数据库名-时间.sql）
+  --undo         不转换，只撤销上次转换：用一条 RENAME TABLE 把它替换下来的
+                 目标表换回（需要目标库的连接选项）；再执行一次即换回转换结果
   --row-by-row   逐行写入：每行一条语句，各自提交，慢得多。默认是批量写入：
                  多行插入，事务型表（InnoDB）每张表一个事务，结果与逐行写入
                  相同；非事务型表（如 MyISAM）仍逐行写入。只有在写某张表的

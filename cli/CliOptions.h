@@ -40,6 +40,7 @@ struct CliOptions
     std::string summaryJsonPath; ///< empty: no machine-readable summary
     unsigned int connectTimeoutSeconds = RunOptions{}.connectTimeoutSeconds;
     bool backup = true;
+    bool undo = false; ///< put back the tables the last run replaced, and nothing else
 };
 
 inline constexpr char kRedirectsNginx[] = "nginx";

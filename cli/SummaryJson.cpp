@@ -94,6 +94,8 @@ const char* EndingName(RunEnding ending)
         return "write-stopped";
     case RunEnding::Interrupted:
         return "interrupted";
+    case RunEnding::TargetChanged:
+        return "target-changed";
     }
     return "exception";
 }

@@ -19,7 +19,7 @@ namespace {
 // About 1 MB or 1,000 rows per statement; never more than the server accepts.
 constexpr std::size_t kTargetStatementBytes = 1024 * 1024;
 constexpr std::size_t kMaxRowsPerStatement = 1000;
-// Room for the statement head and the protocol's own bytes.
+// Room for the statement head and the protocol's own bytes; at most a quarter of a small limit.
 constexpr std::size_t kPacketReserve = 16 * 1024;
 // How often one table is written again after the server undid its transaction.
 constexpr int kTableAttempts = 3;
@@ -28,14 +28,16 @@ class BatchedChannel final : public InsertChannel
 {
 public:
     BatchedChannel(mysqlpp::Connection& connection, mysqlpp::Connection* quoting,
-                   mysqlpp::Query& query, const std::string& prefix, InsertOutcomes& outcomes)
+                   mysqlpp::Query& query, const std::string& prefix, InsertOutcomes& outcomes,
+                   bool outerTransaction)
         : query_(query), render_(quoting ? quoting->query() : connection.query()),
           quoting_(quoting != nullptr), outcomes_(outcomes), packetLimit_(MaxAllowedPacket(query)),
-          prefix_(prefix)
+          prefix_(prefix), outerTransaction_(outerTransaction)
     {
-        statementLimit_ = kTargetStatementBytes;
-        if (packetLimit_ > 2 * kPacketReserve)
-            statementLimit_ = std::min<std::size_t>(statementLimit_, packetLimit_ - kPacketReserve);
+        // Whatever the server's limit, a statement of several rows stays below it; a row
+        // that cannot fit alone is then a failure of its own (InsertText).
+        const std::size_t reserve = std::min(kPacketReserve, packetLimit_ / 4);
+        statementLimit_ = std::min(kTargetStatementBytes, packetLimit_ - reserve);
     }
 
     /// Keeps the row as its SQL text, one block instead of a library value per column, so
@@ -206,6 +208,9 @@ private:
             std::string undone;
             if (WriteInTransaction(rows, undone))
                 return;
+            // Inside the whole phase's transaction, everything before this table went too.
+            if (outerTransaction_)
+                throw WholeTransactionUndone(undone);
             for (const std::size_t row : rows)
                 events_[row] = Outcome{false, undone};
             if (attempt == kTableAttempts)
@@ -243,7 +248,8 @@ private:
     /// in \a undone, when the server rolled the transaction back.
     bool WriteInTransaction(const std::vector<std::size_t>& rows, std::string& undone)
     {
-        Execute(sql::kStartTransaction);
+        if (!outerTransaction_)
+            Execute(sql::kStartTransaction);
         bool rolledBack = false;
         const std::string head = HeadFor(pending_[rows.front()]);
         // With a connection of its own for quoting, the next statement is built while the
@@ -311,6 +317,8 @@ private:
         }
         if (rolledBack)
             return false;
+        if (outerTransaction_)
+            return true;
 
         Execute(sql::kCommit);
         // A commit that fails keeps none of the table's rows.
@@ -320,11 +328,7 @@ private:
 
     std::string HeadFor(const InsertRequest& request) const
     {
-        std::string head = request.statement->head;
-        const std::size_t at = head.find("%0");
-        if (at != std::string::npos)
-            head.replace(at, 2, prefix_);
-        return head;
+        return HeadWithPrefix(*request.statement, prefix_);
     }
 
     bool InsertAlone(std::size_t row)
@@ -333,7 +337,7 @@ private:
         InsertRequest& request = pending_[row];
         if (request.renderedRow.empty())
             outcome.inserted =
-                InsertSingleRow(query_, loaded_, request, packetLimit_, outcome.error);
+                InsertSingleRow(query_, loaded_, request, prefix_, packetLimit_, outcome.error);
         else
             outcome.inserted = InsertText(HeadFor(request) + request.renderedRow, outcome.error);
         return outcome.inserted;
@@ -363,6 +367,7 @@ private:
     InsertOutcomes& outcomes_;
     std::size_t packetLimit_;
     const std::string prefix_;
+    const bool outerTransaction_;
     std::size_t statementLimit_ = kTargetStatementBytes;
     const sql::InsertTemplate* rendering_ = nullptr; ///< the row template render_ holds
     std::string rowText_;
@@ -379,9 +384,10 @@ private:
 std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connection,
                                                   mysqlpp::Connection* quoting,
                                                   mysqlpp::Query& query, const std::string& prefix,
-                                                  InsertOutcomes& outcomes)
+                                                  InsertOutcomes& outcomes, bool outerTransaction)
 {
-    return std::make_unique<BatchedChannel>(connection, quoting, query, prefix, outcomes);
+    return std::make_unique<BatchedChannel>(connection, quoting, query, prefix, outcomes,
+                                            outerTransaction);
 }
 
 } // namespace larchway

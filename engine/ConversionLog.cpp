@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace larchway {
 
@@ -54,13 +55,25 @@ void ConversionLog::Write(std::string_view line)
         return;
     // A value in the line (a server's error text quoting a row) may hold line breaks; shown
     // as \n they can never forge a line of their own.
+    std::string text = OneLogLine(line);
+    if (!writtenPrefix_.empty()) {
+        for (std::size_t at = text.find(writtenPrefix_); at != std::string::npos;
+             at = text.find(writtenPrefix_, at + shownPrefix_.size()))
+            text.replace(at, writtenPrefix_.size(), shownPrefix_);
+    }
     std::string reason;
-    if (!platform::WriteFully(fd_, OneLogLine(line), reason)) {
+    if (!platform::WriteFully(fd_, text, reason)) {
         if (writeError_.empty())
             writeError_ = reason;
         return;
     }
     ++linesWritten_;
+}
+
+void ConversionLog::ShowTablesAs(std::string writtenPrefix, std::string shownPrefix)
+{
+    writtenPrefix_ = std::move(writtenPrefix);
+    shownPrefix_ = std::move(shownPrefix);
 }
 
 void ConversionLog::Close()

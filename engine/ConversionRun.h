@@ -51,6 +51,7 @@ enum class RunEnding
     DeleteFailed,     ///< a delete failed: nothing inserted
     WriteStopped,     ///< the write phase stopped: connection lost, disk full, packet refused
     Interrupted,      ///< the front end asked to stop (RunOptions::cancel)
+    TargetChanged,    ///< someone wrote into a live target table during the run: none replaced
 };
 
 /// What a run did, for front ends that report more than the messages (the command line).
@@ -65,6 +66,9 @@ struct RunOutcome
     WriteReport report;
     std::optional<TargetPlan> plan; ///< dry runs only
     std::string backupPath;         ///< the backup this run saved, if any
+    /// How the write phase keeps a stop from changing the target (known once inspected).
+    WriteRoad road = WriteRoad::NewTables;
+    std::string changedTable; ///< TargetChanged: the live table someone wrote into
     /// Target tables that cannot hold 4-byte characters, found before writing.
     std::vector<NarrowTable> narrowTables;
 };

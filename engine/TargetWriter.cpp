@@ -11,6 +11,7 @@
 #include "engine/NullAsEmpty.h"
 #include "engine/PostStatus.h"
 #include "engine/PostText.h"
+#include "engine/ShadowTables.h"
 #include "engine/SiteSettingsWriter.h"
 #include "engine/SlugClash.h"
 #include "engine/SlugName.h"
@@ -136,13 +137,16 @@ public:
                  const SourceSnapshot& snapshot, ConversionLog& log,
                  const ProgressFunction& progress, WriteMode mode,
                  const std::vector<UrlRewriteRule>& urlRewrites, const std::atomic<bool>* cancel,
-                 mysqlpp::Connection* quoting)
-        : connection_(connection), query_(connection.query()), prefix_(prefix), snapshot_(snapshot),
-          log_(log), progress_(progress), authors_(snapshot.site), rewriter_(urlRewrites),
-          state_(prefix, log, report_, cancel),
+                 mysqlpp::Connection* quoting, WriteRoad road)
+        : connection_(connection), query_(connection.query()), prefix_(prefix),
+          writePrefix_(road == WriteRoad::NewTables ? NewTablePrefix(prefix) : prefix), road_(road),
+          snapshot_(snapshot), log_(log), progress_(progress), authors_(snapshot.site),
+          rewriter_(urlRewrites), state_(prefix, log, report_, cancel),
           channel_(mode == WriteMode::Batched
-                       ? MakeBatchedChannel(connection, quoting, query_, prefix, state_)
-                       : MakeRowByRowChannel(query_, state_))
+                       ? MakeBatchedChannel(connection, quoting, query_, writePrefix_, state_,
+                                            road == WriteRoad::OneTransaction)
+                       : MakeRowByRowChannel(query_, writePrefix_, state_,
+                                             road == WriteRoad::OneTransaction))
     {
     }
 
@@ -153,15 +157,52 @@ public:
             const std::string strictError = MakeSessionStrict(query_);
             if (!strictError.empty())
                 log_.Write(FormatText(sql::kLogStrictModeFailed, {strictError}));
-            if (DeleteTargetRows(query_, prefix_, report_, log_))
+            nothingKeptOnStop_ =
+                road_ == WriteRoad::NewTables || TablesAreTransactional(query_, prefix_);
+            if (road_ == WriteRoad::NewTables)
                 WriteAll();
+            else
+                WriteAllInOneTransaction();
+        } catch (const WholeTransactionUndone& undone) {
+            Execute(sql::kRollback);
+            undone_ = undone.serverText;
         } catch (const WritePhaseStop& stop) {
-            RecordStop(stop, query_, snapshot_, report_, log_);
+            RecordStop(stop, query_, snapshot_, report_, log_, nothingKeptOnStop_);
         }
         return report_;
     }
 
+    /// The server's error when it undid the one transaction, empty otherwise.
+    const std::string& Undone() const { return undone_; }
+
 private:
+    /// The deletes and every row in one transaction: none of it is seen before the commit.
+    void WriteAllInOneTransaction()
+    {
+        Execute(sql::kStartTransaction);
+        if (!DeleteTargetRows(query_, prefix_, report_, log_, false)) {
+            Execute(sql::kRollback);
+            return;
+        }
+        WriteAll();
+        state_.CheckPoint();
+        Execute(sql::kCommit);
+        if (query_.errnum() != 0) {
+            if (ClassifyServerError(static_cast<unsigned int>(query_.errnum())) ==
+                ErrorKind::TransactionRolledBack)
+                throw WholeTransactionUndone(query_.error());
+            throw WritePhaseStop(StopCause::ServerError, query_.error());
+        }
+    }
+
+    void Execute(const char* statement)
+    {
+        query_.reset();
+        query_ << statement;
+        query_.execute();
+        StopIfPhaseEnds(query_);
+    }
+
     void WriteAll()
     {
         WriteCategories();
@@ -169,7 +210,7 @@ private:
 
         // Posts and comments name their authors, so the accounts go first.
         report_[TargetTable::Users] =
-            WriteUsers(connection_, prefix_, snapshot_.site, authors_, log_);
+            WriteUsers(connection_, writePrefix_, snapshot_.site, authors_, log_);
 
         for (std::size_t i = 0; i < snapshot_.postRows.size(); ++i) {
             const PostRow post = snapshot_.postRows[i];
@@ -209,7 +250,7 @@ private:
             ++nextTagMid;
         }
         channel_->Flush();
-        ExecuteOrLog(FormatText(sql::kRecountMetas, {prefix_, prefix_, prefix_}),
+        ExecuteOrLog(FormatText(sql::kRecountMetas, {writePrefix_, writePrefix_, writePrefix_}),
                      sql::kLogRecountFailed);
         progress_(kTagsWritten);
 
@@ -218,7 +259,7 @@ private:
         channel_->Flush();
 
         report_[TargetTable::Options] =
-            WriteSiteSettings(connection_, prefix_, snapshot_.site, log_, std::time(nullptr));
+            WriteSiteSettings(connection_, writePrefix_, snapshot_.site, log_, std::time(nullptr));
         rewriter_.WriteLog(log_);
     }
 
@@ -266,7 +307,7 @@ private:
                 state_.CategoryWasWritten(plan[i].parent))
                 continue;
             mysqlpp::SQLQueryParms parameters;
-            parameters << prefix_.c_str() << category;
+            parameters << writePrefix_.c_str() << category;
             ExecuteOrLog(sql::kClearCategoryParent, sql::kLogParentFailed, &parameters);
         }
     }
@@ -289,7 +330,7 @@ private:
     long long FirstTagMid()
     {
         query_.reset();
-        query_ << FormatText(sql::kSelectMaxMid, {prefix_});
+        query_ << FormatText(sql::kSelectMaxMid, {writePrefix_});
         const mysqlpp::StoreQueryResult maximum = query_.store();
         if (maximum.num_rows() == 0) {
             StopIfPhaseEnds(query_);
@@ -452,6 +493,8 @@ private:
     mysqlpp::Connection& connection_;
     mysqlpp::Query query_;
     const std::string& prefix_;
+    const std::string writePrefix_; ///< the tables the rows go into
+    const WriteRoad road_;
     const SourceSnapshot& snapshot_;
     ConversionLog& log_;
     const ProgressFunction& progress_;
@@ -461,7 +504,12 @@ private:
     WriteState state_;
     SlugClashRetry slugRetry_;
     std::unique_ptr<InsertChannel> channel_;
+    std::string undone_;
+    bool nothingKeptOnStop_ = false;
 };
+
+// How often the one transaction is written again after the server undid it.
+constexpr int kTransactionAttempts = 3;
 
 } // namespace
 
@@ -469,11 +517,24 @@ WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tabl
                         const SourceSnapshot& snapshot, ConversionLog& log,
                         const ProgressFunction& progress, WriteMode mode,
                         const std::vector<UrlRewriteRule>& urlRewrites,
-                        const std::atomic<bool>* cancel, mysqlpp::Connection* quoting)
+                        const std::atomic<bool>* cancel, mysqlpp::Connection* quoting,
+                        WriteRoad road)
 {
-    return TargetWriter(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites, cancel,
-                        quoting)
-        .Run();
+    for (int attempt = 1;; ++attempt) {
+        TargetWriter writer(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites,
+                            cancel, quoting, road);
+        WriteReport report = writer.Run();
+        if (writer.Undone().empty())
+            return report;
+        if (attempt == kTransactionAttempts) {
+            mysqlpp::Query query = connection.query();
+            RecordStop(WritePhaseStop(StopCause::ServerError, writer.Undone()), query, snapshot,
+                       report, log, true);
+            return report;
+        }
+        log.Write(
+            FormatText(sql::kLogTransactionUndone, {writer.Undone(), std::to_string(attempt + 1)}));
+    }
 }
 
 } // namespace larchway
