@@ -5,8 +5,10 @@
 #include "engine/Statements.h"
 #include "engine/TextFormat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -16,8 +18,24 @@ namespace larchway {
 
 namespace {
 
-// Statements stay well below the mariadb client's default packet limit (16 MB).
+// Statements stay well below the mariadb client's default packet limit (16 MB), and below the
+// server's own limit, so that the file restores on the server it came from.
 constexpr std::size_t kStatementBytes = 512 * 1024;
+// Room for the protocol's bytes; at most a quarter of a small limit.
+constexpr std::size_t kPacketReserve = 16 * 1024;
+
+/// The longest statement the file may hold for the connected server.
+std::size_t StatementLimit(mysqlpp::Connection& connection)
+{
+    mysqlpp::Query query = connection.query();
+    query << sql::kSelectMaxAllowedPacket;
+    const mysqlpp::StoreQueryResult answer = query.store();
+    if (answer.num_rows() == 0)
+        return kStatementBytes;
+    const std::size_t packet =
+        static_cast<std::size_t>(std::strtoull(answer[0][0].c_str(), nullptr, 10));
+    return std::min(kStatementBytes, packet - std::min(kPacketReserve, packet / 4));
+}
 
 /// A database name made safe as a part of a file name: it never adds a folder.
 std::string FileNamePart(const std::string& name)
@@ -90,7 +108,7 @@ private:
 /// Writes one table's rows as multi-row inserts. Returns false with \a error set when the
 /// server or the file fails.
 bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::string& table,
-               std::string& error)
+               std::size_t statementLimit, std::string& error)
 {
     mysqlpp::Query query = connection.query();
     query << FormatText(sql::kSelectWholeTable, {Identifier(table)});
@@ -120,7 +138,7 @@ bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::str
             values += "'" + escaped + "'";
         }
         values += ")";
-        if (!statement.empty() && statement.size() + values.size() > kStatementBytes) {
+        if (!statement.empty() && statement.size() + values.size() + 2 > statementLimit) {
             if (!file.Write(statement + ";\n", error))
                 return false;
             statement.clear();
@@ -162,8 +180,9 @@ BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string
     for (const std::string& table : tables)
         header += FormatText(sql::kBackupDelete, {Identifier(table)});
     bool ok = file.Write(header, result.error);
+    const std::size_t statementLimit = StatementLimit(connection);
     for (std::size_t i = 0; ok && i < tables.size(); ++i)
-        ok = SaveTable(connection, file, tables[i], result.error);
+        ok = SaveTable(connection, file, tables[i], statementLimit, result.error);
     ok = ok && file.Write(sql::kBackupEnd, result.error) && file.Finish(result.error);
     if (!ok) {
         ::unlink(result.path.c_str());

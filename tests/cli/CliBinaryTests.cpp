@@ -339,6 +339,34 @@ TEST_F(CliBinary, ALostTargetConnectionEndsTheWritePhaseWithStatusThree)
     }
 }
 
+TEST_F(CliBinary, AKilledRunChangesNothingTheNextRunCleansUpAndUndoSwapsBack)
+{
+    source_->Execute(kManyPostsAndComments);
+    const Rows before = TargetState();
+    const std::string noUndo = RunProgram(Flags({"--undo"})).err;
+    EXPECT_EQ(noUndo, "没有可以撤销的转换：数据库" + target_->Name() +
+                          "中没有上次转换替换下来的表（typecho_lwold_…）。目标数据库没有改变。\n");
+
+    RunningProcess running = StartProgram(Flags({"--no-backup"}));
+    std::string err;
+    ASSERT_TRUE(HoldTheNewCommentsTable());
+    ASSERT_NE(WaitingCommentInsert(), "");
+    ::kill(running.pid, SIGKILL);
+    FinishProcess(running, err);
+    target_->Execute("UNLOCK TABLES");
+    EXPECT_EQ(TargetState(), before);
+
+    const ProcessResult next = RunProgram(Flags({"--no-backup"}));
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_THAT(LogText(), StartsWith("删除了上次被强行终止的转换留下的新表typecho_lwnew_"));
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "5001");
+
+    const ProcessResult undo = RunProgram(Flags({"--undo"}));
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_THAT(undo.err, StartsWith("已撤销上次转换：数据库" + target_->Name())) << undo.err;
+    EXPECT_EQ(TargetState(), before);
+}
+
 TEST_F(CliBinary, ASecondSignalEndsTheProgramAtOnce)
 {
     RunningProcess running = StartProgram(Flags({"--batch", "--no-backup"}));

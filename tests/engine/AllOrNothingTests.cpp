@@ -1,0 +1,239 @@
+// A run either replaces every target table at once or leaves all of them as they were: the
+// swap and its undo, a visitor's row written during the run, the one-transaction road of an
+// account that may not create tables, and a server with a small packet limit.
+#include "RunFixture.h"
+#include "engine/UndoRun.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <mysql++/mysql++.h>
+#include <unistd.h>
+
+using ::testing::StartsWith;
+
+namespace larchway::test {
+namespace {
+
+const char kTwoPosts[] = R"SQL(
+INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
+  (1, 'one', 1, 'first', '', 'one', 1), (2, 'two', 1, 'second', '', 'two', 1);
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 't', ',1,2,');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0, 1, 'p', 'c'), (2, 2, 0, 1, 'p', 'c')
+)SQL";
+
+class AllOrNothing : public RunFixture
+{
+protected:
+    /// Every table a run may change.
+    Rows AllChecksums()
+    {
+        return target_->Query("CHECKSUM TABLE typecho_metas, typecho_contents, "
+                              "typecho_relationships, typecho_comments, typecho_users, "
+                              "typecho_options EXTENDED");
+    }
+
+    std::string TablesLike(const std::string& part)
+    {
+        return target_->Scalar("SELECT count(*) FROM information_schema.TABLES WHERE "
+                               "TABLE_SCHEMA = database() AND TABLE_NAME LIKE 'typecho\\_" +
+                               part + "\\_%'");
+    }
+
+    /// Settings for an account of the test's own with only these rights on the target (and
+    /// reading on the source); dropped at the end of the test.
+    void UseAccountWith(const std::string& rights)
+    {
+        account_ = "limited" + std::to_string(::getpid());
+        target_->Execute("CREATE USER '" + account_ + "'@'%' IDENTIFIED BY 'pw';\nGRANT " + rights +
+                         " ON `" + target_->Name() + "`.* TO '" + account_ +
+                         "'@'%';\nGRANT SELECT ON `" + source_->Name() + "`.* TO '" + account_ +
+                         "'@'%'");
+        for (ConnectionSettings* side : {&page_.source, &page_.target}) {
+            side->user = account_;
+            side->password = "pw";
+        }
+    }
+
+    void TearDown() override
+    {
+        if (!account_.empty())
+            target_->Execute("DROP USER '" + account_ + "'@'%'");
+        if (!previousPacketLimit_.empty())
+            target_->Execute("SET GLOBAL max_allowed_packet = " + previousPacketLimit_);
+        RunFixture::TearDown();
+    }
+
+    std::string account_;
+    std::string previousPacketLimit_;
+};
+
+TEST_F(AllOrNothing, ACompletedRunKeepsTheReplacedTablesAndUndoSwapsThemBack)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    const Rows before = AllChecksums();
+
+    const UndoOutcome nothing = UndoLastRun(page_.target);
+    EXPECT_FALSE(nothing.undone);
+    EXPECT_EQ(nothing.message, "没有可以撤销的转换：数据库" + target_->Name() +
+                                   "中没有上次转换替换下来的表（typecho_lwold_…）。目标数据库没有"
+                                   "改变。");
+    EXPECT_EQ(AllChecksums(), before);
+
+    ASSERT_EQ(Run(WriteMode::Batched).ending, RunEnding::Completed);
+    const Rows converted = AllChecksums();
+    EXPECT_NE(converted, before);
+    EXPECT_EQ(TablesLike("lwold"), "6");
+    EXPECT_EQ(TablesLike("lwnew"), "0");
+
+    const UndoOutcome undo = UndoLastRun(page_.target);
+    EXPECT_TRUE(undo.undone);
+    EXPECT_EQ(undo.message, "已撤销上次转换：数据库" + target_->Name() +
+                                "中表前缀为typecho_的表恢复为转换前的内容。\n转换写入的表现在以"
+                                "typecho_lwold_为前缀保存，再撤销一次即可换回；下一次转换会删除"
+                                "它们。");
+    EXPECT_EQ(AllChecksums(), before);
+    EXPECT_EQ(TablesLike("lwnew"), "0");
+
+    // A second undo brings the run's tables back.
+    EXPECT_TRUE(UndoLastRun(page_.target).undone);
+    EXPECT_EQ(AllChecksums(), converted);
+
+    // The next run replaces what the last one kept; its own replaced tables are the
+    // converted ones.
+    page_.ClearRecords();
+    ASSERT_EQ(Run(WriteMode::RowByRow).ending, RunEnding::Completed);
+    EXPECT_EQ(TablesLike("lwold"), "6");
+    EXPECT_EQ(AllChecksums(), converted);
+}
+
+TEST_F(AllOrNothing, ARowAVisitorWritesDuringTheRunStopsItAndStays)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    const std::unique_ptr<mysqlpp::Connection> visitor = ConnectToTestServer(target_->Name());
+    const Rows before = AllChecksums();
+    page_.atProgress[90] = [&visitor] {
+        mysqlpp::Query query = visitor->query();
+        query << "INSERT INTO typecho_comments (cid, created, author, text) VALUES (1, 5, "
+                 "'visitor', 'hello')";
+        query.execute();
+    };
+    backup_ = true;
+
+    const RunOutcome outcome = Run(WriteMode::Batched);
+
+    EXPECT_EQ(outcome.ending, RunEnding::TargetChanged);
+    EXPECT_EQ(outcome.changedTable, "typecho_comments");
+    ASSERT_FALSE(page_.messages.empty());
+    EXPECT_EQ(page_.messages[0].text,
+              "转换期间有人写入了目标表typecho_comments（例如博客的访客发表了评论），为了不丢失"
+              "这些数据，转换已停止，目标数据库没有改变。请在没有人写入博客时再试。");
+    EXPECT_THAT(LogText(), StartsWith("目标表原有的数据已备份到"));
+    EXPECT_THAT(LogText(), testing::EndsWith("转换期间目标表typecho_comments被写入；转换已停止，"
+                                             "新表已删除，目标数据库没有改变\n"));
+    // The visitor's comment is there, and nothing else changed.
+    EXPECT_EQ(target_->Query("SELECT author, text FROM typecho_comments WHERE author = 'visitor'"),
+              (Rows{{"visitor", "hello"}}));
+    const Rows after = AllChecksums();
+    for (std::size_t table : {0u, 1u, 2u, 4u, 5u})
+        EXPECT_EQ(after[table], before[table]) << after[table][0];
+    EXPECT_EQ(TablesLike("lwnew"), "0");
+}
+
+TEST_F(AllOrNothing, AnAccountThatMayNotCreateTablesWritesTheSameRowsInOneTransaction)
+{
+    CreateSource(SourceGeneration::Current);
+    CreateTarget();
+    source_->Execute(std::string(kTwoPosts) + R"SQL(;
+INSERT INTO emlog_user (uid, username, password, role, email, state, create_time, update_time)
+  VALUES (2, 'lin', 'h', 'writer', 'lin@example.org', 0, 1, 1)
+)SQL");
+    const Rows installed = AllChecksums();
+    ASSERT_EQ(Run(WriteMode::Batched).ending, RunEnding::Completed);
+    const Rows byNewTables = TargetState();
+    ASSERT_TRUE(UndoLastRun(page_.target).undone);
+    ASSERT_EQ(AllChecksums(), installed);
+    UseAccountWith("SELECT, INSERT, UPDATE, DELETE");
+
+    // Stopped anywhere, the one transaction leaves every table as it was.
+    for (const int position : {60, 80, 90}) {
+        SCOPED_TRACE(position);
+        page_.ClearRecords();
+        std::atomic<bool> cancel{false};
+        page_.atProgress.clear();
+        page_.atProgress[position] = [&cancel] { cancel = true; };
+        RunOptions options;
+        options.logPath = LogPath();
+        options.cancel = &cancel;
+        options.backup = false;
+        const RunOutcome stopped = RunConversion(page_, options);
+        EXPECT_EQ(stopped.ending, RunEnding::Interrupted);
+        EXPECT_EQ(stopped.road, WriteRoad::OneTransaction);
+        EXPECT_TRUE(stopped.report.nothingKept);
+        EXPECT_THAT(LogText(), StartsWith("转换被中断：目标数据库没有改变；")) << LogText();
+        EXPECT_EQ(AllChecksums(), installed);
+    }
+
+    page_.atProgress.clear();
+    for (const WriteMode mode : {WriteMode::RowByRow, WriteMode::Batched}) {
+        page_.ClearRecords();
+        const RunOutcome outcome = Run(mode);
+        EXPECT_EQ(outcome.ending, RunEnding::Completed);
+        EXPECT_EQ(outcome.road, WriteRoad::OneTransaction);
+        // The second run finds the first one's account and keeps it.
+        if (mode == WriteMode::RowByRow) {
+            EXPECT_EQ(LogText(), "");
+        }
+        EXPECT_EQ(TargetState(), byNewTables);
+    }
+}
+
+TEST_F(AllOrNothing, ASmallPacketLimitConvertsAndItsBackupRestores)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
+  SELECT seq, concat('post ', seq), 1, repeat('text ', 100), '', concat('p', seq) FROM seq_1_to_300;
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
+  SELECT seq, seq % 300 + 1, 0, 1, 'p', repeat('c', 200) FROM seq_1_to_600
+)SQL");
+    // Rows the backup has to carry, several times the limit in all.
+    target_->Execute("INSERT INTO typecho_comments (cid, created, author, text) SELECT 1, seq, "
+                     "'old', repeat('o', 300) FROM seq_1_to_200");
+    const Rows before = AllChecksums();
+    previousPacketLimit_ = target_->Scalar("SELECT @@GLOBAL.max_allowed_packet");
+    // The source is read with the usual limit; every target connection gets 16 KB.
+    page_.atProgress[50] = [this] { target_->Execute("SET GLOBAL max_allowed_packet = 16384"); };
+    backup_ = true;
+
+    std::string firstBackup;
+    for (const WriteMode mode : {WriteMode::Batched, WriteMode::RowByRow}) {
+        page_.ClearRecords();
+        const RunOutcome outcome = Run(mode);
+        EXPECT_EQ(outcome.ending, RunEnding::Completed) << page_.messages[0].text;
+        EXPECT_EQ(outcome.report.RowsNotWritten(), 0u);
+        EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "600");
+        if (firstBackup.empty())
+            firstBackup = outcome.backupPath;
+    }
+
+    const TestServer server = TestServer::FromEnvironment();
+    ::setenv("MYSQL_PWD", server.password.c_str(), 1);
+    const std::string command = "mariadb --no-defaults -h " + server.host + " -P " +
+                                std::to_string(server.port) + " -u " + server.user + " " +
+                                target_->Name() + " < '" + firstBackup + "'";
+    const int status = std::system(command.c_str());
+    ::unsetenv("MYSQL_PWD");
+    ASSERT_EQ(status, 0) << command;
+    EXPECT_EQ(AllChecksums(), before);
+}
+
+} // namespace
+} // namespace larchway::test
