@@ -322,7 +322,8 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   --redirects-file FILE  规则文件的路径（与 --redirects 一起使用）
   --redirects-only       不转换，只按源库和已转换的目标库写出规则文件
   --target-url-rewrite   新地址不带 /index.php（Typecho 已开启地址重写）
-  --yes          不询问，直接开始（标准输入是终端时默认会先确认）
+  --yes          不询问，直接替换目标数据库的内容（默认在连接并检查目标库后，
+                 说明其现有内容并在终端上确认；没有终端又没有 --yes 时取消）
   --quiet        不显示进度
   -h, --help     显示本帮助
   --version      显示版本

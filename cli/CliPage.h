@@ -4,6 +4,7 @@
 #include "engine/ConversionLog.h"
 #include "engine/ConversionPage.h"
 
+#include <istream>
 #include <ostream>
 
 namespace larchway::cli {
@@ -13,7 +14,10 @@ namespace larchway::cli {
 class CliPage final : public ConversionPage
 {
 public:
-    CliPage(const CliOptions& options, std::ostream& err, bool errIsTerminal);
+    /// \a terminalInput, when standard input is a terminal, answers the question before the
+    /// target is replaced; without it the question is declined unless --yes answered it.
+    CliPage(const CliOptions& options, std::ostream& err, bool errIsTerminal,
+            std::istream* terminalInput = nullptr);
 
     ConnectionSettings ReadSourceSettings() override { return options_.source; }
     ConnectionSettings ReadTargetSettings() override { return options_.target; }
@@ -28,6 +32,7 @@ private:
 
     const CliOptions& options_;
     std::ostream& err_;
+    std::istream* terminalInput_;
     bool errIsTerminal_;
     bool progressLineOpen_ = false;
     ConversionLog log_;

@@ -96,6 +96,8 @@ const char* EndingName(RunEnding ending)
         return "interrupted";
     case RunEnding::TargetChanged:
         return "target-changed";
+    case RunEnding::Declined:
+        return "declined";
     }
     return "exception";
 }

@@ -11,10 +11,12 @@
 #include "engine/Statements.h"
 #include "engine/TablePrefix.h"
 #include "engine/TargetBackup.h"
+#include "engine/TargetHoldings.h"
 #include "engine/TargetInspection.h"
 #include "engine/TargetLock.h"
 #include "engine/TargetWriter.h"
 #include "engine/TextFormat.h"
+#include "engine/WritePhaseGuard.h"
 
 #include <chrono>
 #include <exception>
@@ -225,6 +227,13 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     TargetPlan plan = InspectTarget(connection, target.tablePrefix, snapshot);
     outcome.narrowTables = plan.narrowTables;
     outcome.road = ChooseRoad(connection, target.tablePrefix);
+    {
+        mysqlpp::Query query = connection.query();
+        plan.holdings = ReadTargetHoldings(query, target.tablePrefix);
+        plan.stopCannotBeUndone = outcome.road == WriteRoad::OneTransaction &&
+                                  plan.missingTables.empty() &&
+                                  !TablesAreTransactional(query, target.tablePrefix);
+    }
     if (options.dryRun) {
         outcome.plan = std::move(plan);
         page.ProgressSink(kDone);
@@ -238,6 +247,15 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
                         FormatText(message::kTargetTablesMissing, {MissingTableNames(plan)}));
     }
 
+    if (!options.assumeYes) {
+        const std::string holdings = HoldingsText(plan, target.database, target.tablePrefix);
+        const char* question = outcome.road == WriteRoad::NewTables
+                                   ? message::kConfirmReplace
+                                   : message::kConfirmReplaceInPlace;
+        if (page.MessageBox(FormatText(question, {holdings}), message::kConfirmReplaceCaption,
+                            MessageButtons::YesNoDefaultNo) != MessageAnswer::Yes)
+            return EndEarly(RunEnding::Declined, message::kDeclined);
+    }
     if (options.cancel && options.cancel->load()) {
         log.Write(sql::kLogInterruptedBeforeWriting);
         return EndEarly(RunEnding::Interrupted, message::kInterruptedBeforeWriting);

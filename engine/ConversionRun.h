@@ -30,6 +30,8 @@ struct RunOptions
     unsigned int connectTimeoutSeconds = ConnectionTimeouts{}.connectSeconds;
     /// Save the target tables' rows beside the log before the first delete.
     bool backup = true;
+    /// The operator agreed beforehand (--yes): no question before the target is replaced.
+    bool assumeYes = false;
     /// Set by the front end (a signal handler, say) to stop the write phase at the next row
     /// or statement, roll back and end the run.
     const std::atomic<bool>* cancel = nullptr;
@@ -52,6 +54,7 @@ enum class RunEnding
     WriteStopped,     ///< the write phase stopped: connection lost, disk full, packet refused
     Interrupted,      ///< the front end asked to stop (RunOptions::cancel)
     TargetChanged,    ///< someone wrote into a live target table during the run: none replaced
+    Declined,         ///< the operator answered No to the question: nothing changed
 };
 
 /// What a run did, for front ends that report more than the messages (the command line).

@@ -82,6 +82,26 @@ inline constexpr char kUndoLocked[] =
     "另一个转换正在写入目标数据库%s（表前缀%s），没有撤销任何内容。请等那次转换结束后再试。";
 // The server's error.
 inline constexpr char kUndoFailed[] = "撤销上次转换出错，目标数据库没有改变：\n%s";
+// The database, the prefix, then posts, pages, comments, categories, tags, other accounts.
+inline constexpr char kTargetHoldings[] =
+    "目标数据库%s（表前缀%s）现有：文章%s篇、页面%s个、评论%s条、分类%s个、标签%s个，"
+    "安装时的管理员以外的账户%s个。";
+inline constexpr char kTargetLooksFresh[] = "看起来是刚安装的Typecho。";
+inline constexpr char kTargetNotFresh[] =
+    "这不是刚安装的Typecho：这些文章、页面、评论、分类和标签将被源博客的内容替换"
+    "（账户保留）。";
+inline constexpr char kStopCannotBeUndone[] =
+    "\n注意：目标表不支持事务，且数据库用户没有建表权限（CREATE、DROP、ALTER），转换中途停止时"
+    "服务器无法撤销已写入的内容，只能用备份文件恢复。";
+// The holdings text.
+inline constexpr char kConfirmReplace[] =
+    "%s\n转换将替换这些内容。替换下来的表会保留到下一次转换，可以撤销。确定要继续吗？";
+// The holdings text.
+inline constexpr char kConfirmReplaceInPlace[] =
+    "%s\n转换将在一个事务中清空并重写这些表；数据库用户没有建表权限，完成后无法撤销，"
+    "只能用备份文件恢复。确定要继续吗？";
+inline constexpr char kConfirmReplaceCaption[] = "确认替换目标数据库的内容";
+inline constexpr char kDeclined[] = "已取消，目标数据库没有改变。";
 // The backup file, the database, the backup file.
 inline constexpr char kBackupSaved[] =
     "\n目标表原有的数据已备份到：%s\n需要恢复时执行：mariadb %s < %s";

@@ -61,6 +61,13 @@ inline constexpr char kCopyTableRows[] = "INSERT INTO `%s` SELECT * FROM `%s`";
 inline constexpr char kDropTablesIfExist[] = "DROP TABLE IF EXISTS %s";
 inline constexpr char kRenameTables[] = "RENAME TABLE %s";
 inline constexpr char kChecksumTable[] = "CHECKSUM TABLE `%s`";
+// What the target holds before the run: posts, pages, comments, categories, tags, and the
+// accounts besides the installer's; the prefix six times.
+inline constexpr char kSelectTargetHoldings[] =
+    "SELECT (SELECT count(*) FROM `%scontents` WHERE type LIKE 'post%'), (SELECT count(*) FROM "
+    "`%scontents` WHERE type LIKE 'page%'), (SELECT count(*) FROM `%scomments`), (SELECT "
+    "count(*) FROM `%smetas` WHERE type = 'category'), (SELECT count(*) FROM `%smetas` WHERE "
+    "type = 'tag'), (SELECT count(*) FROM `%susers` WHERE uid <> 1)";
 // The account's global and database grants among CREATE, DROP and ALTER.
 inline constexpr char kSelectReplacePrivileges[] =
     "select count(distinct PRIVILEGE_TYPE) from (select GRANTEE, PRIVILEGE_TYPE from "

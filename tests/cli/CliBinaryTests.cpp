@@ -112,8 +112,17 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0
                                           "--target-database",
                                           target_->Name(),
                                           "--log",
-                                          LogPath()};
+                                          LogPath(),
+                                          "--yes"};
         flags.insert(flags.end(), extra.begin(), extra.end());
+        return flags;
+    }
+
+    /// Flags that leave the question before the target is replaced to the terminal.
+    std::vector<std::string> FlagsWithoutYes()
+    {
+        std::vector<std::string> flags = Flags();
+        flags.pop_back();
         return flags;
     }
 };
@@ -182,13 +191,18 @@ TEST_F(CliBinary, DeclinedConfirmationOnATerminalWritesNothing)
 {
     const Rows before = TargetState();
     int terminal = -1;
-    const pid_t pid = StartOnTerminal(ProgramWith(Flags()), terminal);
+    const pid_t pid = StartOnTerminal(ProgramWith(FlagsWithoutYes()), terminal);
     ASSERT_GE(pid, 0);
-    // Read what the program says until it asks, then answer no.
+    // Read what the program says until it asks, then answer no. It asks once it knows what
+    // the target holds: the installer's post, page, comment and category.
     std::string screen;
     ReadTerminalUntil(terminal, screen, "[y/N]");
-    ASSERT_THAT(screen, HasSubstr("继续吗？[y/N]")) << screen;
-    EXPECT_THAT(screen, HasSubstr(target_->Name()));
+    // The terminal shows each line break as \r\n.
+    ASSERT_THAT(screen, HasSubstr("确定要继续吗？\r\n[y/N]")) << screen;
+    EXPECT_THAT(screen, HasSubstr("目标数据库" + target_->Name() +
+                                  "（表前缀typecho_）现有：文章1篇、页面1个、评论1条、分类1个"))
+        << screen;
+    EXPECT_THAT(screen, HasSubstr("看起来是刚安装的Typecho。"));
     ASSERT_EQ(::write(terminal, "n\n", 2), 2);
     const int status = FinishOnTerminal(pid, terminal, screen);
 
@@ -350,10 +364,19 @@ TEST_F(CliBinary, AKilledRunChangesNothingTheNextRunCleansUpAndUndoSwapsBack)
     RunningProcess running = StartProgram(Flags({"--no-backup"}));
     std::string err;
     ASSERT_TRUE(HoldTheNewCommentsTable());
-    ASSERT_NE(WaitingCommentInsert(), "");
+    const std::string session = WaitingCommentInsert();
+    ASSERT_NE(session, "");
     ::kill(running.pid, SIGKILL);
     FinishProcess(running, err);
     target_->Execute("UNLOCK TABLES");
+    // The server ends the killed program's session (and its lock) once it finds the client
+    // gone.
+    for (int i = 0; i < 500; ++i) {
+        if (target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE id = " +
+                            session) == "0")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_EQ(TargetState(), before);
 
     const ProcessResult next = RunProgram(Flags({"--no-backup"}));

@@ -110,7 +110,7 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
     const std::string odd = folder + "/日志 \"a\\b\"\t";
     const std::string json = folder + "/summary.json";
 
-    const int status = Cli({"--log", odd, "--summary-json", json});
+    const int status = Cli({"--log", odd, "--summary-json", json, "--yes"});
 
     ASSERT_EQ(status, cli::kExitRowsNotWritten) << err_;
     const std::vector<std::string> lines = Parsed(json);

@@ -15,7 +15,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export LARCHWAY_SOURCE_PASSWORD="$LARCHWAY_TEST_DB_PASSWORD" LARCHWAY_TARGET_PASSWORD="$LARCHWAY_TEST_DB_PASSWORD"
 status=0
-"$cli" --source-port "$LARCHWAY_TEST_DB_PORT" --target-port "$LARCHWAY_TEST_DB_PORT" --log "$log" --quiet --no-backup \
+"$cli" --source-port "$LARCHWAY_TEST_DB_PORT" --target-port "$LARCHWAY_TEST_DB_PORT" --log "$log" --quiet --yes --no-backup \
     >/dev/null || status=$?
 [ "$status" = 1 ] || { echo "exit status $status, expected 1 (the link to the deleted category)"; exit 1; }
 expected_log='文章8的别名Hangzhou-Weekend已被占用，改用Hangzhou-Weekend-1

@@ -194,6 +194,59 @@ INSERT INTO emlog_user (uid, username, password, role, email, state, create_time
     }
 }
 
+TEST_F(AllOrNothing, TheQuestionTellsWhatTheTargetHoldsAndNoChangesNothing)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    struct Case
+    {
+        const char* rows; ///< added to the installer's
+        const char* holdings;
+    } cases[] = {
+        {"", "文章1篇、页面1个、评论1条、分类1个、标签0个，安装时的管理员以外的账户0个。"
+             "看起来是刚安装的Typecho。"},
+        {"INSERT INTO typecho_contents (cid, slug, type) VALUES (10, 'a', 'post'), (11, 'b', "
+         "'post_draft');\nINSERT INTO typecho_metas (mid, slug, type) VALUES (9, 't', 'tag');\n"
+         "INSERT INTO typecho_users (uid, name, mail) VALUES (5, 'x', 'x@example.org')",
+         "文章3篇、页面1个、评论1条、分类1个、标签1个，安装时的管理员以外的账户1个。这不是刚安装"
+         "的Typecho"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holdings);
+        if (*c.rows)
+            target_->Execute(c.rows);
+        const Rows before = AllChecksums();
+        page_.ClearRecords();
+        page_.confirmAnswer = MessageAnswer::No;
+
+        const RunOutcome declined = Run();
+
+        EXPECT_EQ(declined.ending, RunEnding::Declined);
+        ASSERT_EQ(page_.questions.size(), 1u);
+        EXPECT_THAT(page_.questions[0].text, StartsWith("目标数据库" + target_->Name() +
+                                                        "（表前缀typecho_）现有：" + c.holdings))
+            << page_.questions[0].text;
+        EXPECT_EQ(page_.messages[0].text, "已取消，目标数据库没有改变。");
+        EXPECT_EQ(AllChecksums(), before);
+
+        RunOptions dryRun;
+        dryRun.dryRun = true;
+        const RunOutcome planned = RunConversion(page_, dryRun);
+        ASSERT_TRUE(planned.plan);
+        EXPECT_THAT(HoldingsText(*planned.plan, target_->Name(), "typecho_"),
+                    testing::HasSubstr(c.holdings));
+    }
+    // Answered beforehand, nothing is asked.
+    page_.ClearRecords();
+    RunOptions answered;
+    answered.logPath = LogPath();
+    answered.assumeYes = true;
+    page_.confirmAnswer = MessageAnswer::No;
+    EXPECT_EQ(RunConversion(page_, answered).ending, RunEnding::Completed);
+    EXPECT_TRUE(page_.questions.empty());
+}
+
 TEST_F(AllOrNothing, ASmallPacketLimitConvertsAndItsBackupRestores)
 {
     CreateSource(SourceGeneration::Classic);

@@ -117,28 +117,32 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     PaintRecorder recorder(bar);
     std::vector<std::string> opened;
     DesktopServices::SetOpenerForTesting([&](const std::string& path) { opened.push_back(path); });
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No});
 
     QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
 
     QCOMPARE(recorder.painted, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
     const auto& shown = DesktopServices::Shown();
-    QCOMPARE(shown.size(), std::size_t(2));
+    QCOMPARE(shown.size(), std::size_t(3));
+    // First the question, with No as its default, once the target's holdings are known.
+    QCOMPARE(shown[0].caption, std::string("确认替换目标数据库的内容"));
+    QCOMPARE(shown[0].buttons, MessageButtons::YesNoDefaultNo);
+    QVERIFY2(shown[0].text.find("现有：文章") != std::string::npos, shown[0].text.c_str());
     // The desktop keeps a backup of the emptied tables and names it; it restores with one
     // client call.
     const std::string saved = "转换完成。\n目标表原有的数据已备份到：";
-    QCOMPARE(shown[0].text.substr(0, saved.size()), saved);
+    QCOMPARE(shown[1].text.substr(0, saved.size()), saved);
     const std::string backup =
-        shown[0].text.substr(saved.size(), shown[0].text.find('\n', saved.size()) - saved.size());
+        shown[1].text.substr(saved.size(), shown[1].text.find('\n', saved.size()) - saved.size());
     QVERIFY(larchway::test::FileExists(backup));
-    QVERIFY2(shown[0].text.find("mariadb " + blog.target.Name() + " < " + backup) !=
+    QVERIFY2(shown[1].text.find("mariadb " + blog.target.Name() + " < " + backup) !=
                  std::string::npos,
-             shown[0].text.c_str());
-    QCOMPARE(shown[0].caption, std::string("larchway"));
-    QCOMPARE(shown[0].buttons, MessageButtons::Ok);
-    QCOMPARE(shown[1].text, std::string("是否查看错误日志？"));
-    QCOMPARE(shown[1].caption, std::string("提示"));
-    QCOMPARE(shown[1].buttons, MessageButtons::YesNo);
+             shown[1].text.c_str());
+    QCOMPARE(shown[1].caption, std::string("larchway"));
+    QCOMPARE(shown[1].buttons, MessageButtons::Ok);
+    QCOMPARE(shown[2].text, std::string("是否查看错误日志？"));
+    QCOMPARE(shown[2].caption, std::string("提示"));
+    QCOMPARE(shown[2].buttons, MessageButtons::YesNo);
     QVERIFY(opened.empty());
     QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
     QCOMPARE(
@@ -160,7 +164,7 @@ void ConversionThroughTheButtonTests::yesOpensTheLog()
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
     std::vector<std::string> opened;
     DesktopServices::SetOpenerForTesting([&](const std::string& path) { opened.push_back(path); });
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::Yes});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::Yes});
 
     QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
 
@@ -182,13 +186,13 @@ void ConversionThroughTheButtonTests::closingDuringARunWaitsForItsEnd()
             visibleAfterClose = m_dialog->isVisible();
         }
     };
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No});
 
     QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
 
     QVERIFY(visibleAfterClose);
     QCOMPARE(recorder.painted.back(), 100);
-    QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(3));
     QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_comments"), std::string("1"));
@@ -204,13 +208,13 @@ void ConversionThroughTheButtonTests::noSecondRunStartsInsideARun()
         if (value == 80)
             m_dialog->ConversionPage().OnConvert();
     };
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No});
 
     QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
 
-    // One pass through the milestones, one completion and one question.
+    // One pass through the milestones, one question before, one completion and one after.
     QCOMPARE(recorder.painted, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
-    QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(3));
 }
 
 void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheyStand()
@@ -223,7 +227,7 @@ void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheySt
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
     auto* button = Find<QPushButton>(m_dialog, "convertButton");
     PaintRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No});
     QTest::mouseClick(button, Qt::LeftButton);
 
     // The next run takes the fields as they are now, and starts again from 0.
@@ -231,11 +235,11 @@ void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheySt
         ->setText(QString::fromStdString(secondTarget.Name()));
     Find<QLineEdit>(m_dialog, "targetPrefix")->setText(QStringLiteral("blog_"));
     recorder.painted.clear();
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No});
     QTest::mouseClick(button, Qt::LeftButton);
 
     QCOMPARE(recorder.painted, (std::vector<int>{0, 10, 20, 30, 50, 60, 80, 90, 100}));
-    QCOMPARE(DesktopServices::Shown().size(), std::size_t(4));
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(6));
     QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents"), std::string("1"));
     QCOMPARE(secondTarget.Scalar("SELECT group_concat(title) FROM blog_contents"),
              std::string("你好 Qt"));
@@ -256,12 +260,12 @@ INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌�
 )SQL");
     FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No});
 
     QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
 
     // Every row written; the rest of the message names the backup of the target's old rows.
-    const std::string& done = DesktopServices::Shown().front().text;
+    const std::string& done = DesktopServices::Shown()[1].text;
     QVERIFY2(done.rfind("转换完成。\n", 0) == 0 && done.find("未能写入") == std::string::npos,
              done.c_str());
     QCOMPARE(blog.target.Scalar("SELECT group_concat(concat(uid, ':', name, ':', screenName) "
@@ -272,6 +276,26 @@ INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌�
              std::string("1:post:1:0,2:post:2:0,3:attachment:2:2"));
     QCOMPARE(blog.target.Scalar("SELECT value FROM typecho_options WHERE name = 'title'"),
              std::string("桌面 &amp; 博客"));
+}
+
+void ConversionThroughTheButtonTests::noToTheQuestionLeavesTheTargetAsItWas()
+{
+    Blog blog;
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    const std::string before =
+        blog.target.Scalar("SELECT group_concat(concat(cid, ' ', title)) FROM typecho_contents");
+    DesktopServices::SetNextAnswers({MessageAnswer::No, MessageAnswer::Ok});
+
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+
+    const auto& shown = DesktopServices::Shown();
+    QCOMPARE(shown.size(), std::size_t(2));
+    QCOMPARE(shown[0].buttons, MessageButtons::YesNoDefaultNo);
+    QCOMPARE(shown[1].text, std::string("已取消，目标数据库没有改变。"));
+    QCOMPARE(
+        blog.target.Scalar("SELECT group_concat(concat(cid, ' ', title)) FROM typecho_contents"),
+        before);
 }
 
 void ConversionThroughTheButtonTests::portOutsideTheRangeIsRefusedBeforeConnecting()

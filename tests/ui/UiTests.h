@@ -67,6 +67,7 @@ private slots:
     void noSecondRunStartsInsideARun();
     void twoPressesMakeTwoRunsWithTheFieldsAsTheyStand();
     void authorsSettingsAndAttachmentsArriveThroughTheButton();
+    void noToTheQuestionLeavesTheTargetAsItWas();
     void portOutsideTheRangeIsRefusedBeforeConnecting();
 
 private:
