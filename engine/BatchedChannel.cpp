@@ -67,8 +67,10 @@ public:
                 statements.push_back(request.statement);
         }
         std::vector<const sql::InsertTemplate*> done;
+        const sql::InsertTemplate* writing = nullptr;
         try {
             for (const sql::InsertTemplate* statement : statements) {
+                writing = statement;
                 std::vector<std::size_t> rows;
                 for (std::size_t i = 0; i < pending_.size(); ++i) {
                     if (pending_[i].statement == statement && pending_[i].skipLine.empty())
@@ -83,8 +85,9 @@ public:
                 done.push_back(statement);
             }
         } catch (const WritePhaseStop&) {
-            // The tables already committed stay; the open one went with its transaction.
-            Report(done);
+            // The tables already committed stay; the open one went with its transaction,
+            // unless it has none: then the rows it took stay too, and are reported.
+            Report(done, writing != nullptr && !KnownTransactional(*writing) ? writing : nullptr);
             throw;
         }
         Report(statements);
@@ -97,16 +100,36 @@ private:
         std::string error;
     };
 
+    /// Whether the table of the rows that use \a statement was found to have transactions;
+    /// true when it was never asked.
+    bool KnownTransactional(const sql::InsertTemplate& statement) const
+    {
+        for (const InsertRequest& request : pending_) {
+            if (request.statement != &statement)
+                continue;
+            const auto known = transactional_.find(request.table);
+            return known == transactional_.end() || known->second;
+        }
+        return true;
+    }
+
     /// Reports the outcomes of the rows that use one of \a statements and of the skipped
-    /// rows, in submission order, then forgets every pending row.
-    void Report(const std::vector<const sql::InsertTemplate*>& statements)
+    /// rows, in submission order, then forgets every pending row. Of the rows that use
+    /// \a partial (a table without transactions the phase stopped in), those sent so far.
+    void Report(const std::vector<const sql::InsertTemplate*>& statements,
+                const sql::InsertTemplate* partial = nullptr)
     {
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             const InsertRequest& request = pending_[i];
             if (!request.skipLine.empty())
                 outcomes_.Skipped(request);
-            else if (std::find(statements.begin(), statements.end(), request.statement) ==
-                     statements.end())
+            else if (partial != nullptr && request.statement == partial) {
+                if (events_[i].inserted)
+                    outcomes_.Succeeded(request);
+                else if (!events_[i].error.empty())
+                    outcomes_.Failed(request, events_[i].error);
+            } else if (std::find(statements.begin(), statements.end(), request.statement) ==
+                       statements.end())
                 continue;
             else if (events_[i].inserted)
                 outcomes_.Succeeded(request);

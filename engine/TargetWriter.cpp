@@ -212,10 +212,12 @@ private:
         report_[TargetTable::Users] =
             WriteUsers(connection_, writePrefix_, snapshot_.site, authors_, log_);
 
-        for (std::size_t i = 0; i < snapshot_.postRows.size(); ++i) {
-            const PostRow post = snapshot_.postRows[i];
-            Submit(ContentInsert(post, i));
-            if (HasCategory(post))
+        for (std::size_t i = 0; i < snapshot_.postRows.size(); ++i)
+            Submit(ContentInsert(snapshot_.postRows[i], i));
+        channel_->Flush();
+        // A link only for a post that is there; the post's own line tells why it is not.
+        for (const PostRow& post : snapshot_.postRows) {
+            if (HasCategory(post) && state_.PostWasWritten(ValueText(post[column::kGid])))
                 Submit(CategoryLink(post));
         }
         channel_->Flush();

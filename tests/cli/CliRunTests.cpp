@@ -119,7 +119,8 @@ TEST_F(CliRun, RowsTheTargetRejectsGiveStatusOneAndTheSummaryCountsThem)
               (Fields{"typecho_comments", "3", "2", "0", "1"}));
     const Fields total = Row(result.out, "合计");
     ASSERT_EQ(total.size(), 6u) << result.out;
-    EXPECT_EQ(Fields(total.begin(), total.begin() + 5), (Fields{"合计", "13", "11", "1", "1"}));
+    // The failed post's category link is not written, nor counted.
+    EXPECT_EQ(Fields(total.begin(), total.begin() + 5), (Fields{"合计", "12", "10", "1", "1"}));
     EXPECT_THAT(result.err, HasSubstr("进度   0%"));
     EXPECT_THAT(result.err, HasSubstr("进度 100%  完成"));
     EXPECT_THAT(result.err, HasSubstr("转换完成。\n有2条记录未能写入目标数据库"));

@@ -132,7 +132,8 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
     EXPECT_EQ(lines[3], "typecho_contents 3 2 1 0 1 True");
     EXPECT_EQ(lines[5], "typecho_comments 2 1 0 1 0 True");
     EXPECT_EQ(lines[6], "typecho_users 0 0 0 0 0 True");
-    EXPECT_EQ(lines[8], "totals 9 7 1 1 1");
+    // The failed post's category link is not written, nor counted.
+    EXPECT_EQ(lines[8], "totals 8 6 1 1 1");
     EXPECT_THAT(ReadFile(json), Not(HasSubstr(page_.target.password)));
     RemoveFolder(folder);
 }

@@ -5,10 +5,12 @@
 #include "engine/UndoRun.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mysql++/mysql++.h>
+#include <thread>
 #include <unistd.h>
 
 using ::testing::StartsWith;
@@ -245,6 +247,68 @@ TEST_F(AllOrNothing, TheQuestionTellsWhatTheTargetHoldsAndNoChangesNothing)
     page_.confirmAnswer = MessageAnswer::No;
     EXPECT_EQ(RunConversion(page_, answered).ending, RunEnding::Completed);
     EXPECT_TRUE(page_.questions.empty());
+}
+
+TEST_F(AllOrNothing, AStopInMyIsamTablesWithoutCreateRightsIsToldAndCountsWhatIsThere)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget("MyISAM");
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES (1, 'a', 1, '', '', 'a');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
+  SELECT seq, 1, 0, 1, 'p', 'c' FROM seq_1_to_500
+)SQL");
+    // The comment 250 waits for a lock this session holds; then the run's connection is cut.
+    const std::string hold = "larchway-hold-" + target_->Name();
+    const std::unique_ptr<mysqlpp::Connection> holder = ConnectToTestServer(target_->Name());
+    {
+        mysqlpp::Query query = holder->query();
+        query << "SELECT GET_LOCK('" << hold << "', 0)";
+        query.store();
+    }
+    target_->Execute("CREATE TRIGGER hold_comment BEFORE INSERT ON typecho_comments FOR EACH ROW "
+                     "SET @held = IF(NEW.coid = 250, GET_LOCK('" +
+                     hold + "', 60), 0)");
+    UseAccountWith("SELECT, INSERT, UPDATE, DELETE");
+
+    RunOptions dryRun;
+    dryRun.dryRun = true;
+    const RunOutcome planned = RunConversion(page_, dryRun);
+    ASSERT_TRUE(planned.plan);
+    EXPECT_TRUE(planned.plan->stopCannotBeUndone);
+    EXPECT_THAT(HoldingsText(*planned.plan, target_->Name(), "typecho_"),
+                testing::HasSubstr("注意：目标表不支持事务，且数据库用户没有建表权限"));
+
+    std::thread cutter([this] {
+        for (int i = 0; i < 1000; ++i) {
+            // Inside the trigger the session shows the trigger's definer and statement.
+            const Rows waiting =
+                target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE state = "
+                               "'User lock' AND info LIKE 'SET @held%'");
+            if (!waiting.empty()) {
+                target_->Execute("KILL CONNECTION " + waiting[0][0]);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    page_.ClearRecords();
+    const RunOutcome outcome = Run(WriteMode::Batched);
+    cutter.join();
+    {
+        mysqlpp::Query query = holder->query();
+        query << "SELECT RELEASE_LOCK('" << hold << "')";
+        query.store();
+    }
+
+    EXPECT_EQ(outcome.ending, RunEnding::WriteStopped);
+    EXPECT_FALSE(outcome.report.nothingKept);
+    // What the summary calls written is what the tables hold.
+    EXPECT_EQ(std::to_string(outcome.report[TargetTable::Comments].written),
+              target_->Scalar("SELECT count(*) FROM typecho_comments"));
+    EXPECT_EQ(outcome.report[TargetTable::Comments].written, 249u);
+    EXPECT_EQ(std::to_string(outcome.report[TargetTable::Contents].written),
+              target_->Scalar("SELECT count(*) FROM typecho_contents"));
 }
 
 TEST_F(AllOrNothing, ASmallPacketLimitConvertsAndItsBackupRestores)

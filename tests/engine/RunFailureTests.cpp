@@ -173,13 +173,14 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, ip) VALUES
     const RunOutcome outcome = Run();
 
     // A title the target cannot hold fails its post (the session is strict even on a table
-    // without transactions), but the post's category link is still written.
+    // without transactions), and with it the post's category link, which would point at
+    // nothing.
     EXPECT_EQ(LogText(),
               "插入表typecho_contents出错，错误Data too long for column 'title' at row 1\n"
               "插入表typecho_comments出错，错误Data too long for column 'ip' at row 1\n");
     EXPECT_EQ(target_->Query("SELECT cid FROM typecho_contents ORDER BY cid"),
               (Rows{{"1"}, {"3"}}));
-    EXPECT_EQ(Relationships(), (Rows{{"1", "1"}, {"1", "3"}, {"2", "1"}, {"3", "2"}}));
+    EXPECT_EQ(Relationships(), (Rows{{"1", "1"}, {"1", "3"}, {"3", "2"}}));
     EXPECT_EQ(target_->Query("SELECT mid, `count` FROM typecho_metas WHERE type = 'tag'"),
               (Rows{{"2", "1"}, {"3", "1"}}));
     EXPECT_EQ(target_->Query("SELECT coid FROM typecho_comments"), (Rows{{"2"}}));
