@@ -319,7 +319,8 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     const auto writeStart = Clock::now();
     outcome.report =
         WriteTarget(connection, target.tablePrefix, snapshot, log, progress, options.writeMode,
-                    options.urlRewrites, options.cancel, quotingConnection, outcome.road);
+                    options.urlRewrites, options.cancel, quotingConnection, outcome.road,
+                    [&page](const ProgressDetail& detail) { page.ShowProgressDetail(detail); });
     outcome.writeSeconds = SecondsSince(writeStart);
     log.ShowTablesAs(std::string(), std::string());
     if (outcome.road == WriteRoad::NewTables) {

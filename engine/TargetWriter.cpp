@@ -7,6 +7,7 @@
 #include "engine/ConversionLog.h"
 #include "engine/HtmlEscape.h"
 #include "engine/InsertChannel.h"
+#include "engine/Messages.h"
 #include "engine/Milestones.h"
 #include "engine/NullAsEmpty.h"
 #include "engine/PostStatus.h"
@@ -22,7 +23,9 @@
 #include "engine/WritePhaseGuard.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -55,8 +58,11 @@ class WriteState final : public InsertOutcomes
 {
 public:
     WriteState(const std::string& prefix, ConversionLog& log, WriteReport& report,
-               const std::atomic<bool>* cancel)
-        : prefix_(prefix), log_(log), report_(report), cancel_(cancel)
+               const std::atomic<bool>* cancel,
+               const std::function<void(const ProgressDetail&)>& detail,
+               const std::array<std::size_t, kTargetTableCount>& totals)
+        : prefix_(prefix), log_(log), report_(report), cancel_(cancel), detail_(detail),
+          totals_(totals)
     {
     }
 
@@ -69,6 +75,7 @@ public:
     void Succeeded(const InsertRequest& request) override
     {
         ++report_[request.table].written;
+        Tick(request.table);
         const RowFacts& facts = request.facts;
         if (!facts.writtenLine.empty())
             log_.Write(facts.writtenLine);
@@ -97,12 +104,14 @@ public:
     void Failed(const InsertRequest& request, const std::string& error) override
     {
         ++report_[request.table].failed;
+        Tick(request.table);
         log_.Write(FormatText(request.failureFormat, {prefix_, error}));
     }
 
     void Skipped(const InsertRequest& request) override
     {
         ++report_[request.table].skipped;
+        Tick(request.table);
         log_.Write(request.skipLine);
     }
 
@@ -121,10 +130,45 @@ public:
     }
 
 private:
+    /// Tells how far the table is, at its last row and otherwise a few times a second.
+    void Tick(TargetTable table)
+    {
+        if (!detail_)
+            return;
+        const TableReport& rows = report_[table];
+        const std::size_t done = rows.written + rows.failed + rows.skipped;
+        const std::size_t total = std::max(done, totals_[static_cast<std::size_t>(table)]);
+        const auto now = std::chrono::steady_clock::now();
+        if (done != total && now - lastDetail_ < std::chrono::milliseconds(200))
+            return;
+        lastDetail_ = now;
+        detail_(ProgressDetail{TableMilestone(table), message::kWritingTableStep,
+                               prefix_ + TargetTableName(table), done, total});
+    }
+
+    /// The milestone that the writing of a table leads to.
+    static int TableMilestone(TargetTable table)
+    {
+        switch (table) {
+        case TargetTable::Metas:
+            return kCategoriesWritten;
+        case TargetTable::Contents:
+        case TargetTable::Users:
+            return kPostsWritten;
+        case TargetTable::Relationships:
+            return kTagsWritten;
+        default:
+            return kDone;
+        }
+    }
+
     const std::string& prefix_;
     ConversionLog& log_;
     WriteReport& report_;
     const std::atomic<bool>* cancel_;
+    const std::function<void(const ProgressDetail&)>& detail_;
+    const std::array<std::size_t, kTargetTableCount> totals_;
+    std::chrono::steady_clock::time_point lastDetail_{};
     std::unordered_set<std::string> writtenPosts_;
     std::unordered_set<std::string> privatePosts_;
     std::unordered_set<std::string> writtenCategories_;
@@ -137,11 +181,13 @@ public:
                  const SourceSnapshot& snapshot, ConversionLog& log,
                  const ProgressFunction& progress, WriteMode mode,
                  const std::vector<UrlRewriteRule>& urlRewrites, const std::atomic<bool>* cancel,
-                 mysqlpp::Connection* quoting, WriteRoad road)
+                 mysqlpp::Connection* quoting, WriteRoad road,
+                 const std::function<void(const ProgressDetail&)>& detail)
         : connection_(connection), query_(connection.query()), prefix_(prefix),
           writePrefix_(road == WriteRoad::NewTables ? NewTablePrefix(prefix) : prefix), road_(road),
           snapshot_(snapshot), log_(log), progress_(progress), authors_(snapshot.site),
-          rewriter_(urlRewrites), state_(prefix, log, report_, cancel),
+          rewriter_(urlRewrites),
+          state_(prefix, log, report_, cancel, detail, ExpectedRows(snapshot)),
           channel_(mode == WriteMode::Batched
                        ? MakeBatchedChannel(connection, quoting, query_, writePrefix_, state_,
                                             road == WriteRoad::OneTransaction)
@@ -520,11 +566,11 @@ WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tabl
                         const ProgressFunction& progress, WriteMode mode,
                         const std::vector<UrlRewriteRule>& urlRewrites,
                         const std::atomic<bool>* cancel, mysqlpp::Connection* quoting,
-                        WriteRoad road)
+                        WriteRoad road, const std::function<void(const ProgressDetail&)>& detail)
 {
     for (int attempt = 1;; ++attempt) {
         TargetWriter writer(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites,
-                            cancel, quoting, road);
+                            cancel, quoting, road, detail);
         WriteReport report = writer.Run();
         if (writer.Undone().empty())
             return report;

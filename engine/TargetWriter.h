@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ConversionPage.h"
 #include "engine/SourceReader.h"
 #include "engine/SourceSnapshot.h"
 #include "engine/UrlRewrite.h"
@@ -7,6 +8,7 @@
 #include "engine/WriteReport.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,14 +28,17 @@ class ConversionLog;
 /// (see WriteReport's deleteError and stopped). \a urlRewrites apply to post texts and
 /// attachment paths. In batched mode, \a quoting (a second connection to the target, see
 /// MakeBatchedChannel) lets the next statement be built while the server runs the current one.
-/// Log lines name the live tables (\a tablePrefix). Library exceptions pass through to the run.
+/// Log lines name the live tables (\a tablePrefix). \a detail hears, a few times a second at
+/// most, how many of each table's rows have been reported. Library exceptions pass through to
+/// the run.
 WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                         const SourceSnapshot& snapshot, ConversionLog& log,
                         const ProgressFunction& progress, WriteMode mode = WriteMode::RowByRow,
                         const std::vector<UrlRewriteRule>& urlRewrites = {},
                         const std::atomic<bool>* cancel = nullptr,
                         mysqlpp::Connection* quoting = nullptr,
-                        WriteRoad road = WriteRoad::OneTransaction);
+                        WriteRoad road = WriteRoad::OneTransaction,
+                        const std::function<void(const ProgressDetail&)>& detail = {});
 
 /// The decimal count that a post's comment-count text holds, or 0 when the text is missing
 /// or is not a plain decimal number.

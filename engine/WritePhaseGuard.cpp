@@ -17,7 +17,8 @@ bool Run(mysqlpp::Query& query, const std::string& statement)
     return query.errnum() == 0;
 }
 
-/// The rows a whole write phase submits to each table.
+} // namespace
+
 std::array<std::size_t, kTargetTableCount> ExpectedRows(const SourceSnapshot& snapshot)
 {
     std::array<std::size_t, kTargetTableCount> rows{};
@@ -35,8 +36,6 @@ std::array<std::size_t, kTargetTableCount> ExpectedRows(const SourceSnapshot& sn
     at(TargetTable::Comments) = snapshot.commentRows.num_rows();
     return rows;
 }
-
-} // namespace
 
 bool DeleteTargetRows(mysqlpp::Query& query, const std::string& prefix, WriteReport& report,
                       ConversionLog& log, bool ownTransaction)

@@ -19,6 +19,9 @@ class ConversionLog;
 bool DeleteTargetRows(mysqlpp::Query& query, const std::string& prefix, WriteReport& report,
                       ConversionLog& log, bool ownTransaction = true);
 
+/// The rows a whole write phase submits to each table, at most.
+std::array<std::size_t, kTargetTableCount> ExpectedRows(const SourceSnapshot& snapshot);
+
 /// Whether every table a run changes behind \a prefix keeps its rows in transactions, so that
 /// a rollback undoes every row written.
 bool TablesAreTransactional(mysqlpp::Query& query, const std::string& prefix);

@@ -4,6 +4,7 @@
 #include "RunFixture.h"
 #include "engine/UndoRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -337,6 +338,15 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
         EXPECT_EQ(outcome.ending, RunEnding::Completed) << page_.messages[0].text;
         EXPECT_EQ(outcome.report.RowsNotWritten(), 0u);
         EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "600");
+        // Each table's progress ends at its last row, named as the operator knows it.
+        const auto last = std::find_if(
+            page_.details.rbegin(), page_.details.rend(),
+            [](const ProgressDetail& detail) { return detail.table == "typecho_comments"; });
+        ASSERT_NE(last, page_.details.rend());
+        EXPECT_EQ(last->step, "写入表");
+        EXPECT_EQ(last->position, 100);
+        EXPECT_EQ(last->done, 600u);
+        EXPECT_EQ(last->total, 600u);
         if (firstBackup.empty())
             firstBackup = outcome.backupPath;
     }

@@ -32,6 +32,7 @@ public:
     std::vector<int> positions;
     std::vector<Message> messages;
     std::vector<Message> questions; ///< asked before the target is replaced
+    std::vector<ProgressDetail> details;
     std::vector<std::string> opened;
     int sourceReads = 0;
     int targetReads = 0;
@@ -55,6 +56,7 @@ public:
         if (action != atProgress.end())
             action->second();
     }
+    void ShowProgressDetail(const ProgressDetail& detail) override { details.push_back(detail); }
     MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                              MessageButtons buttons) override
     {
@@ -76,6 +78,7 @@ public:
         positions.clear();
         messages.clear();
         questions.clear();
+        details.clear();
         opened.clear();
         logOpenAtMessage.clear();
         sourceReads = 0;
