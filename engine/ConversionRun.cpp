@@ -282,8 +282,12 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     // or makes the swap stop.
     const std::vector<std::string> liveBefore = LiveChecksums(query, target.tablePrefix);
     if (options.backup) {
-        const BackupResult backup = BackUpTarget(target, timeouts, FolderOf(outcome.logPath),
-                                                 TablesToBackUp(target.tablePrefix));
+        const BackupResult backup = BackUpTarget(
+            target, timeouts, FolderOf(outcome.logPath), TablesToBackUp(target.tablePrefix),
+            [&page](const std::string& table, std::size_t rows) {
+                page.ShowProgressDetail(ProgressDetail{
+                    kCategoriesWritten, message::kBackingUpTableStep, table, rows, 0});
+            });
         if (!backup.saved) {
             log.Write(FormatText(sql::kLogBackupFailed, {backup.path, backup.error}));
             return EndEarly(RunEnding::BackupFailed,

@@ -102,6 +102,8 @@ inline constexpr char kConfirmReplaceInPlace[] =
     "只能用备份文件恢复。确定要继续吗？";
 inline constexpr char kConfirmReplaceCaption[] = "确认替换目标数据库的内容";
 inline constexpr char kDeclined[] = "已取消，目标数据库没有改变。";
+// The step of ProgressDetail while the backup saves a table's rows (no total).
+inline constexpr char kBackingUpTableStep[] = "备份表";
 // The step of ProgressDetail while a table's rows are written.
 inline constexpr char kWritingTableStep[] = "写入表";
 // The backup file, the database, the backup file.

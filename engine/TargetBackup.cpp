@@ -21,6 +21,8 @@ namespace {
 // Statements stay well below the mariadb client's default packet limit (16 MB), and below the
 // server's own limit, so that the file restores on the server it came from.
 constexpr std::size_t kStatementBytes = 512 * 1024;
+// How often the progress hears of a table's rows.
+constexpr std::size_t kRowsPerProgress = 5000;
 // Room for the protocol's bytes; at most a quarter of a small limit.
 constexpr std::size_t kPacketReserve = 16 * 1024;
 
@@ -108,7 +110,7 @@ private:
 /// Writes one table's rows as multi-row inserts. Returns false with \a error set when the
 /// server or the file fails.
 bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::string& table,
-               std::size_t statementLimit, std::string& error)
+               std::size_t statementLimit, const BackupProgress& progress, std::string& error)
 {
     mysqlpp::Query query = connection.query();
     query << FormatText(sql::kSelectWholeTable, {Identifier(table)});
@@ -124,7 +126,10 @@ bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::str
 
     std::string statement;
     std::string escaped;
+    std::size_t saved = 0;
     while (const mysqlpp::Row row = rows.fetch_row()) {
+        if (progress && ++saved % kRowsPerProgress == 0)
+            progress(table, saved);
         std::string values = "(";
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i)
@@ -150,6 +155,8 @@ bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::str
         error = connection.error();
         return false;
     }
+    if (progress)
+        progress(table, saved);
     return statement.empty() || file.Write(statement + ";\n", error);
 }
 
@@ -166,7 +173,8 @@ std::string LocalTimeStamp()
 } // namespace
 
 BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string& folder,
-                              const std::string& database, const std::vector<std::string>& tables)
+                              const std::string& database, const std::vector<std::string>& tables,
+                              const BackupProgress& progress)
 {
     BackupResult result;
     BackupFile file;
@@ -182,7 +190,7 @@ BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string
     bool ok = file.Write(header, result.error);
     const std::size_t statementLimit = StatementLimit(connection);
     for (std::size_t i = 0; ok && i < tables.size(); ++i)
-        ok = SaveTable(connection, file, tables[i], statementLimit, result.error);
+        ok = SaveTable(connection, file, tables[i], statementLimit, progress, result.error);
     ok = ok && file.Write(sql::kBackupEnd, result.error) && file.Finish(result.error);
     if (!ok) {
         ::unlink(result.path.c_str());
@@ -193,7 +201,8 @@ BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string
 }
 
 BackupResult BackUpTarget(const ConnectionSettings& target, const ConnectionTimeouts& timeouts,
-                          const std::string& folder, const std::vector<std::string>& tables)
+                          const std::string& folder, const std::vector<std::string>& tables,
+                          const BackupProgress& progress)
 {
     ConnectionSettings settings = target;
     settings.charset = "utf8mb4";
@@ -201,7 +210,7 @@ BackupResult BackUpTarget(const ConnectionSettings& target, const ConnectionTime
     BackupResult result;
     if (!ConnectToServer(connection, settings, message::kTargetSide, timeouts, result.error))
         return result;
-    return SaveTargetBackup(connection, folder, target.database, tables);
+    return SaveTargetBackup(connection, folder, target.database, tables, progress);
 }
 
 } // namespace larchway

@@ -347,8 +347,16 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
         EXPECT_EQ(last->position, 100);
         EXPECT_EQ(last->done, 600u);
         EXPECT_EQ(last->total, 600u);
-        if (firstBackup.empty())
+        if (firstBackup.empty()) {
             firstBackup = outcome.backupPath;
+            // The backup told how far it was: the installer's comment and the 200 old ones.
+            const auto saved = std::find_if(
+                page_.details.begin(), page_.details.end(), [](const ProgressDetail& detail) {
+                    return detail.step == "备份表" && detail.table == "typecho_comments";
+                });
+            ASSERT_NE(saved, page_.details.end());
+            EXPECT_EQ(saved->done, 201u);
+        }
     }
 
     const TestServer server = TestServer::FromEnvironment();
