@@ -327,6 +327,21 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
                     [&page](const ProgressDetail& detail) { page.ShowProgressDetail(detail); });
     outcome.writeSeconds = SecondsSince(writeStart);
     log.ShowTablesAs(std::string(), std::string());
+    // Tables without transactions keep what a stopped phase wrote: the backup puts them back.
+    WriteReport& report = outcome.report;
+    if (report.stopped && !report.nothingKept && !outcome.backupPath.empty()) {
+        const std::string error = RestoreTargetBackup(target, timeouts, outcome.backupPath);
+        if (error.empty()) {
+            log.Write(FormatText(sql::kLogBackupRestored, {outcome.backupPath}));
+            report.nothingKept = true;
+            for (TableReport& table : report.tables) {
+                table.unsent += table.written;
+                table.written = 0;
+            }
+        } else {
+            log.Write(FormatText(sql::kLogBackupNotRestored, {outcome.backupPath, error}));
+        }
+    }
     if (outcome.road == WriteRoad::NewTables) {
         std::optional<Ending> swapEnding =
             SwapOrDrop(connection, target.tablePrefix, liveBefore, outcome, log);

@@ -92,7 +92,7 @@ inline constexpr char kTargetNotFresh[] =
     "（账户保留）。";
 inline constexpr char kStopCannotBeUndone[] =
     "\n注意：目标表不支持事务，且数据库用户没有建表权限（CREATE、DROP、ALTER），转换中途停止时"
-    "服务器无法撤销已写入的内容，只能用备份文件恢复。";
+    "服务器无法撤销已写入的内容：程序会用备份文件恢复转换前的内容（不备份时无法恢复）。";
 // The holdings text.
 inline constexpr char kConfirmReplace[] =
     "%s\n转换将替换这些内容。替换下来的表会保留到下一次转换，可以撤销。确定要继续吗？";

@@ -247,6 +247,12 @@ inline constexpr char kLogTargetChanged[] =
     "转换期间目标表%s被写入；转换已停止，新表已删除，目标数据库没有改变\n";
 // The server's error.
 inline constexpr char kLogSwapFailed[] = "用新表替换目标表出错，错误%s；目标数据库没有改变\n";
+// The backup file.
+inline constexpr char kLogBackupRestored[] =
+    "目标表不支持事务：已用备份文件%s恢复转换前的内容，目标数据库没有改变\n";
+// The backup file, the error.
+inline constexpr char kLogBackupNotRestored[] =
+    "目标表不支持事务，用备份文件%s恢复出错：%s；目标数据库中保留了已写入的行\n";
 // The number of rows not written.
 inline constexpr char kLogInterruptedNothingKept[] =
     "转换被中断：目标数据库没有改变；有%s行没有写入目标数据库\n";

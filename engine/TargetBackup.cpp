@@ -12,6 +12,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace larchway {
@@ -211,6 +213,39 @@ BackupResult BackUpTarget(const ConnectionSettings& target, const ConnectionTime
     if (!ConnectToServer(connection, settings, message::kTargetSide, timeouts, result.error))
         return result;
     return SaveTargetBackup(connection, folder, target.database, tables, progress);
+}
+
+std::string RestoreTargetBackup(const ConnectionSettings& target,
+                                const ConnectionTimeouts& timeouts, const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::strerror(errno);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    std::string error;
+    ConnectionSettings settings = target;
+    settings.charset = "utf8mb4";
+    mysqlpp::Connection connection(false);
+    if (!ConnectToServer(connection, settings, message::kTargetSide, timeouts, error))
+        return error;
+    // Values are escaped, so a line break inside one is written as \n: every statement of the
+    // file ends with ";" at a line's end, and nothing else does.
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = text.find(";\n", from);
+        const std::string statement =
+            text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        from = end == std::string::npos ? text.size() : end + 2;
+        // Comment lines lead the first statement; the server skips them.
+        if (statement.find_first_not_of(" \n") == std::string::npos)
+            continue;
+        mysqlpp::Query query = connection.query();
+        query.execute(statement.data(), statement.size());
+        if (query.errnum() != 0)
+            return query.error();
+    }
+    return std::string();
 }
 
 } // namespace larchway

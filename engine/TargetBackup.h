@@ -35,4 +35,10 @@ BackupResult BackUpTarget(const ConnectionSettings& target, const ConnectionTime
                           const std::string& folder, const std::vector<std::string>& tables,
                           const BackupProgress& progress = {});
 
+/// Runs the backup file at \a path on a connection of its own to \a target, as
+/// `mariadb DATABASE < FILE` would, putting the saved rows back. Returns the error, empty when
+/// every statement ran.
+std::string RestoreTargetBackup(const ConnectionSettings& target,
+                                const ConnectionTimeouts& timeouts, const std::string& path);
+
 } // namespace larchway

@@ -280,36 +280,56 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
     EXPECT_THAT(HoldingsText(*planned.plan, target_->Name(), "typecho_"),
                 testing::HasSubstr("注意：目标表不支持事务，且数据库用户没有建表权限"));
 
-    std::thread cutter([this] {
-        for (int i = 0; i < 1000; ++i) {
-            // Inside the trigger the session shows the trigger's definer and statement.
-            const Rows waiting =
-                target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE state = "
-                               "'User lock' AND info LIKE 'SET @held%'");
-            if (!waiting.empty()) {
-                target_->Execute("KILL CONNECTION " + waiting[0][0]);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Twice: without a backup the summary counts what the stop left; with one, the run puts
+    // it back by itself.
+    for (const bool withBackup : {false, true}) {
+        SCOPED_TRACE(withBackup ? "backup" : "no backup");
+        const Rows before = AllChecksums();
+        if (withBackup) {
+            mysqlpp::Query query = holder->query();
+            query << "SELECT GET_LOCK('" << hold << "', 0)";
+            query.store();
         }
-    });
-    page_.ClearRecords();
-    const RunOutcome outcome = Run(WriteMode::Batched);
-    cutter.join();
-    {
-        mysqlpp::Query query = holder->query();
-        query << "SELECT RELEASE_LOCK('" << hold << "')";
-        query.store();
-    }
+        std::thread cutter([this] {
+            for (int i = 0; i < 1000; ++i) {
+                // Inside the trigger the session shows the trigger's definer and statement.
+                const Rows waiting =
+                    target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE state = "
+                                   "'User lock' AND info LIKE 'SET @held%'");
+                if (!waiting.empty()) {
+                    target_->Execute("KILL CONNECTION " + waiting[0][0]);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        page_.ClearRecords();
+        backup_ = withBackup;
+        const RunOutcome outcome = Run(WriteMode::Batched);
+        cutter.join();
+        {
+            mysqlpp::Query query = holder->query();
+            query << "SELECT RELEASE_LOCK('" << hold << "')";
+            query.store();
+        }
 
-    EXPECT_EQ(outcome.ending, RunEnding::WriteStopped);
-    EXPECT_FALSE(outcome.report.nothingKept);
-    // What the summary calls written is what the tables hold.
-    EXPECT_EQ(std::to_string(outcome.report[TargetTable::Comments].written),
-              target_->Scalar("SELECT count(*) FROM typecho_comments"));
-    EXPECT_EQ(outcome.report[TargetTable::Comments].written, 249u);
-    EXPECT_EQ(std::to_string(outcome.report[TargetTable::Contents].written),
-              target_->Scalar("SELECT count(*) FROM typecho_contents"));
+        EXPECT_EQ(outcome.ending, RunEnding::WriteStopped);
+        EXPECT_EQ(outcome.report.nothingKept, withBackup);
+        if (!withBackup) {
+            // What the summary calls written is what the tables hold.
+            EXPECT_EQ(outcome.report[TargetTable::Comments].written, 249u);
+            EXPECT_EQ(std::to_string(outcome.report[TargetTable::Comments].written),
+                      target_->Scalar("SELECT count(*) FROM typecho_comments"));
+            EXPECT_EQ(std::to_string(outcome.report[TargetTable::Contents].written),
+                      target_->Scalar("SELECT count(*) FROM typecho_contents"));
+        } else {
+            EXPECT_EQ(outcome.report[TargetTable::Comments].written, 0u);
+            EXPECT_EQ(AllChecksums(), before);
+            EXPECT_THAT(LogText(), testing::HasSubstr("目标表不支持事务：已用备份文件"));
+            ASSERT_FALSE(page_.messages.empty());
+            EXPECT_THAT(page_.messages[0].text, testing::HasSubstr("\n目标数据库没有改变。"));
+        }
+    }
 }
 
 TEST_F(AllOrNothing, ASmallPacketLimitConvertsAndItsBackupRestores)
