@@ -10,6 +10,7 @@
 #include "SummaryJson.h"
 #include "VerifyCommand.h"
 #include "Version.h"
+#include "engine/UndoRun.h"
 
 #include <istream>
 #include <iterator>
@@ -44,32 +45,6 @@ int ExitStatusFor(const RunOutcome& outcome, bool dryRun)
 }
 
 namespace {
-
-/// "p_metas、p_contents、p_relationships 和 p_comments": the tables a run empties.
-std::string EmptiedTableNames(const std::string& prefix)
-{
-    std::string names;
-    const std::size_t count = std::size(kEmptiedTables);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            names += i + 1 == count ? " 和 " : "、";
-        names += prefix + TargetTableName(kEmptiedTables[i]);
-    }
-    return names;
-}
-
-bool Confirmed(const CliOptions& options, std::istream& in, std::ostream& err)
-{
-    const std::string& p = options.target.tablePrefix;
-    err << "将清空目标数据库 " << options.target.database << " 中的表 " << EmptiedTableNames(p)
-        << "，再写入转换后的数据。\n"
-        << "源博客的作者账户将加入表 " << p << "users，站点设置将写入表 " << p << "options。\n"
-        << "继续吗？[y/N] " << std::flush;
-    std::string answer;
-    if (!std::getline(in, answer))
-        return false;
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "是";
-}
 
 std::string LogLine(const std::string& path, std::size_t lines)
 {
@@ -183,6 +158,13 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         return status;
     if (options.redirectsOnly)
         return WriteRedirects(options, err);
+    if (options.undo) {
+        ConnectionTimeouts timeouts;
+        timeouts.connectSeconds = options.connectTimeoutSeconds;
+        const UndoOutcome undo = UndoLastRun(options.target, timeouts);
+        err << undo.message << '\n';
+        return undo.undone ? kExitCompleted : kExitEndedEarly;
+    }
     // Opened before anything connects, so that a path that cannot be written costs no run.
     ReplacedFile summaryFile;
     if (std::string reason;
@@ -208,34 +190,21 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     runOptions.cancel = cancel;
     runOptions.siteRoot = options.siteRoot;
 
-    // A target file changes nothing of the user's until it is imported: no question.
-    if (terminal.inputIsTerminal && !options.yes && !options.dryRun &&
-        options.targetDumpPath.empty() && !Confirmed(options, in, err)) {
-        const char* declined = "已取消，没有连接任何数据库。";
-        err << declined << "\n";
-        RunOutcome nothing;
-        nothing.endingText = declined;
-        WriteSummaryJson(summaryFile, options,
-                         SummaryJson(nothing, "declined", kExitEndedEarly, options.dryRun,
-                                     options.target.tablePrefix),
-                         err);
-        return kExitEndedEarly;
-    }
-    // A signal during the question (a second one ends the program at once).
-    if (cancel && cancel->load()) {
-        err << "已中断，没有连接任何数据库。\n";
-        return kExitInterrupted;
-    }
+    // The run asks on the terminal once it knows what the target holds. A target file changes
+    // nothing of the user's until it is imported: no question.
+    runOptions.assumeYes = options.yes || !options.targetDumpPath.empty();
 
     DumpRoad dumps;
     if (const int status = PrepareDumpFiles(dumps, options, summaryFile, err, cancel); status >= 0)
         return status;
     runOptions.backup = options.backup;
 
-    CliPage page(options, err, terminal.errorIsTerminal);
+    CliPage page(options, err, terminal.errorIsTerminal, terminal.inputIsTerminal ? &in : nullptr);
     const RunOutcome outcome = RunConversion(page, runOptions);
     if (outcome.plan)
-        out << FormatPlan(*outcome.plan, options.target.tablePrefix);
+        out << FormatPlan(*outcome.plan, options.target.tablePrefix)
+            << HoldingsText(*outcome.plan, options.target.database, options.target.tablePrefix)
+            << '\n';
     else if (outcome.reachedTarget)
         out << FormatSummary(outcome, options.target.tablePrefix);
     if (outcome.verification)

@@ -190,6 +190,7 @@ ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::st
         {"--source-ssl", [&o] { o.source.tls = true; }},
         {"--target-ssl", [&o] { o.target.tls = true; }},
         {"--no-backup", [&o] { o.backup = false; }},
+        {"--undo", [&o] { o.undo = true; }},
         {"--row-by-row", [&o] { o.writeMode = WriteMode::RowByRow; }},
         {"--verify", [&o] { o.verify = true; }},
     };
@@ -339,6 +340,8 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
                  连接服务器最多等待 S 秒，1 到 3600（默认 10）
   --no-backup    不备份：清空目标表之前不保存它们原有的行（默认保存到日志
                  所在目录的 larchway-backup-数据库名-时间.sql）
+  --undo         不转换，只撤销上次转换：用一条 RENAME TABLE 把它替换下来的
+                 目标表换回（需要目标库的连接选项）；再执行一次即换回转换结果
   --row-by-row   逐行写入：每行一条语句，各自提交，慢得多。默认是批量写入：
                  多行插入，事务型表（InnoDB）每张表一个事务，结果与逐行写入
                  相同；非事务型表（如 MyISAM）仍逐行写入。只有在写某张表的
@@ -363,7 +366,8 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
                  写入日志目录中的 verify-log.txt，不覆盖转换的日志
   --site-root DIR
                  新 Typecho 网站的目录：校验时还检查每个附件的文件都在其中
-  --yes          不询问，直接开始（标准输入是终端时默认会先确认）
+  --yes          不询问，直接替换目标数据库的内容（默认在连接并检查目标库后，
+                 说明其现有内容并在终端上确认；没有终端又没有 --yes 时取消）
   --quiet        不显示进度
   -h, --help     显示本帮助
   --version      显示版本

@@ -48,6 +48,7 @@ struct CliOptions
     std::string targetDumpPath;
     bool verify = false;  ///< only compare the new blog with the old one; convert nothing
     std::string siteRoot; ///< the new blog's folder, where every upload's file must be
+    bool undo = false;    ///< put back the tables the last run replaced, and nothing else
 };
 
 inline constexpr char kRedirectsNginx[] = "nginx";

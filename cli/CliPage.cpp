@@ -57,8 +57,9 @@ std::string ProgressDetailText(const ProgressDetail& detail, double rowsPerSecon
 }
 
 CliPage::CliPage(const CliOptions& options, std::ostream& err, bool errIsTerminal,
-                 std::function<Clock::time_point()> clock)
-    : options_(options), err_(err), errIsTerminal_(errIsTerminal), clock_(std::move(clock))
+                 std::istream* terminalInput, std::function<Clock::time_point()> clock)
+    : options_(options), err_(err), terminalInput_(terminalInput), errIsTerminal_(errIsTerminal),
+      clock_(std::move(clock))
 {
 }
 
@@ -130,6 +131,13 @@ void CliPage::EndProgressLine()
     }
 }
 
+namespace {
+
+constexpr char kNoTerminalToConfirm[] =
+    "标准输入不是终端，无法确认是否替换目标数据库的内容，已取消。确认要替换时请加 --yes。";
+
+} // namespace
+
 MessageAnswer CliPage::MessageBox(const std::string& text, const std::string&,
                                   MessageButtons buttons)
 {
@@ -137,6 +145,22 @@ MessageAnswer CliPage::MessageBox(const std::string& text, const std::string&,
     if (buttons == MessageButtons::YesNo)
         return MessageAnswer::No;
     EndProgressLine();
+    // The question before the target is replaced: asked on the terminal, after the target
+    // was reached and inspected.
+    if (buttons == MessageButtons::YesNoDefaultNo) {
+        err_ << text << '\n';
+        if (terminalInput_ == nullptr) {
+            err_ << kNoTerminalToConfirm << '\n' << std::flush;
+            return MessageAnswer::No;
+        }
+        err_ << "[y/N] " << std::flush;
+        std::string answer;
+        if (!std::getline(*terminalInput_, answer))
+            return MessageAnswer::No;
+        return answer == "y" || answer == "Y" || answer == "yes" || answer == "是"
+                   ? MessageAnswer::Yes
+                   : MessageAnswer::No;
+    }
     err_ << text << '\n' << std::flush;
     return MessageAnswer::Ok;
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <string>
 
@@ -18,8 +19,11 @@ class CliPage final : public ConversionPage
 public:
     using Clock = std::chrono::steady_clock;
 
+    /// \a terminalInput, when standard input is a terminal, answers the question before the
+    /// target is replaced; without it the question is declined unless --yes answered it.
     /// \a clock tells the time for the rate and the time left (tests give their own).
     CliPage(const CliOptions& options, std::ostream& err, bool errIsTerminal,
+            std::istream* terminalInput = nullptr,
             std::function<Clock::time_point()> clock = Clock::now);
 
     ConnectionSettings ReadSourceSettings() override { return options_.source; }
@@ -38,6 +42,7 @@ private:
 
     const CliOptions& options_;
     std::ostream& err_;
+    std::istream* terminalInput_;
     bool errIsTerminal_;
     std::function<Clock::time_point()> clock_;
     bool progressLineOpen_ = false;

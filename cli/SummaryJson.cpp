@@ -148,6 +148,10 @@ const char* EndingName(RunEnding ending)
         return "write-stopped";
     case RunEnding::Interrupted:
         return "interrupted";
+    case RunEnding::TargetChanged:
+        return "target-changed";
+    case RunEnding::Declined:
+        return "declined";
     }
     return "exception";
 }

@@ -51,7 +51,7 @@ _larchway_cli()
         --target-host --target-port --target-user --target-socket --target-database
         --target-prefix --target-charset --target-defaults-file --target-ask-password
         --target-ssl --target-ssl-ca --target-dump
-        --log --summary-json --dry-run --connect-timeout --no-backup --row-by-row --batch --rewrite-url --redirects --redirects-file
+        --log --summary-json --dry-run --connect-timeout --no-backup --undo --row-by-row --batch --rewrite-url --redirects --redirects-file
         --redirects-only --redirects-base --verify --site-root
         --target-url-rewrite --yes --quiet -h --help --version"
     COMPREPLY=($(compgen -W "$flags" -- "$cur"))

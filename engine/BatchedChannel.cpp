@@ -19,7 +19,7 @@ namespace {
 // About 1 MB or 1,000 rows per statement; never more than the server accepts.
 constexpr std::size_t kTargetStatementBytes = 1024 * 1024;
 constexpr std::size_t kMaxRowsPerStatement = 1000;
-// Room for the statement head and the protocol's own bytes.
+// Room for the statement head and the protocol's own bytes; at most a quarter of a small limit.
 constexpr std::size_t kPacketReserve = 16 * 1024;
 // How often one table is written again after the server undid its transaction.
 constexpr int kTableAttempts = 3;
@@ -28,14 +28,16 @@ class BatchedChannel final : public InsertChannel
 {
 public:
     BatchedChannel(mysqlpp::Connection& connection, mysqlpp::Connection* quoting,
-                   mysqlpp::Query& query, const std::string& prefix, InsertOutcomes& outcomes)
+                   mysqlpp::Query& query, const std::string& prefix, InsertOutcomes& outcomes,
+                   bool outerTransaction)
         : query_(query), render_(quoting ? quoting->query() : connection.query()),
           quoting_(quoting != nullptr), outcomes_(outcomes), packetLimit_(MaxAllowedPacket(query)),
-          prefix_(prefix)
+          prefix_(prefix), outerTransaction_(outerTransaction)
     {
-        statementLimit_ = kTargetStatementBytes;
-        if (packetLimit_ > 2 * kPacketReserve)
-            statementLimit_ = std::min<std::size_t>(statementLimit_, packetLimit_ - kPacketReserve);
+        // Whatever the server's limit, a statement of several rows stays below it; a row
+        // that cannot fit alone is then a failure of its own (InsertText).
+        const std::size_t reserve = std::min(kPacketReserve, packetLimit_ / 4);
+        statementLimit_ = std::min(kTargetStatementBytes, packetLimit_ - reserve);
     }
 
     /// Keeps the row as its SQL text, one block instead of a library value per column, so
@@ -65,8 +67,10 @@ public:
                 statements.push_back(request.statement);
         }
         std::vector<const sql::InsertTemplate*> done;
+        const sql::InsertTemplate* writing = nullptr;
         try {
             for (const sql::InsertTemplate* statement : statements) {
+                writing = statement;
                 std::vector<std::size_t> rows;
                 for (std::size_t i = 0; i < pending_.size(); ++i) {
                     if (pending_[i].statement == statement && pending_[i].skipLine.empty())
@@ -81,8 +85,9 @@ public:
                 done.push_back(statement);
             }
         } catch (const WritePhaseStop&) {
-            // The tables already committed stay; the open one went with its transaction.
-            Report(done);
+            // The tables already committed stay; the open one went with its transaction,
+            // unless it has none: then the rows it took stay too, and are reported.
+            Report(done, writing != nullptr && !KnownTransactional(*writing) ? writing : nullptr);
             throw;
         }
         Report(statements);
@@ -95,16 +100,36 @@ private:
         std::string error;
     };
 
+    /// Whether the table of the rows that use \a statement was found to have transactions;
+    /// true when it was never asked.
+    bool KnownTransactional(const sql::InsertTemplate& statement) const
+    {
+        for (const InsertRequest& request : pending_) {
+            if (request.statement != &statement)
+                continue;
+            const auto known = transactional_.find(request.table);
+            return known == transactional_.end() || known->second;
+        }
+        return true;
+    }
+
     /// Reports the outcomes of the rows that use one of \a statements and of the skipped
-    /// rows, in submission order, then forgets every pending row.
-    void Report(const std::vector<const sql::InsertTemplate*>& statements)
+    /// rows, in submission order, then forgets every pending row. Of the rows that use
+    /// \a partial (a table without transactions the phase stopped in), those sent so far.
+    void Report(const std::vector<const sql::InsertTemplate*>& statements,
+                const sql::InsertTemplate* partial = nullptr)
     {
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             const InsertRequest& request = pending_[i];
             if (!request.skipLine.empty())
                 outcomes_.Skipped(request);
-            else if (std::find(statements.begin(), statements.end(), request.statement) ==
-                     statements.end())
+            else if (partial != nullptr && request.statement == partial) {
+                if (events_[i].inserted)
+                    outcomes_.Succeeded(request);
+                else if (!events_[i].error.empty())
+                    outcomes_.Failed(request, events_[i].error);
+            } else if (std::find(statements.begin(), statements.end(), request.statement) ==
+                       statements.end())
                 continue;
             else if (events_[i].inserted)
                 outcomes_.Succeeded(request);
@@ -206,6 +231,9 @@ private:
             std::string undone;
             if (WriteInTransaction(rows, undone))
                 return;
+            // Inside the whole phase's transaction, everything before this table went too.
+            if (outerTransaction_)
+                throw WholeTransactionUndone(undone);
             for (const std::size_t row : rows)
                 events_[row] = Outcome{false, undone};
             if (attempt == kTableAttempts)
@@ -243,7 +271,8 @@ private:
     /// in \a undone, when the server rolled the transaction back.
     bool WriteInTransaction(const std::vector<std::size_t>& rows, std::string& undone)
     {
-        Execute(sql::kStartTransaction);
+        if (!outerTransaction_)
+            Execute(sql::kStartTransaction);
         bool rolledBack = false;
         const std::string head = HeadFor(pending_[rows.front()]);
         // With a connection of its own for quoting, the next statement is built while the
@@ -311,6 +340,8 @@ private:
         }
         if (rolledBack)
             return false;
+        if (outerTransaction_)
+            return true;
 
         Execute(sql::kCommit);
         // A commit that fails keeps none of the table's rows.
@@ -320,11 +351,7 @@ private:
 
     std::string HeadFor(const InsertRequest& request) const
     {
-        std::string head = request.statement->head;
-        const std::size_t at = head.find("%0");
-        if (at != std::string::npos)
-            head.replace(at, 2, prefix_);
-        return head;
+        return HeadWithPrefix(*request.statement, prefix_);
     }
 
     bool InsertAlone(std::size_t row)
@@ -333,7 +360,7 @@ private:
         InsertRequest& request = pending_[row];
         if (request.renderedRow.empty())
             outcome.inserted =
-                InsertSingleRow(query_, loaded_, request, packetLimit_, outcome.error);
+                InsertSingleRow(query_, loaded_, request, prefix_, packetLimit_, outcome.error);
         else
             outcome.inserted = InsertText(HeadFor(request) + request.renderedRow, outcome.error);
         return outcome.inserted;
@@ -363,6 +390,7 @@ private:
     InsertOutcomes& outcomes_;
     std::size_t packetLimit_;
     const std::string prefix_;
+    const bool outerTransaction_;
     std::size_t statementLimit_ = kTargetStatementBytes;
     const sql::InsertTemplate* rendering_ = nullptr; ///< the row template render_ holds
     std::string rowText_;
@@ -379,9 +407,10 @@ private:
 std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connection,
                                                   mysqlpp::Connection* quoting,
                                                   mysqlpp::Query& query, const std::string& prefix,
-                                                  InsertOutcomes& outcomes)
+                                                  InsertOutcomes& outcomes, bool outerTransaction)
 {
-    return std::make_unique<BatchedChannel>(connection, quoting, query, prefix, outcomes);
+    return std::make_unique<BatchedChannel>(connection, quoting, query, prefix, outcomes,
+                                            outerTransaction);
 }
 
 } // namespace larchway

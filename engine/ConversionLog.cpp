@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace larchway {
 
@@ -98,10 +99,17 @@ void ConversionLog::Write(std::string_view line)
         return;
     // A value in the line (a server's error text quoting a row) may hold line breaks; shown
     // as \n they can never forge a line of their own.
+    std::string text = OneLogLine(line);
+    if (!writtenPrefix_.empty()) {
+        for (std::size_t at = text.find(writtenPrefix_); at != std::string::npos;
+             at = text.find(writtenPrefix_, at + shownPrefix_.size()))
+            text.replace(at, writtenPrefix_.size(), shownPrefix_);
+    }
     std::string reason;
     const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-    if (!platform::WriteFully(fd_, OneLogLine(line), reason)) {
-        writeError_ = reason;
+    if (!platform::WriteFully(fd_, text, reason)) {
+        if (writeError_.empty())
+            writeError_ = reason;
         // A full disk may take part of the line: cut it off, so that no line ends in the
         // middle of a character and the count of lines stays the file's.
         if (end >= 0 && ::ftruncate(fd_, end) == 0)
@@ -109,6 +117,12 @@ void ConversionLog::Write(std::string_view line)
         return;
     }
     ++linesWritten_;
+}
+
+void ConversionLog::ShowTablesAs(std::string writtenPrefix, std::string shownPrefix)
+{
+    writtenPrefix_ = std::move(writtenPrefix);
+    shownPrefix_ = std::move(shownPrefix);
 }
 
 void ConversionLog::Close()

@@ -24,6 +24,10 @@ public:
     /// Line breaks inside it are written as the two characters \n (and \r).
     void Write(std::string_view line);
     void Close();
+    /// From now on, table names that start with \a writtenPrefix are written with
+    /// \a shownPrefix instead: the run fills new tables that become the live ones, and the
+    /// operator knows them by their live names. Empty: names as they are.
+    void ShowTablesAs(std::string writtenPrefix, std::string shownPrefix);
 
     bool IsOpen() const { return fd_ >= 0; }
     std::size_t LinesWritten() const { return linesWritten_; }
@@ -35,6 +39,8 @@ private:
     int fd_ = -1;
     std::size_t linesWritten_ = 0;
     std::string writeError_;
+    std::string writtenPrefix_;
+    std::string shownPrefix_;
 };
 
 /// Where the previous run's log is kept: "log.txt.1" beside "log.txt".

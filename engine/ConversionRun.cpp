@@ -6,19 +6,24 @@
 #include "engine/Messages.h"
 #include "engine/Milestones.h"
 #include "engine/ServerConnection.h"
+#include "engine/ShadowTables.h"
 #include "engine/SourceReader.h"
 #include "engine/Statements.h"
 #include "engine/TablePrefix.h"
 #include "engine/TargetBackup.h"
+#include "engine/TargetHoldings.h"
 #include "engine/TargetInspection.h"
 #include "engine/TargetLock.h"
 #include "engine/TargetWriter.h"
 #include "engine/TextFormat.h"
 #include "engine/VerifyRun.h"
+#include "engine/WritePhaseGuard.h"
 
 #include <chrono>
 #include <exception>
 #include <mysql++/mysql++.h>
+#include <optional>
+#include <vector>
 
 namespace larchway {
 
@@ -43,10 +48,13 @@ std::string CompletionMessage(const RunOutcome& outcome, const ConversionLog& lo
     const WriteReport& report = outcome.report;
     const std::size_t notWritten = report.RowsNotWritten();
     if (report.stopped && report.stopCause == StopCause::Interrupted)
-        text = FormatText(message::kInterrupted, {std::to_string(notWritten), outcome.logPath});
+        text = FormatText(report.nothingKept ? message::kInterruptedNothingKept
+                                             : message::kInterrupted,
+                          {std::to_string(notWritten), outcome.logPath});
     else if (report.stopped)
         text = FormatText(message::kWriteStopped, {StopCauseText(report.stopCause), report.stopText,
-                                                   std::to_string(notWritten), outcome.logPath});
+                                                   std::to_string(notWritten), outcome.logPath}) +
+               (report.nothingKept ? message::kTargetUnchanged : "");
     else if (notWritten > 0)
         text = FormatText(message::kCompletedWithFailures,
                           {std::to_string(notWritten), outcome.logPath});
@@ -131,6 +139,53 @@ VerifyOptions VerifyOptionsOf(const RunOptions& options)
     return verify;
 }
 
+/// New tables swapped in where the account may create, drop and rename tables and their
+/// names fit; else the one transaction.
+WriteRoad ChooseRoad(mysqlpp::Connection& connection, const std::string& prefix)
+{
+    mysqlpp::Query query = connection.query();
+    return NewTableNamesFit(prefix) && MayReplaceTables(query) ? WriteRoad::NewTables
+                                                               : WriteRoad::OneTransaction;
+}
+
+/// After the write phase on the new tables: puts them in place of the live ones, unless the
+/// phase stopped or someone wrote into a live table since \a before was taken; then they are
+/// dropped and the live blog stays as it was. An ending other than Completed comes back with
+/// its message.
+std::optional<Ending> SwapOrDrop(mysqlpp::Connection& connection, const std::string& prefix,
+                                 const std::vector<std::string>& before, RunOutcome& outcome,
+                                 ConversionLog& log)
+{
+    mysqlpp::Query query = connection.query();
+    WriteReport& report = outcome.report;
+    if (report.stopped || !report.deleteError.empty()) {
+        DropNewTables(query, prefix);
+        return std::nullopt;
+    }
+    outcome.changedTable = ChangedTable(before, LiveChecksums(query, prefix), prefix);
+    if (!outcome.changedTable.empty()) {
+        DropNewTables(query, prefix);
+        log.Write(FormatText(sql::kLogTargetChanged, {outcome.changedTable}));
+        return Ending{RunEnding::TargetChanged,
+                      FormatText(message::kTargetChanged, {outcome.changedTable}), true};
+    }
+    const std::string error = SwapInNewTables(query, prefix);
+    if (!error.empty()) {
+        DropNewTables(query, prefix);
+        log.Write(FormatText(sql::kLogSwapFailed, {error}));
+        report.stopped = true;
+        report.stopCause = StopCause::ServerError;
+        report.stopText = error;
+        report.nothingKept = true;
+        for (TableReport& table : report.tables) {
+            table.unsent += table.written;
+            table.written = 0;
+        }
+        return Ending{RunEnding::WriteStopped, FormatText(message::kSwapFailed, {error}), true};
+    }
+    return std::nullopt;
+}
+
 /// The part of the run in which the client library may raise. The connection and the
 /// snapshot live here, so both are gone when the run's message shows.
 Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome& outcome)
@@ -181,6 +236,14 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
 
     TargetPlan plan = InspectTarget(connection, target.tablePrefix, snapshot);
     outcome.narrowTables = plan.narrowTables;
+    outcome.road = ChooseRoad(connection, target.tablePrefix);
+    {
+        mysqlpp::Query query = connection.query();
+        plan.holdings = ReadTargetHoldings(query, target.tablePrefix);
+        plan.stopCannotBeUndone = outcome.road == WriteRoad::OneTransaction &&
+                                  plan.missingTables.empty() &&
+                                  !TablesAreTransactional(query, target.tablePrefix);
+    }
     if (options.dryRun) {
         outcome.plan = std::move(plan);
         page.ProgressSink(kDone);
@@ -203,6 +266,15 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
                         FormatText(message::kColumnsUnfit, {UnfitColumnTexts(plan)}));
     }
 
+    if (!options.assumeYes) {
+        const std::string holdings = HoldingsText(plan, target.database, target.tablePrefix);
+        const char* question = outcome.road == WriteRoad::NewTables
+                                   ? message::kConfirmReplace
+                                   : message::kConfirmReplaceInPlace;
+        if (page.MessageBox(FormatText(question, {holdings}), message::kConfirmReplaceCaption,
+                            MessageButtons::YesNoDefaultNo) != MessageAnswer::Yes)
+            return EndEarly(RunEnding::Declined, message::kDeclined);
+    }
     if (options.cancel && options.cancel->load()) {
         log.Write(sql::kLogInterruptedBeforeWriting);
         return EndEarly(RunEnding::Interrupted, message::kInterruptedBeforeWriting);
@@ -215,9 +287,26 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         return EndEarly(RunEnding::TargetLocked,
                         FormatText(message::kTargetLocked, {target.database, target.tablePrefix}));
     }
+    mysqlpp::Query query = connection.query();
+    if (outcome.road == WriteRoad::NewTables) {
+        const std::string error = DropLeftoverNewTables(query, target.tablePrefix, log);
+        if (!error.empty()) {
+            const std::string table = NewTablePrefix(target.tablePrefix) + "*";
+            log.Write(FormatText(sql::kLogNewTablesFailed, {table, error}));
+            return EndEarly(RunEnding::DeleteFailed,
+                            FormatText(message::kNewTablesFailed, {table, error}));
+        }
+    }
+    // Taken before the backup reads them: a row written from here on is either in the backup
+    // or makes the swap stop.
+    const std::vector<std::string> liveBefore = LiveChecksums(query, target.tablePrefix);
     if (options.backup) {
-        const BackupResult backup = BackUpTarget(target, timeouts, FolderOf(outcome.logPath),
-                                                 TablesToBackUp(target.tablePrefix));
+        const BackupResult backup = BackUpTarget(
+            target, timeouts, FolderOf(outcome.logPath), TablesToBackUp(target.tablePrefix),
+            [&page](const std::string& table, std::size_t rows) {
+                page.ShowProgressDetail(ProgressDetail{
+                    kCategoriesWritten, message::kBackingUpTableStep, table, rows, 0});
+            });
         if (!backup.saved) {
             log.Write(FormatText(sql::kLogBackupFailed, {backup.path, backup.error}));
             return EndEarly(RunEnding::BackupFailed,
@@ -237,11 +326,49 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
             ? ConnectHelper(quoting, quotingSettings, message::kTargetSide, timeouts)
             : nullptr;
 
+    if (outcome.road == WriteRoad::NewTables) {
+        std::string table;
+        const std::string error = CreateNewTables(query, target.tablePrefix, table);
+        if (!error.empty()) {
+            DropNewTables(query, target.tablePrefix);
+            log.Write(FormatText(sql::kLogNewTablesFailed, {table, error}));
+            return EndEarly(RunEnding::DeleteFailed,
+                            FormatText(message::kNewTablesFailed, {table, error}));
+        }
+    }
+
+    if (outcome.road == WriteRoad::NewTables)
+        log.ShowTablesAs(NewTablePrefix(target.tablePrefix), target.tablePrefix);
     const auto writeStart = Clock::now();
     outcome.report =
         WriteTarget(connection, target.tablePrefix, snapshot, log, progress, options.writeMode,
-                    options.urlRewrites, options.cancel, quotingConnection);
+                    options.urlRewrites, options.cancel, quotingConnection, outcome.road,
+                    [&page](const ProgressDetail& detail) { page.ShowProgressDetail(detail); });
     outcome.writeSeconds = SecondsSince(writeStart);
+    log.ShowTablesAs(std::string(), std::string());
+    // Tables without transactions keep what a stopped phase wrote: the backup puts them back.
+    WriteReport& report = outcome.report;
+    if (report.stopped && !report.nothingKept && !outcome.backupPath.empty()) {
+        const std::string error = RestoreTargetBackup(target, timeouts, outcome.backupPath);
+        if (error.empty()) {
+            log.Write(FormatText(sql::kLogBackupRestored, {outcome.backupPath}));
+            report.nothingKept = true;
+            for (TableReport& table : report.tables) {
+                table.unsent += table.written;
+                table.written = 0;
+            }
+        } else {
+            log.Write(FormatText(sql::kLogBackupNotRestored, {outcome.backupPath, error}));
+        }
+    }
+    if (outcome.road == WriteRoad::NewTables) {
+        std::optional<Ending> swapEnding =
+            SwapOrDrop(connection, target.tablePrefix, liveBefore, outcome, log);
+        if (swapEnding) {
+            ReleaseTargetLock(connection, target);
+            return *swapEnding;
+        }
+    }
     ReleaseTargetLock(connection, target);
     const RunEnding ending = EndingOf(outcome.report);
     if (ending == RunEnding::DeleteFailed)

@@ -31,6 +31,8 @@ struct RunOptions
     unsigned int connectTimeoutSeconds = ConnectionTimeouts{}.connectSeconds;
     /// Save the target tables' rows beside the log before the first delete.
     bool backup = true;
+    /// The operator agreed beforehand (--yes): no question before the target is replaced.
+    bool assumeYes = false;
     /// Set by the front end (a signal handler, say) to stop the write phase at the next row
     /// or statement, roll back and end the run.
     const std::atomic<bool>* cancel = nullptr;
@@ -57,6 +59,8 @@ enum class RunEnding
     DeleteFailed,     ///< a delete failed: nothing inserted
     WriteStopped,     ///< the write phase stopped: connection lost, disk full, packet refused
     Interrupted,      ///< the front end asked to stop (RunOptions::cancel)
+    TargetChanged,    ///< someone wrote into a live target table during the run: none replaced
+    Declined,         ///< the operator answered No to the question: nothing changed
 };
 
 /// What a run did, for front ends that report more than the messages (the command line).
@@ -73,6 +77,9 @@ struct RunOutcome
     WriteReport report;
     std::optional<TargetPlan> plan; ///< dry runs only
     std::string backupPath;         ///< the backup this run saved, if any
+    /// How the write phase keeps a stop from changing the target (known once inspected).
+    WriteRoad road = WriteRoad::NewTables;
+    std::string changedTable; ///< TargetChanged: the live table someone wrote into
     /// Target tables that cannot hold 4-byte characters, found before writing.
     std::vector<NarrowTable> narrowTables;
     /// The message of an ending other than Completed, with the server's error where one ended it.

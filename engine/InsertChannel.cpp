@@ -39,11 +39,12 @@ void DropValues(InsertRequest& request)
 namespace {
 
 bool SendSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
-                   InsertRequest& request, std::size_t packetLimit, std::string& error)
+                   InsertRequest& request, const std::string& prefix, std::size_t packetLimit,
+                   std::string& error)
 {
     if (loaded != request.statement) {
         query.reset();
-        query << request.statement->head << request.statement->row;
+        query << HeadWithPrefix(*request.statement, prefix) << request.statement->row;
         query.parse();
         loaded = request.statement;
     }
@@ -72,11 +73,21 @@ bool SendSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
 
 } // namespace
 
+std::string HeadWithPrefix(const sql::InsertTemplate& statement, const std::string& prefix)
+{
+    std::string head = statement.head;
+    const std::size_t at = head.find("%0");
+    if (at != std::string::npos)
+        head.replace(at, 2, prefix);
+    return head;
+}
+
 bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
-                     InsertRequest& request, std::size_t packetLimit, std::string& error)
+                     InsertRequest& request, const std::string& prefix, std::size_t packetLimit,
+                     std::string& error)
 {
     FillValues(request);
-    const bool inserted = SendSingleRow(query, loaded, request, packetLimit, error);
+    const bool inserted = SendSingleRow(query, loaded, request, prefix, packetLimit, error);
     DropValues(request);
     return inserted;
 }

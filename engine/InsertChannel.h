@@ -63,26 +63,39 @@ public:
     virtual void Flush() = 0;
 };
 
-/// One statement per row, in autocommit, as each row is submitted.
-std::unique_ptr<InsertChannel> MakeRowByRowChannel(mysqlpp::Query& query, InsertOutcomes& outcomes);
+/// One statement per row, in autocommit, as each row is submitted, into the tables behind
+/// \a prefix (the request's own %0 value names the tables only in log lines). Inside
+/// \a outerTransaction, a row that made the server undo it leaves as WholeTransactionUndone.
+std::unique_ptr<InsertChannel> MakeRowByRowChannel(mysqlpp::Query& query, const std::string& prefix,
+                                                   InsertOutcomes& outcomes,
+                                                   bool outerTransaction = false);
 
 /// Multi-row statements, one transaction per table on transactional tables; a statement
 /// that fails is retried row by row so that exactly the rejected rows fail, and a table
 /// whose transaction the server undid (a deadlock) is written again from its start. Given
 /// \a quoting, a second connection to the same server with the same character set that
 /// runs no statement, the next statement is built on a second thread, quoted through it.
+/// Rows go into the tables behind \a prefix. Inside \a outerTransaction (the whole write
+/// phase as one) no table gets a transaction of its own, and a transaction the server undid
+/// leaves as WholeTransactionUndone.
 std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connection,
                                                   mysqlpp::Connection* quoting,
                                                   mysqlpp::Query& query, const std::string& prefix,
-                                                  InsertOutcomes& outcomes);
+                                                  InsertOutcomes& outcomes,
+                                                  bool outerTransaction = false);
 
 /// Sends one row with its single-row template, loading the template only when \a loaded
 /// names another one, and again as long as the request's retry asks for it. Returns true
 /// when a row was inserted; otherwise \a error holds the server's text, or says that the
 /// statement is above \a packetLimit bytes (then it is not sent: the server would drop the
 /// connection). Throws WritePhaseStop on an error that ends the write phase.
+/// The row goes into the tables behind \a prefix.
 bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
-                     InsertRequest& request, std::size_t packetLimit, std::string& error);
+                     InsertRequest& request, const std::string& prefix, std::size_t packetLimit,
+                     std::string& error);
+
+/// The statement head with its %0 replaced by \a prefix, a checked identifier part.
+std::string HeadWithPrefix(const sql::InsertTemplate& statement, const std::string& prefix);
 
 /// The target's max_allowed_packet in bytes, or the server's default (16 MB) when it
 /// cannot be read.

@@ -78,6 +78,56 @@ inline constexpr char kInterruptedBeforeWriting[] = "转换被中断，目标数
 // The rows not written, the log.
 inline constexpr char kInterrupted[] =
     "转换被中断，没有完成：未提交的事务已回滚。\n有%s条记录没有写入目标数据库，详见日志文件：%s";
+// How a stop of the write phase reads when the target kept none of its rows.
+inline constexpr char kTargetUnchanged[] = "\n目标数据库没有改变。";
+// The new table, the server's error.
+inline constexpr char kNewTablesFailed[] =
+    "无法在目标数据库中建立新表%s，转换已停止，目标数据库没有改变：\n%s";
+// The live table someone wrote into.
+inline constexpr char kTargetChanged[] =
+    "转换期间有人写入了目标表%s（例如博客的访客发表了评论），为了不丢失这些数据，转换已停止，"
+    "目标数据库没有改变。请在没有人写入博客时再试。";
+// The server's error.
+inline constexpr char kSwapFailed[] = "无法用新表替换目标表，转换已停止，目标数据库没有改变：\n%s";
+// The rows not written, the log.
+inline constexpr char kInterruptedNothingKept[] =
+    "转换被中断，没有完成，目标数据库没有改变。\n有%s条记录没有写入目标数据库，详见日志文件：%s";
+// Undoing the last run: the database, the live prefix, the prefix of the replaced tables.
+inline constexpr char kUndone[] =
+    "已撤销上次转换：数据库%s中表前缀为%s的表恢复为转换前的内容。\n"
+    "转换写入的表现在以%s为前缀保存，再撤销一次即可换回；下一次转换会删除它们。";
+// The database, the prefix of the replaced tables.
+inline constexpr char kNothingToUndo[] =
+    "没有可以撤销的转换：数据库%s中没有上次转换替换下来的表（%s…）。目标数据库没有改变。";
+// The database, the live prefix.
+inline constexpr char kUndoLocked[] =
+    "另一个转换正在写入目标数据库%s（表前缀%s），没有撤销任何内容。请等那次转换结束后再试。";
+// The server's error.
+inline constexpr char kUndoFailed[] = "撤销上次转换出错，目标数据库没有改变：\n%s";
+// The database, the prefix, then posts, pages, comments, categories, tags, other accounts.
+inline constexpr char kTargetHoldings[] =
+    "目标数据库%s（表前缀%s）现有：文章%s篇、页面%s个、评论%s条、分类%s个、标签%s个，"
+    "安装时的管理员以外的账户%s个。";
+inline constexpr char kTargetLooksFresh[] = "看起来是刚安装的Typecho。";
+inline constexpr char kTargetNotFresh[] =
+    "这不是刚安装的Typecho：这些文章、页面、评论、分类和标签将被源博客的内容替换"
+    "（账户保留）。";
+inline constexpr char kStopCannotBeUndone[] =
+    "\n注意：目标表不支持事务，且数据库用户没有建表权限（CREATE、DROP、ALTER），转换中途停止时"
+    "服务器无法撤销已写入的内容：程序会用备份文件恢复转换前的内容（不备份时无法恢复）。";
+// The holdings text.
+inline constexpr char kConfirmReplace[] =
+    "%s\n转换将替换这些内容。替换下来的表会保留到下一次转换，可以撤销。确定要继续吗？";
+// The holdings text.
+inline constexpr char kConfirmReplaceInPlace[] =
+    "%s\n转换将在一个事务中清空并重写这些表；数据库用户没有建表权限，完成后无法撤销，"
+    "只能用备份文件恢复。确定要继续吗？";
+inline constexpr char kConfirmReplaceCaption[] = "确认替换目标数据库的内容";
+inline constexpr char kDeclined[] = "已取消，目标数据库没有改变。";
+// The step of ProgressDetail while the backup saves a table's rows (no total).
+inline constexpr char kBackingUpTableStep[] = "备份表";
+// The step of ProgressDetail while a table's rows are written.
+inline constexpr char kWritingTableStep[] = "写入表";
 // The backup file, the database, the backup file.
 inline constexpr char kBackupSaved[] =
     "\n目标表原有的数据已备份到：%s\n需要恢复时执行：mariadb %s < %s";

@@ -76,6 +76,28 @@ inline constexpr char kBackupHeader[] =
 inline constexpr char kBackupDelete[] = "DELETE FROM %s;\n";
 inline constexpr char kBackupInsertHead[] = "INSERT INTO %s (%s) VALUES\n";
 inline constexpr char kBackupEnd[] = "COMMIT;\n";
+// The new tables beside the live ones and the swap: full table names, quoted where "%s"
+// stands alone.
+inline constexpr char kCreateTableLike[] = "CREATE TABLE `%s` LIKE `%s`";
+inline constexpr char kCopyTableRows[] = "INSERT INTO `%s` SELECT * FROM `%s`";
+inline constexpr char kDropTablesIfExist[] = "DROP TABLE IF EXISTS %s";
+inline constexpr char kRenameTables[] = "RENAME TABLE %s";
+inline constexpr char kChecksumTable[] = "CHECKSUM TABLE `%s`";
+// What the target holds before the run: posts, pages, comments, categories, tags, and the
+// accounts besides the installer's; the prefix six times.
+inline constexpr char kSelectTargetHoldings[] =
+    "SELECT (SELECT count(*) FROM `%scontents` WHERE type LIKE 'post%'), (SELECT count(*) FROM "
+    "`%scontents` WHERE type LIKE 'page%'), (SELECT count(*) FROM `%scomments`), (SELECT "
+    "count(*) FROM `%smetas` WHERE type = 'category'), (SELECT count(*) FROM `%smetas` WHERE "
+    "type = 'tag'), (SELECT count(*) FROM `%susers` WHERE uid <> 1)";
+// The account's global and database grants among CREATE, DROP and ALTER.
+inline constexpr char kSelectReplacePrivileges[] =
+    "select count(distinct PRIVILEGE_TYPE) from (select GRANTEE, PRIVILEGE_TYPE from "
+    "information_schema.USER_PRIVILEGES union all select GRANTEE, PRIVILEGE_TYPE from "
+    "information_schema.SCHEMA_PRIVILEGES where database() like TABLE_SCHEMA) p where GRANTEE = "
+    "concat('''', substring_index(current_user(), '@', 1), '''@''', "
+    "substring_index(current_user(), '@', -1), '''') and PRIVILEGE_TYPE in ('CREATE', 'DROP', "
+    "'ALTER')";
 inline constexpr char kSelectMaxMid[] = "select MAX( mid ) FROM `%smetas`";
 inline constexpr char kMakeSessionStrict[] =
     "SET SESSION sql_mode = IF(@@SESSION.sql_mode = '', 'STRICT_ALL_TABLES', "
@@ -304,6 +326,31 @@ inline constexpr char kLogDeleteFailed[] = "清空表%s出错，错误%s；转�
 // What happened, the server's error, the number of rows not written.
 inline constexpr char kLogWriteStopped[] = "写入中止：%s（%s）；有%s行没有写入目标数据库\n";
 inline constexpr char kLogInterruptedBeforeWriting[] = "转换被中断：目标数据库没有改动\n";
+// The tables' full names, "a、b".
+inline constexpr char kLogLeftoverTablesDropped[] = "删除了上次被强行终止的转换留下的新表%s\n";
+// The new table, the server's error.
+inline constexpr char kLogNewTablesFailed[] =
+    "建立新表%s出错，错误%s；转换已停止，目标数据库没有改变\n";
+// The live table.
+inline constexpr char kLogTargetChanged[] =
+    "转换期间目标表%s被写入；转换已停止，新表已删除，目标数据库没有改变\n";
+// The server's error.
+inline constexpr char kLogSwapFailed[] = "用新表替换目标表出错，错误%s；目标数据库没有改变\n";
+// The backup file.
+inline constexpr char kLogBackupRestored[] =
+    "目标表不支持事务：已用备份文件%s恢复转换前的内容，目标数据库没有改变\n";
+// The backup file, the error.
+inline constexpr char kLogBackupNotRestored[] =
+    "目标表不支持事务，用备份文件%s恢复出错：%s；目标数据库中保留了已写入的行\n";
+// The number of rows not written.
+inline constexpr char kLogInterruptedNothingKept[] =
+    "转换被中断：目标数据库没有改变；有%s行没有写入目标数据库\n";
+// What happened, the server's error, the number of rows not written.
+inline constexpr char kLogWriteStoppedNothingKept[] =
+    "写入中止：%s（%s）；目标数据库没有改变，有%s行没有写入目标数据库\n";
+// The server's error, the attempt that starts now.
+inline constexpr char kLogTransactionUndone[] =
+    "服务器撤销了整个写入事务（%s），目标数据库没有改变；第%s次从头写入\n";
 // The number of rows not written.
 inline constexpr char kLogInterrupted[] =
     "转换被中断：未提交的事务已回滚；有%s行没有写入目标数据库\n";

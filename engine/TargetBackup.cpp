@@ -5,19 +5,41 @@
 #include "engine/Statements.h"
 #include "engine/TextFormat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace larchway {
 
 namespace {
 
-// Statements stay well below the mariadb client's default packet limit (16 MB).
+// Statements stay well below the mariadb client's default packet limit (16 MB), and below the
+// server's own limit, so that the file restores on the server it came from.
 constexpr std::size_t kStatementBytes = 512 * 1024;
+// How often the progress hears of a table's rows.
+constexpr std::size_t kRowsPerProgress = 5000;
+// Room for the protocol's bytes; at most a quarter of a small limit.
+constexpr std::size_t kPacketReserve = 16 * 1024;
+
+/// The longest statement the file may hold for the connected server.
+std::size_t StatementLimit(mysqlpp::Connection& connection)
+{
+    mysqlpp::Query query = connection.query();
+    query << sql::kSelectMaxAllowedPacket;
+    const mysqlpp::StoreQueryResult answer = query.store();
+    if (answer.num_rows() == 0)
+        return kStatementBytes;
+    const std::size_t packet =
+        static_cast<std::size_t>(std::strtoull(answer[0][0].c_str(), nullptr, 10));
+    return std::min(kStatementBytes, packet - std::min(kPacketReserve, packet / 4));
+}
 
 /// A database name made safe as a part of a file name: it never adds a folder.
 std::string FileNamePart(const std::string& name)
@@ -90,7 +112,7 @@ private:
 /// Writes one table's rows as multi-row inserts. Returns false with \a error set when the
 /// server or the file fails.
 bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::string& table,
-               std::string& error)
+               std::size_t statementLimit, const BackupProgress& progress, std::string& error)
 {
     mysqlpp::Query query = connection.query();
     query << FormatText(sql::kSelectWholeTable, {Identifier(table)});
@@ -106,7 +128,10 @@ bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::str
 
     std::string statement;
     std::string escaped;
+    std::size_t saved = 0;
     while (const mysqlpp::Row row = rows.fetch_row()) {
+        if (progress && ++saved % kRowsPerProgress == 0)
+            progress(table, saved);
         std::string values = "(";
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i)
@@ -120,7 +145,7 @@ bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::str
             values += "'" + escaped + "'";
         }
         values += ")";
-        if (!statement.empty() && statement.size() + values.size() > kStatementBytes) {
+        if (!statement.empty() && statement.size() + values.size() + 2 > statementLimit) {
             if (!file.Write(statement + ";\n", error))
                 return false;
             statement.clear();
@@ -132,6 +157,8 @@ bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::str
         error = connection.error();
         return false;
     }
+    if (progress)
+        progress(table, saved);
     return statement.empty() || file.Write(statement + ";\n", error);
 }
 
@@ -148,7 +175,8 @@ std::string LocalTimeStamp()
 } // namespace
 
 BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string& folder,
-                              const std::string& database, const std::vector<std::string>& tables)
+                              const std::string& database, const std::vector<std::string>& tables,
+                              const BackupProgress& progress)
 {
     BackupResult result;
     BackupFile file;
@@ -162,8 +190,9 @@ BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string
     for (const std::string& table : tables)
         header += FormatText(sql::kBackupDelete, {Identifier(table)});
     bool ok = file.Write(header, result.error);
+    const std::size_t statementLimit = StatementLimit(connection);
     for (std::size_t i = 0; ok && i < tables.size(); ++i)
-        ok = SaveTable(connection, file, tables[i], result.error);
+        ok = SaveTable(connection, file, tables[i], statementLimit, progress, result.error);
     ok = ok && file.Write(sql::kBackupEnd, result.error) && file.Finish(result.error);
     if (!ok) {
         ::unlink(result.path.c_str());
@@ -174,7 +203,8 @@ BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string
 }
 
 BackupResult BackUpTarget(const ConnectionSettings& target, const ConnectionTimeouts& timeouts,
-                          const std::string& folder, const std::vector<std::string>& tables)
+                          const std::string& folder, const std::vector<std::string>& tables,
+                          const BackupProgress& progress)
 {
     ConnectionSettings settings = target;
     settings.charset = "utf8mb4";
@@ -182,7 +212,40 @@ BackupResult BackUpTarget(const ConnectionSettings& target, const ConnectionTime
     BackupResult result;
     if (!ConnectToServer(connection, settings, message::kTargetSide, timeouts, result.error))
         return result;
-    return SaveTargetBackup(connection, folder, target.database, tables);
+    return SaveTargetBackup(connection, folder, target.database, tables, progress);
+}
+
+std::string RestoreTargetBackup(const ConnectionSettings& target,
+                                const ConnectionTimeouts& timeouts, const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::strerror(errno);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    std::string error;
+    ConnectionSettings settings = target;
+    settings.charset = "utf8mb4";
+    mysqlpp::Connection connection(false);
+    if (!ConnectToServer(connection, settings, message::kTargetSide, timeouts, error))
+        return error;
+    // Values are escaped, so a line break inside one is written as \n: every statement of the
+    // file ends with ";" at a line's end, and nothing else does.
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = text.find(";\n", from);
+        const std::string statement =
+            text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        from = end == std::string::npos ? text.size() : end + 2;
+        // Comment lines lead the first statement; the server skips them.
+        if (statement.find_first_not_of(" \n") == std::string::npos)
+            continue;
+        mysqlpp::Query query = connection.query();
+        query.execute(statement.data(), statement.size());
+        if (query.errnum() != 0)
+            return query.error();
+    }
+    return std::string();
 }
 
 } // namespace larchway

@@ -20,6 +20,23 @@ struct NarrowTable
     std::size_t commentsOfFailingPosts = 0;
 };
 
+/// What the target holds before a run, which the run will replace.
+struct TargetHoldings
+{
+    std::size_t posts = 0; ///< drafts included
+    std::size_t pages = 0;
+    std::size_t comments = 0;
+    std::size_t categories = 0;
+    std::size_t tags = 0;
+    std::size_t otherAccounts = 0; ///< accounts besides the installer's (uid 1)
+    /// No more than Typecho's installer leaves: one post, one page, one comment, one category.
+    bool LooksFresh() const
+    {
+        return posts <= 1 && pages <= 1 && comments <= 1 && categories <= 1 && tags == 0 &&
+               otherAccounts == 0;
+    }
+};
+
 /// What a run would write, worked out without writing anything.
 struct TargetPlan
 {
@@ -34,10 +51,19 @@ struct TargetPlan
     /// among the source's own slugs without regard to ASCII case, the server decides in the run.
     ContentAdjustments adjustments;
     std::vector<NarrowTable> narrowTables;
+    TargetHoldings holdings;
+    /// A stop cannot be undone by the server: tables without transactions, and an account
+    /// that may not create new tables beside them.
+    bool stopCannotBeUndone = false;
 };
 
 /// The rows that a dry run foresees will not reach the target through a 3-byte table.
 std::size_t RowsForeseenToFail(const TargetPlan& plan);
+
+/// What the target holds and whether a stop can be undone, in words, for the question
+/// before the run and the dry run; \a database and \a prefix name the target.
+std::string HoldingsText(const TargetPlan& plan, const std::string& database,
+                         const std::string& prefix);
 
 /// The missing tables as one text, "a、b".
 std::string MissingTableNames(const TargetPlan& plan);

@@ -8,11 +8,13 @@
 #include "engine/ConversionLog.h"
 #include "engine/HtmlEscape.h"
 #include "engine/InsertChannel.h"
+#include "engine/Messages.h"
 #include "engine/Milestones.h"
 #include "engine/NullAsEmpty.h"
 #include "engine/PostExcerpt.h"
 #include "engine/PostStatus.h"
 #include "engine/PostText.h"
+#include "engine/ShadowTables.h"
 #include "engine/SiteSettingsWriter.h"
 #include "engine/SlugClash.h"
 #include "engine/SlugName.h"
@@ -25,7 +27,9 @@
 #include "engine/WritePhaseGuard.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -64,8 +68,11 @@ class WriteState final : public InsertOutcomes
 {
 public:
     WriteState(const std::string& prefix, ConversionLog& log, WriteReport& report,
-               const std::atomic<bool>* cancel)
-        : prefix_(prefix), log_(log), report_(report), cancel_(cancel)
+               const std::atomic<bool>* cancel,
+               const std::function<void(const ProgressDetail&)>& detail,
+               const std::array<std::size_t, kTargetTableCount>& totals)
+        : prefix_(prefix), log_(log), report_(report), cancel_(cancel), detail_(detail),
+          totals_(totals)
     {
     }
 
@@ -78,6 +85,7 @@ public:
     void Succeeded(const InsertRequest& request) override
     {
         ++report_[request.table].written;
+        Tick(request.table);
         const RowFacts& facts = request.facts;
         if (!facts.writtenLine.empty())
             log_.Write(facts.writtenLine);
@@ -106,12 +114,14 @@ public:
     void Failed(const InsertRequest& request, const std::string& error) override
     {
         ++report_[request.table].failed;
+        Tick(request.table);
         log_.Write(FormatText(request.failureFormat, {prefix_, error}));
     }
 
     void Skipped(const InsertRequest& request) override
     {
         ++report_[request.table].skipped;
+        Tick(request.table);
         log_.Write(request.skipLine);
     }
 
@@ -130,10 +140,45 @@ public:
     }
 
 private:
+    /// Tells how far the table is, at its last row and otherwise a few times a second.
+    void Tick(TargetTable table)
+    {
+        if (!detail_)
+            return;
+        const TableReport& rows = report_[table];
+        const std::size_t done = rows.written + rows.failed + rows.skipped;
+        const std::size_t total = std::max(done, totals_[static_cast<std::size_t>(table)]);
+        const auto now = std::chrono::steady_clock::now();
+        if (done != total && now - lastDetail_ < std::chrono::milliseconds(200))
+            return;
+        lastDetail_ = now;
+        detail_(ProgressDetail{TableMilestone(table), message::kWritingTableStep,
+                               prefix_ + TargetTableName(table), done, total});
+    }
+
+    /// The milestone that the writing of a table leads to.
+    static int TableMilestone(TargetTable table)
+    {
+        switch (table) {
+        case TargetTable::Metas:
+            return kCategoriesWritten;
+        case TargetTable::Contents:
+        case TargetTable::Users:
+            return kPostsWritten;
+        case TargetTable::Relationships:
+            return kTagsWritten;
+        default:
+            return kDone;
+        }
+    }
+
     const std::string& prefix_;
     ConversionLog& log_;
     WriteReport& report_;
     const std::atomic<bool>* cancel_;
+    const std::function<void(const ProgressDetail&)>& detail_;
+    const std::array<std::size_t, kTargetTableCount> totals_;
+    std::chrono::steady_clock::time_point lastDetail_{};
     std::unordered_set<std::string> writtenPosts_;
     std::unordered_set<std::string> privatePosts_;
     std::unordered_set<std::string> writtenCategories_;
@@ -146,13 +191,18 @@ public:
                  const SourceSnapshot& snapshot, ConversionLog& log,
                  const ProgressFunction& progress, WriteMode mode,
                  const std::vector<UrlRewriteRule>& urlRewrites, const std::atomic<bool>* cancel,
-                 mysqlpp::Connection* quoting)
-        : connection_(connection), query_(connection.query()), prefix_(prefix), snapshot_(snapshot),
-          log_(log), progress_(progress), authors_(snapshot.site), rewriter_(urlRewrites),
-          state_(prefix, log, report_, cancel),
+                 mysqlpp::Connection* quoting, WriteRoad road,
+                 const std::function<void(const ProgressDetail&)>& detail)
+        : connection_(connection), query_(connection.query()), prefix_(prefix),
+          writePrefix_(road == WriteRoad::NewTables ? NewTablePrefix(prefix) : prefix), road_(road),
+          snapshot_(snapshot), log_(log), progress_(progress), authors_(snapshot.site),
+          rewriter_(urlRewrites),
+          state_(prefix, log, report_, cancel, detail, ExpectedRows(snapshot)),
           channel_(mode == WriteMode::Batched
-                       ? MakeBatchedChannel(connection, quoting, query_, prefix, state_)
-                       : MakeRowByRowChannel(query_, state_))
+                       ? MakeBatchedChannel(connection, quoting, query_, writePrefix_, state_,
+                                            road == WriteRoad::OneTransaction)
+                       : MakeRowByRowChannel(query_, writePrefix_, state_,
+                                             road == WriteRoad::OneTransaction))
     {
     }
 
@@ -163,15 +213,52 @@ public:
             const std::string strictError = MakeSessionStrict(query_);
             if (!strictError.empty())
                 log_.Write(FormatText(sql::kLogStrictModeFailed, {strictError}));
-            if (DeleteTargetRows(query_, prefix_, report_, log_))
+            nothingKeptOnStop_ =
+                road_ == WriteRoad::NewTables || TablesAreTransactional(query_, prefix_);
+            if (road_ == WriteRoad::NewTables)
                 WriteAll();
+            else
+                WriteAllInOneTransaction();
+        } catch (const WholeTransactionUndone& undone) {
+            Execute(sql::kRollback);
+            undone_ = undone.serverText;
         } catch (const WritePhaseStop& stop) {
-            RecordStop(stop, query_, snapshot_, report_, log_);
+            RecordStop(stop, query_, snapshot_, report_, log_, nothingKeptOnStop_);
         }
         return report_;
     }
 
+    /// The server's error when it undid the one transaction, empty otherwise.
+    const std::string& Undone() const { return undone_; }
+
 private:
+    /// The deletes and every row in one transaction: none of it is seen before the commit.
+    void WriteAllInOneTransaction()
+    {
+        Execute(sql::kStartTransaction);
+        if (!DeleteTargetRows(query_, prefix_, report_, log_, false)) {
+            Execute(sql::kRollback);
+            return;
+        }
+        WriteAll();
+        state_.CheckPoint();
+        Execute(sql::kCommit);
+        if (query_.errnum() != 0) {
+            if (ClassifyServerError(static_cast<unsigned int>(query_.errnum())) ==
+                ErrorKind::TransactionRolledBack)
+                throw WholeTransactionUndone(query_.error());
+            throw WritePhaseStop(StopCause::ServerError, query_.error());
+        }
+    }
+
+    void Execute(const char* statement)
+    {
+        query_.reset();
+        query_ << statement;
+        query_.execute();
+        StopIfPhaseEnds(query_);
+    }
+
     void WriteAll()
     {
         WriteCategories();
@@ -179,12 +266,14 @@ private:
 
         // Posts and comments name their authors, so the accounts go first.
         report_[TargetTable::Users] =
-            WriteUsers(connection_, prefix_, snapshot_.site, authors_, log_);
+            WriteUsers(connection_, writePrefix_, snapshot_.site, authors_, log_);
 
-        for (std::size_t i = 0; i < snapshot_.postRows.size(); ++i) {
-            const PostRow post = snapshot_.postRows[i];
-            Submit(ContentInsert(post, i));
-            if (HasCategory(post))
+        for (std::size_t i = 0; i < snapshot_.postRows.size(); ++i)
+            Submit(ContentInsert(snapshot_.postRows[i], i));
+        channel_->Flush();
+        // A link only for a post that is there; the post's own line tells why it is not.
+        for (const PostRow& post : snapshot_.postRows) {
+            if (HasCategory(post) && state_.PostWasWritten(ValueText(post[column::kGid])))
                 Submit(CategoryLink(post));
         }
         channel_->Flush();
@@ -245,7 +334,7 @@ private:
         channel_->Flush();
         for (const std::string& line : mergedLines)
             log_.Write(line);
-        ExecuteOrLog(FormatText(sql::kRecountMetas, {prefix_, prefix_, prefix_}),
+        ExecuteOrLog(FormatText(sql::kRecountMetas, {writePrefix_, writePrefix_, writePrefix_}),
                      sql::kLogRecountFailed);
         progress_(kTagsWritten);
 
@@ -254,7 +343,7 @@ private:
         channel_->Flush();
 
         report_[TargetTable::Options] =
-            WriteSiteSettings(connection_, prefix_, snapshot_.site, log_, std::time(nullptr));
+            WriteSiteSettings(connection_, writePrefix_, snapshot_.site, log_, std::time(nullptr));
         rewriter_.WriteLog(log_);
     }
 
@@ -302,7 +391,7 @@ private:
                 state_.CategoryWasWritten(plan[i].parent))
                 continue;
             mysqlpp::SQLQueryParms parameters;
-            parameters << prefix_.c_str() << category;
+            parameters << writePrefix_.c_str() << category;
             ExecuteOrLog(sql::kClearCategoryParent, sql::kLogParentFailed, &parameters);
         }
     }
@@ -325,7 +414,7 @@ private:
     long long FirstTagMid()
     {
         query_.reset();
-        query_ << FormatText(sql::kSelectMaxMid, {prefix_});
+        query_ << FormatText(sql::kSelectMaxMid, {writePrefix_});
         const mysqlpp::StoreQueryResult maximum = query_.store();
         if (maximum.num_rows() == 0) {
             StopIfPhaseEnds(query_);
@@ -519,6 +608,8 @@ private:
     mysqlpp::Connection& connection_;
     mysqlpp::Query query_;
     const std::string& prefix_;
+    const std::string writePrefix_; ///< the tables the rows go into
+    const WriteRoad road_;
     const SourceSnapshot& snapshot_;
     ConversionLog& log_;
     const ProgressFunction& progress_;
@@ -529,7 +620,12 @@ private:
     SlugClashRetry slugRetry_;
     std::unique_ptr<InsertChannel> channel_;
     const bool commentsOpen_ = CommentsOpenOnSite(snapshot_.site);
+    std::string undone_;
+    bool nothingKeptOnStop_ = false;
 };
+
+// How often the one transaction is written again after the server undid it.
+constexpr int kTransactionAttempts = 3;
 
 } // namespace
 
@@ -537,11 +633,24 @@ WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tabl
                         const SourceSnapshot& snapshot, ConversionLog& log,
                         const ProgressFunction& progress, WriteMode mode,
                         const std::vector<UrlRewriteRule>& urlRewrites,
-                        const std::atomic<bool>* cancel, mysqlpp::Connection* quoting)
+                        const std::atomic<bool>* cancel, mysqlpp::Connection* quoting,
+                        WriteRoad road, const std::function<void(const ProgressDetail&)>& detail)
 {
-    return TargetWriter(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites, cancel,
-                        quoting)
-        .Run();
+    for (int attempt = 1;; ++attempt) {
+        TargetWriter writer(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites,
+                            cancel, quoting, road, detail);
+        WriteReport report = writer.Run();
+        if (writer.Undone().empty())
+            return report;
+        if (attempt == kTransactionAttempts) {
+            mysqlpp::Query query = connection.query();
+            RecordStop(WritePhaseStop(StopCause::ServerError, writer.Undone()), query, snapshot,
+                       report, log, true);
+            return report;
+        }
+        log.Write(
+            FormatText(sql::kLogTransactionUndone, {writer.Undone(), std::to_string(attempt + 1)}));
+    }
 }
 
 } // namespace larchway

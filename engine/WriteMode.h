@@ -9,4 +9,11 @@ enum class WriteMode
     Batched,  ///< multi-row statements in one transaction per table, same outcome
 };
 
+/// Where the write phase puts its rows so that a stop leaves the target as it was.
+enum class WriteRoad
+{
+    NewTables,      ///< new tables beside the live ones, swapped in at the end in one rename
+    OneTransaction, ///< the live tables emptied and filled in one transaction
+};
+
 } // namespace larchway

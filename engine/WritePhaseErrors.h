@@ -41,6 +41,16 @@ struct WritePhaseStop : std::exception
     std::string serverText; ///< empty for an interruption
 };
 
+/// Thrown when the server undid the transaction that holds the whole write phase (a deadlock,
+/// a lock wait timeout): nothing of the phase is in the target, and it may start again.
+struct WholeTransactionUndone : std::exception
+{
+    explicit WholeTransactionUndone(std::string text) : serverText(std::move(text)) {}
+    const char* what() const noexcept override { return serverText.c_str(); }
+
+    std::string serverText;
+};
+
 /// Throws WritePhaseStop when the query's last error is one that ends the write phase.
 void StopIfPhaseEnds(const mysqlpp::Query& query);
 

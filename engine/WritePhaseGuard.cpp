@@ -18,7 +18,8 @@ bool Run(mysqlpp::Query& query, const std::string& statement)
     return query.errnum() == 0;
 }
 
-/// The rows a whole write phase submits to each table.
+} // namespace
+
 std::array<std::size_t, kTargetTableCount> ExpectedRows(const SourceSnapshot& snapshot)
 {
     std::array<std::size_t, kTargetTableCount> rows{};
@@ -38,15 +39,17 @@ std::array<std::size_t, kTargetTableCount> ExpectedRows(const SourceSnapshot& sn
     return rows;
 }
 
-} // namespace
-
 bool DeleteTargetRows(mysqlpp::Query& query, const std::string& prefix, WriteReport& report,
-                      ConversionLog& log)
+                      ConversionLog& log, bool ownTransaction)
 {
-
-    Run(query, sql::kStartTransaction);
+    if (ownTransaction)
+        Run(query, sql::kStartTransaction);
     for (const TargetTable table : kEmptiedTables) {
         if (!Run(query, FormatText(sql::kDeleteTable, {prefix + TargetTableName(table)}))) {
+            // Inside the whole phase's transaction, the caller starts it again.
+            if (!ownTransaction && ClassifyServerError(static_cast<unsigned int>(query.errnum())) ==
+                                       ErrorKind::TransactionRolledBack)
+                throw WholeTransactionUndone(query.error());
             report.deleteError = query.error();
             report.deleteTable = prefix + TargetTableName(table);
             log.Write(FormatText(sql::kLogDeleteFailed, {report.deleteTable, report.deleteError}));
@@ -54,7 +57,7 @@ bool DeleteTargetRows(mysqlpp::Query& query, const std::string& prefix, WriteRep
             return false;
         }
     }
-    if (!Run(query, sql::kCommit)) {
+    if (ownTransaction && !Run(query, sql::kCommit)) {
         report.deleteError = query.error();
         report.deleteTable = prefix + TargetTableName(TargetTable::Metas);
         log.Write(FormatText(sql::kLogDeleteFailed, {report.deleteTable, report.deleteError}));
@@ -63,8 +66,25 @@ bool DeleteTargetRows(mysqlpp::Query& query, const std::string& prefix, WriteRep
     return true;
 }
 
+bool TablesAreTransactional(mysqlpp::Query& query, const std::string& prefix)
+{
+    for (const TargetTable table : kTargetTables) {
+        query.reset();
+        query << sql::kSelectTableTransactional;
+        query.parse();
+        mysqlpp::SQLQueryParms parameters;
+        parameters << prefix + TargetTableName(table);
+        const mysqlpp::StoreQueryResult answer = query.store(parameters);
+        query.reset();
+        StopIfPhaseEnds(query);
+        if (answer.num_rows() == 0 || answer[0][0].compare("YES") != 0)
+            return false;
+    }
+    return true;
+}
+
 void RecordStop(const WritePhaseStop& stop, mysqlpp::Query& query, const SourceSnapshot& snapshot,
-                WriteReport& report, ConversionLog& log)
+                WriteReport& report, ConversionLog& log, bool nothingKept)
 {
     // An interruption leaves a batched table's transaction open; a lost connection has
     // taken it already, and then this fails harmlessly.
@@ -77,6 +97,8 @@ void RecordStop(const WritePhaseStop& stop, mysqlpp::Query& query, const SourceS
     for (std::size_t i = 0; i < kTargetTableCount; ++i) {
         TableReport& table = report.tables[i];
         table.read = std::max(table.read, expected[i]);
+        if (nothingKept)
+            table.written = 0;
         const std::size_t reported = table.written + table.failed + table.skipped;
         table.unsent = table.read > reported ? table.read - reported : 0;
         unsent += table.unsent;
@@ -84,10 +106,12 @@ void RecordStop(const WritePhaseStop& stop, mysqlpp::Query& query, const SourceS
     report.stopped = true;
     report.stopCause = stop.cause;
     report.stopText = stop.serverText;
+    report.nothingKept = nothingKept;
     if (stop.cause == StopCause::Interrupted)
-        log.Write(FormatText(sql::kLogInterrupted, {std::to_string(unsent)}));
+        log.Write(FormatText(nothingKept ? sql::kLogInterruptedNothingKept : sql::kLogInterrupted,
+                             {std::to_string(unsent)}));
     else
-        log.Write(FormatText(sql::kLogWriteStopped,
+        log.Write(FormatText(nothingKept ? sql::kLogWriteStoppedNothingKept : sql::kLogWriteStopped,
                              {StopCauseText(stop.cause), stop.serverText, std::to_string(unsent)}));
 }
 

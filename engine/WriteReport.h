@@ -73,6 +73,8 @@ struct WriteReport
     bool stopped = false;
     StopCause stopCause = StopCause::ConnectionLost;
     std::string stopText; ///< the server's error that stopped it
+    /// Set with stopped when no row of the phase stayed in the target: it is as it was.
+    bool nothingKept = false;
 
     TableReport& operator[](TargetTable table) { return tables[static_cast<std::size_t>(table)]; }
     const TableReport& operator[](TargetTable table) const

@@ -71,6 +71,36 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0
         RunFixture::TearDown();
     }
 
+    /// Waits until the run has made its new comments table beside the live one, then locks
+    /// it in this session, so that the run waits at its first comment until UNLOCK TABLES.
+    bool HoldTheNewCommentsTable()
+    {
+        for (int i = 0; i < 5000; ++i) {
+            if (target_->Scalar("SELECT count(*) FROM information_schema.TABLES WHERE "
+                                "TABLE_SCHEMA = database() AND TABLE_NAME = "
+                                "'typecho_lwnew_comments'") != "0") {
+                target_->Execute("LOCK TABLES typecho_lwnew_comments WRITE");
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    /// The id of the run's session once it waits to insert its comments; empty if it never does.
+    std::string WaitingCommentInsert()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            const Rows waiting =
+                target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE info LIKE "
+                               "'INSERT INTO `typecho_lwnew_comments`%'");
+            if (!waiting.empty())
+                return waiting[0][0];
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::string();
+    }
+
     std::vector<std::string> Flags(std::vector<std::string> extra = {})
     {
         std::vector<std::string> flags = {"--source-port",
@@ -82,8 +112,17 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0
                                           "--target-database",
                                           target_->Name(),
                                           "--log",
-                                          LogPath()};
+                                          LogPath(),
+                                          "--yes"};
         flags.insert(flags.end(), extra.begin(), extra.end());
+        return flags;
+    }
+
+    /// Flags that leave the question before the target is replaced to the terminal.
+    std::vector<std::string> FlagsWithoutYes()
+    {
+        std::vector<std::string> flags = Flags();
+        flags.pop_back();
         return flags;
     }
 };
@@ -193,13 +232,18 @@ TEST_F(CliBinary, DeclinedConfirmationOnATerminalWritesNothing)
 {
     const Rows before = TargetState();
     int terminal = -1;
-    const pid_t pid = StartOnTerminal(ProgramWith(Flags()), terminal);
+    const pid_t pid = StartOnTerminal(ProgramWith(FlagsWithoutYes()), terminal);
     ASSERT_GE(pid, 0);
-    // Read what the program says until it asks, then answer no.
+    // Read what the program says until it asks, then answer no. It asks once it knows what
+    // the target holds: the installer's post, page, comment and category.
     std::string screen;
     ReadTerminalUntil(terminal, screen, "[y/N]");
-    ASSERT_THAT(screen, HasSubstr("继续吗？[y/N]")) << screen;
-    EXPECT_THAT(screen, HasSubstr(target_->Name()));
+    // The terminal shows each line break as \r\n.
+    ASSERT_THAT(screen, HasSubstr("确定要继续吗？\r\n[y/N]")) << screen;
+    EXPECT_THAT(screen, HasSubstr("目标数据库" + target_->Name() +
+                                  "（表前缀typecho_）现有：文章1篇、页面1个、评论1条、分类1个"))
+        << screen;
+    EXPECT_THAT(screen, HasSubstr("看起来是刚安装的Typecho。"));
     ASSERT_EQ(::write(terminal, "n\n", 2), 2);
     const int status = FinishOnTerminal(pid, terminal, screen);
 
@@ -269,79 +313,73 @@ TEST_F(CliBinary, ConnectingToAListenerThatNeverAnswersTimesOut)
     EXPECT_THAT(result.err, HasSubstr("\n连接超时：2秒内没有得到服务器的应答")) << result.err;
 }
 
-TEST_F(CliBinary, SigintDuringTheWritePhaseRollsBackLogsAndExits130)
-{
-    source_->Execute(R"SQL(
+// Enough posts that the run is still writing them when the test holds its comments.
+const char kManyPostsAndComments[] = R"SQL(
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
   SELECT seq + 1, concat('post ', seq), 1, 'text', '', concat('p', seq) FROM seq_1_to_3000;
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
   SELECT seq + 1, seq % 3000 + 1, 0, 1, 'p', 'c' FROM seq_1_to_5000
-)SQL");
-    // The comments' third statement waits for a lock this session holds from before the run
-    // starts, so that the signal comes while their transaction is open, however fast the
-    // machine.
-    const std::string hold = "larchway-hold-" + target_->Name();
-    ASSERT_EQ(target_->Scalar("SELECT GET_LOCK('" + hold + "', 0)"), "1");
-    target_->Execute("CREATE TRIGGER hold_comment BEFORE INSERT ON typecho_comments FOR EACH ROW "
-                     "SET @held = IF(NEW.coid = 2500, GET_LOCK('" +
-                     hold + "', 60), 0)");
+)SQL";
+
+TEST_F(CliBinary, SigintDuringTheWritePhaseLeavesTheTargetUnchangedAndExits130)
+{
+    source_->Execute(kManyPostsAndComments);
+    const Rows before = TargetState();
     RunningProcess running = StartProgram(Flags({"--batch", "--no-backup"}));
     std::string err;
-    bool waiting = false;
-    for (int i = 0; i < 1000 && !waiting; ++i) {
-        waiting = target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE "
-                                  "info LIKE 'INSERT INTO `typecho_comments`%'") != "0";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(waiting);
+    // The run's comments wait for this session's lock, so that the signal comes while the
+    // posts are written and the comments are not, however fast the machine.
+    EXPECT_TRUE(HoldTheNewCommentsTable());
+    EXPECT_NE(WaitingCommentInsert(), "");
     ::kill(running.pid, SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    target_->Scalar("SELECT RELEASE_LOCK('" + hold + "')");
+    target_->Execute("UNLOCK TABLES");
     const ProcessResult result = FinishProcess(running, err);
 
     EXPECT_EQ(result.status, 130) << result.err;
-    // The comments' open transaction was rolled back; what the summary calls written is there.
-    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
-    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "3001");
+    // The posts written into the new tables went with them.
+    EXPECT_EQ(TargetState(), before);
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM information_schema.TABLES WHERE "
+                              "TABLE_SCHEMA = database() AND TABLE_NAME LIKE '%lwnew%'"),
+              "0");
     const std::string log = LogText();
-    EXPECT_EQ(log, "转换被中断：未提交的事务已回滚；有5001行没有写入目标数据库\n");
-    EXPECT_THAT(result.err, HasSubstr("转换被中断，没有完成")) << result.err;
+    EXPECT_THAT(log, StartsWith("转换被中断：目标数据库没有改变；有")) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_THAT(result.err, HasSubstr("转换被中断，没有完成，目标数据库没有改变")) << result.err;
     EXPECT_THAT(result.err, HasSubstr("日志文件：" + LogPath() + "（1 行）"));
     std::istringstream summary(result.out);
     std::string line;
-    bool commentsRow = false;
+    bool contentsRow = false;
     while (std::getline(summary, line)) {
-        if (line.rfind("typecho_comments ", 0) == 0) {
-            commentsRow = true;
+        if (line.rfind("typecho_contents ", 0) == 0) {
+            contentsRow = true;
             std::istringstream fields(line);
-            std::string name, read, written, failed;
-            fields >> name >> read >> written >> failed;
-            EXPECT_EQ(read, "5001");
+            std::string name, read, written;
+            fields >> name >> read >> written;
+            EXPECT_EQ(read, "3001");
             EXPECT_EQ(written, "0");
-            EXPECT_EQ(failed, "5001");
         }
     }
-    EXPECT_TRUE(commentsRow) << result.out;
+    EXPECT_TRUE(contentsRow) << result.out;
 }
 
 TEST_F(CliBinary, ALostTargetConnectionEndsTheWritePhaseWithStatusThree)
 {
+    source_->Execute(kManyPostsAndComments);
     const Rows before = TargetState();
-    for (const char* mode : {"--batch", "--yes"}) {
+    for (const char* mode : {"--batch", "--row-by-row"}) {
         SCOPED_TRACE(mode);
-        // Taken before the run starts, this session's lock holds the run at its delete of the
-        // comments, whatever the machine's speed; then the run's connection is cut.
-        target_->Execute("LOCK TABLES typecho_comments WRITE");
-        RunningProcess running = StartProgram(Flags({mode, "--no-backup"}));
+        // What the cut connection could not drop; the next run would, but here each run
+        // must make its own.
+        target_->Execute("DROP TABLE IF EXISTS typecho_lwnew_metas, typecho_lwnew_contents, "
+                         "typecho_lwnew_relationships, typecho_lwnew_comments, "
+                         "typecho_lwnew_users, typecho_lwnew_options");
+        RunningProcess running = StartProgram(Flags({mode, "--yes", "--no-backup"}));
         std::string err;
-        Rows waiting;
-        for (int i = 0; i < 500 && waiting.empty(); ++i) {
-            waiting = target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE "
-                                     "info LIKE 'delete from `typecho_comments`%'");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_EQ(waiting.size(), 1u);
-        target_->Execute("KILL CONNECTION " + waiting[0][0]);
+        ASSERT_TRUE(HoldTheNewCommentsTable());
+        const std::string session = WaitingCommentInsert();
+        ASSERT_NE(session, "");
+        target_->Execute("KILL CONNECTION " + session);
         target_->Execute("UNLOCK TABLES");
         const ProcessResult result = FinishProcess(running, err);
 
@@ -350,23 +388,60 @@ TEST_F(CliBinary, ALostTargetConnectionEndsTheWritePhaseWithStatusThree)
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
         EXPECT_THAT(log, StartsWith("写入中止：与目标数据库的连接已断开（")) << log;
         EXPECT_THAT(result.err, HasSubstr("转换没有完成：与目标数据库的连接已断开")) << result.err;
+        EXPECT_THAT(result.err, HasSubstr("目标数据库没有改变。")) << result.err;
         EXPECT_THAT(result.err, Not(HasSubstr("转换完成。")));
         EXPECT_THAT(result.out, HasSubstr("typecho_contents")) << result.out;
-        // The deletes were one transaction, which the lost connection took back.
         EXPECT_EQ(TargetState(), before);
     }
+}
+
+TEST_F(CliBinary, AKilledRunChangesNothingTheNextRunCleansUpAndUndoSwapsBack)
+{
+    source_->Execute(kManyPostsAndComments);
+    const Rows before = TargetState();
+    const std::string noUndo = RunProgram(Flags({"--undo"})).err;
+    EXPECT_EQ(noUndo, "没有可以撤销的转换：数据库" + target_->Name() +
+                          "中没有上次转换替换下来的表（typecho_lwold_…）。目标数据库没有改变。\n");
+
+    RunningProcess running = StartProgram(Flags({"--no-backup"}));
+    std::string err;
+    ASSERT_TRUE(HoldTheNewCommentsTable());
+    const std::string session = WaitingCommentInsert();
+    ASSERT_NE(session, "");
+    ::kill(running.pid, SIGKILL);
+    FinishProcess(running, err);
+    target_->Execute("UNLOCK TABLES");
+    // The server ends the killed program's session (and its lock) once it finds the client
+    // gone.
+    for (int i = 0; i < 500; ++i) {
+        if (target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE id = " +
+                            session) == "0")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(TargetState(), before);
+
+    const ProcessResult next = RunProgram(Flags({"--no-backup"}));
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_THAT(LogText(), StartsWith("删除了上次被强行终止的转换留下的新表typecho_lwnew_"));
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "5001");
+
+    const ProcessResult undo = RunProgram(Flags({"--undo"}));
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_THAT(undo.err, StartsWith("已撤销上次转换：数据库" + target_->Name())) << undo.err;
+    EXPECT_EQ(TargetState(), before);
 }
 
 TEST_F(CliBinary, ASecondSignalEndsTheProgramAtOnce)
 {
     RunningProcess running = StartProgram(Flags({"--batch", "--no-backup"}));
     std::string err;
-    // Held by this session, the lock keeps the run's first delete waiting.
+    // Held by this session, the lock keeps the run's first look at the live tables waiting.
     target_->Execute("LOCK TABLES typecho_metas WRITE");
     ASSERT_TRUE(WaitForError(running, err, "进度  50%")) << err;
     for (int i = 0; i < 300; ++i) {
         if (target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE info "
-                            "LIKE 'delete from `typecho_metas`%'") != "0")
+                            "LIKE 'CHECKSUM TABLE `typecho_metas`%'") != "0")
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -76,7 +76,7 @@ protected:
         std::vector<std::string> flags = {CliProgram(),    "--source-database",
                                           source_->Name(), "--target-database",
                                           target_->Name(), "--log",
-                                          LogPath()};
+                                          LogPath(),       "--yes"};
         flags.insert(flags.end(), extra.begin(), extra.end());
         return flags;
     }

@@ -21,7 +21,7 @@ struct ProgressPage
     explicit ProgressPage(bool terminal, bool quiet = false)
     {
         options.quiet = quiet;
-        page = std::make_unique<CliPage>(options, err, terminal, [this] { return now; });
+        page = std::make_unique<CliPage>(options, err, terminal, nullptr, [this] { return now; });
     }
     CliOptions options;
     std::ostringstream err;

@@ -34,6 +34,14 @@ protected:
 
     std::vector<std::string> Flags(const std::vector<std::string>& extra = {})
     {
+        std::vector<std::string> flags = FlagsWithoutYes(extra);
+        flags.push_back("--yes");
+        return flags;
+    }
+
+    /// Flags that leave the question before the target is replaced to the terminal.
+    std::vector<std::string> FlagsWithoutYes(const std::vector<std::string>& extra = {})
+    {
         const ConnectionSettings& s = page_.source;
         const ConnectionSettings& t = page_.target;
         ::setenv("LARCHWAY_SOURCE_PASSWORD", s.password.c_str(), 1);
@@ -111,7 +119,8 @@ TEST_F(CliRun, RowsTheTargetRejectsGiveStatusOneAndTheSummaryCountsThem)
               (Fields{"typecho_comments", "3", "2", "0", "1"}));
     const Fields total = Row(result.out, "合计");
     ASSERT_EQ(total.size(), 6u) << result.out;
-    EXPECT_EQ(Fields(total.begin(), total.begin() + 5), (Fields{"合计", "13", "11", "1", "1"}));
+    // The failed post's category link is not written, nor counted.
+    EXPECT_EQ(Fields(total.begin(), total.begin() + 5), (Fields{"合计", "12", "10", "1", "1"}));
     EXPECT_THAT(result.err, HasSubstr("进度   0%"));
     EXPECT_THAT(result.err, HasSubstr("进度 100%  完成"));
     EXPECT_THAT(result.err, HasSubstr("转换完成。\n有2条记录未能写入目标数据库"));
@@ -242,21 +251,34 @@ TEST_F(CliRun, TerminalInputIsAskedBeforeTheRunAndCanDecline)
     source_->Execute(kBlog);
     const Rows before = TargetState();
 
-    const Result declined = Cli(Flags(), cli::Terminal{true, false}, "n\n");
+    // Asked after the target was reached: what it holds, before anything is replaced.
+    const Result declined = Cli(FlagsWithoutYes(), cli::Terminal{true, false}, "n\n");
     EXPECT_EQ(declined.status, cli::kExitEndedEarly);
-    EXPECT_THAT(declined.err,
-                HasSubstr("将清空目标数据库 " + target_->Name() +
-                          " 中的表 typecho_metas、typecho_contents、typecho_relationships、"
-                          "typecho_comments 和 typecho_fields"))
+    EXPECT_THAT(declined.err, HasSubstr("目标数据库" + target_->Name() +
+                                        "（表前缀typecho_）现有：文章1篇、页面1个、评论1条、分类1"
+                                        "个、标签0个，安装时的管理员以外的账户0个。看起来是刚安装"
+                                        "的Typecho。\n转换将替换这些内容。"))
+        << declined.err;
+    EXPECT_THAT(declined.err, HasSubstr("确定要继续吗？\n[y/N] 已取消，目标数据库没有改变。"))
         << declined.err;
     EXPECT_EQ(TargetState(), before);
-    EXPECT_FALSE(FileExists(LogPath()));
+    EXPECT_EQ(ReadFile(LogPath()), "");
 
-    const Result accepted = Cli(Flags(), cli::Terminal{true, false}, "y\n");
+    // A wrong target password is found before anything is asked.
+    const Result refused =
+        Cli(FlagsWithoutYes({"--target-user", "nobody-at-all"}), cli::Terminal{true, false}, "y\n");
+    EXPECT_EQ(refused.status, cli::kExitEndedEarly);
+    EXPECT_THAT(refused.err, Not(HasSubstr("[y/N]"))) << refused.err;
+
+    const Result accepted = Cli(FlagsWithoutYes(), cli::Terminal{true, false}, "y\n");
     EXPECT_EQ(accepted.status, cli::kExitRowsNotWritten) << accepted.err;
 
-    const Result withoutTerminal = Cli(Flags());
-    EXPECT_THAT(withoutTerminal.err, Not(HasSubstr("继续吗")));
+    // The target now holds the converted blog, which the next question tells.
+    const Result withoutTerminal = Cli(FlagsWithoutYes());
+    EXPECT_EQ(withoutTerminal.status, cli::kExitEndedEarly);
+    EXPECT_THAT(withoutTerminal.err, HasSubstr("这不是刚安装的Typecho")) << withoutTerminal.err;
+    EXPECT_THAT(withoutTerminal.err, HasSubstr("标准输入不是终端，无法确认是否替换目标数据库的"
+                                               "内容，已取消。确认要替换时请加 --yes。"));
 }
 
 TEST_F(CliRun, TerminalProgressRedrawsOneLine)

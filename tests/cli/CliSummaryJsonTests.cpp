@@ -111,7 +111,7 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
     const std::string odd = folder + "/日志 \"a\\b\"\t";
     const std::string json = folder + "/summary.json";
 
-    const int status = Cli({"--log", odd, "--summary-json", json});
+    const int status = Cli({"--log", odd, "--summary-json", json, "--yes"});
 
     ASSERT_EQ(status, cli::kExitRowsNotWritten) << err_;
     const std::vector<std::string> lines = Parsed(json);
@@ -135,7 +135,8 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES
     EXPECT_EQ(lines[5], "typecho_comments 2 1 0 1 0 True");
     EXPECT_EQ(lines[6], "typecho_users 0 0 0 0 0 True");
     EXPECT_EQ(lines[8], "typecho_fields 0 0 0 0 0 True");
-    EXPECT_EQ(lines[9], "totals 9 7 1 1 1");
+    // The failed post's category link is not written, nor counted.
+    EXPECT_EQ(lines[9], "totals 8 6 1 1 1");
     EXPECT_THAT(ReadFile(json), Not(HasSubstr(page_.target.password)));
     RemoveFolder(folder);
 }

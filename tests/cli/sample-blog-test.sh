@@ -17,7 +17,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export LARCHWAY_SOURCE_PASSWORD="$LARCHWAY_TEST_DB_PASSWORD" LARCHWAY_TARGET_PASSWORD="$LARCHWAY_TEST_DB_PASSWORD"
 status=0
-"$cli" --source-port "$LARCHWAY_TEST_DB_PORT" --target-port "$LARCHWAY_TEST_DB_PORT" --log "$log" --quiet --no-backup \
+"$cli" --source-port "$LARCHWAY_TEST_DB_PORT" --target-port "$LARCHWAY_TEST_DB_PORT" --log "$log" --quiet --yes --no-backup \
     >/dev/null || status=$?
 # The link to the deleted category is left out on purpose: no failure.
 [ "$status" = 0 ] || { echo "exit status $status, expected 0"; exit 1; }

@@ -173,13 +173,14 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, ip) VALUES
     const RunOutcome outcome = Run();
 
     // A date the target cannot hold fails its post (the session is strict even on a table
-    // without transactions), but the post's category link is still written.
+    // without transactions), and with it the post's category link, which would point at
+    // nothing.
     EXPECT_EQ(LogText(),
               "插入表typecho_contents出错，错误Out of range value for column 'created' at row 1\n"
               "插入表typecho_comments出错，错误Data too long for column 'ip' at row 1\n");
     EXPECT_EQ(target_->Query("SELECT cid FROM typecho_contents ORDER BY cid"),
               (Rows{{"1"}, {"3"}}));
-    EXPECT_EQ(Relationships(), (Rows{{"1", "1"}, {"1", "3"}, {"2", "1"}, {"3", "2"}}));
+    EXPECT_EQ(Relationships(), (Rows{{"1", "1"}, {"1", "3"}, {"3", "2"}}));
     EXPECT_EQ(target_->Query("SELECT mid, `count` FROM typecho_metas WHERE type = 'tag'"),
               (Rows{{"2", "1"}, {"3", "1"}}));
     EXPECT_EQ(target_->Query("SELECT coid FROM typecho_comments"), (Rows{{"2"}}));
@@ -201,6 +202,7 @@ TEST_P(LostConnection, EndsTheWritePhaseWithOneLineAndSaysTheRunDidNotComplete)
     CreateSource(SourceGeneration::Classic);
     CreateTarget();
     source_->Execute(kTwoPosts);
+    const Rows before = TargetState();
     const std::string targetName = target_->Name();
     page_.atProgress[80] = [this, targetName] {
         // A second session ends the run's own target connection.
@@ -216,24 +218,31 @@ TEST_P(LostConnection, EndsTheWritePhaseWithOneLineAndSaysTheRunDidNotComplete)
     EXPECT_EQ(outcome.ending, RunEnding::WriteStopped);
     EXPECT_EQ(page_.positions, (std::vector<int>{0, 10, 20, 30, 50, 60, 80}));
     EXPECT_FALSE(page_.Log().IsOpen());
-    // One tag, its two links and two comments were never sent; nothing is retried.
+    // The rows written into the new tables went with them: none of the ten is in the target.
     const std::string log = LogText();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_THAT(log, StartsWith("写入中止：与目标数据库的连接已断开（")) << log;
-    EXPECT_THAT(log, HasSubstr("）；有5行没有写入目标数据库\n")) << log;
+    EXPECT_THAT(log, HasSubstr("）；目标数据库没有改变，有10行没有写入目标数据库\n")) << log;
     ASSERT_FALSE(page_.messages.empty());
     EXPECT_THAT(page_.messages[0].text, StartsWith("转换没有完成：与目标数据库的连接已断开（"))
         << page_.messages[0].text;
     EXPECT_THAT(page_.messages[0].text, Not(HasSubstr("转换完成")));
-    EXPECT_EQ(outcome.report[TargetTable::Metas].written, 1u);
-    EXPECT_EQ(outcome.report[TargetTable::Metas].unsent, 1u);
-    EXPECT_EQ(outcome.report[TargetTable::Relationships].unsent, 2u);
+    EXPECT_THAT(page_.messages[0].text, HasSubstr("\n目标数据库没有改变。"));
+    EXPECT_EQ(outcome.report[TargetTable::Metas].written, 0u);
+    EXPECT_EQ(outcome.report[TargetTable::Metas].unsent, 2u);
+    EXPECT_EQ(outcome.report[TargetTable::Relationships].unsent, 4u);
     EXPECT_EQ(outcome.report[TargetTable::Comments].unsent, 2u);
-    EXPECT_EQ(outcome.report.RowsNotWritten(), 5u);
-    // What was written before the cut stays, and is what the report says.
-    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
-    EXPECT_EQ(outcome.report[TargetTable::Contents].written, 2u);
-    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
+    EXPECT_EQ(outcome.report.RowsNotWritten(), 10u);
+    EXPECT_EQ(TargetState(), before);
+
+    // The cut connection could not drop the new tables; the next run does, with a line.
+    page_.ClearRecords();
+    page_.atProgress.clear();
+    EXPECT_EQ(Run(GetParam()).ending, RunEnding::Completed);
+    EXPECT_EQ(LogText(), "删除了上次被强行终止的转换留下的新表typecho_lwnew_metas、"
+                         "typecho_lwnew_contents、typecho_lwnew_relationships、"
+                         "typecho_lwnew_comments、typecho_lwnew_users、typecho_lwnew_options\n");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LostConnection,

@@ -45,6 +45,20 @@ protected:
         return query.error();
     }
 
+    /// Every table a run may change, the users and the settings too.
+    Rows AllChecksums()
+    {
+        return target_->Query("CHECKSUM TABLE typecho_metas, typecho_contents, "
+                              "typecho_relationships, typecho_comments, typecho_users, "
+                              "typecho_options EXTENDED");
+    }
+
+    std::string NewTablesLeft()
+    {
+        return target_->Scalar("SELECT count(*) FROM information_schema.TABLES WHERE "
+                               "TABLE_SCHEMA = database() AND TABLE_NAME LIKE '%lwnew%'");
+    }
+
     Rows Checksums()
     {
         return target_->Query(
@@ -109,14 +123,15 @@ TEST_F(RunSafety, ASecondRunIntoTheSameTargetIsRefusedAndTheFirstCompletes)
     second.target = page_.target;
     const std::string secondLog = Folder() + "/second.txt";
     RunOutcome secondOutcome;
-    std::size_t secondContents = 0;
+    const std::string liveContents = target_->Scalar("SELECT count(*) FROM typecho_contents");
+    std::string secondContents;
     // The second run starts while the first is writing its categories.
     page_.atProgress[60] = [&] {
         RunOptions options;
         options.logPath = secondLog;
         options.backup = false;
         secondOutcome = RunConversion(second, options);
-        secondContents = std::stoul(target_->Scalar("SELECT count(*) FROM typecho_contents"));
+        secondContents = target_->Scalar("SELECT count(*) FROM typecho_contents");
     };
 
     const RunOutcome first = Run();
@@ -127,8 +142,8 @@ TEST_F(RunSafety, ASecondRunIntoTheSameTargetIsRefusedAndTheFirstCompletes)
                                        "（表前缀typecho_），本次转换已停止，没有删除任何数据。"
                                        "请等那次转换结束后再试。"});
     EXPECT_EQ(ReadFile(secondLog), "另一个转换正在写入目标数据库；转换已停止，没有删除任何数据\n");
-    // The first run had emptied the contents; the second one deleted and wrote nothing.
-    EXPECT_EQ(secondContents, 0u);
+    // The first run writes beside the live tables; the second one changed nothing either.
+    EXPECT_EQ(secondContents, liveContents);
     EXPECT_EQ(first.ending, RunEnding::Completed);
     EXPECT_EQ(LogText(), "");
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_metas"), "2");
@@ -271,7 +286,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, PacketLimit,
                                                                                      : "RowByRow");
                          });
 
-TEST_F(RunSafety, ADeadlockInABatchedTableWritesTheTableAgainAndReportsOnlyWhatIsThere)
+// An account that may not create tables writes the live tables in one transaction; when the
+// server undoes it, the whole phase is written again from its start.
+TEST_F(RunSafety, ADeadlockInTheOneTransactionWritesEverythingAgainAndReportsOnlyWhatIsThere)
 {
     CreateSource(SourceGeneration::Classic);
     CreateTarget();
@@ -282,25 +299,36 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
 UPDATE emlog_blog SET alias = 'same' WHERE gid IN (10, 20)
 )SQL");
     target_->Execute("CREATE TABLE weight (n int) ENGINE=InnoDB");
+    const std::string user = "nocreate" + std::to_string(::getpid());
+    target_->Execute("CREATE USER '" + user +
+                     "'@'%' IDENTIFIED BY 'pw';\nGRANT SELECT, INSERT, "
+                     "UPDATE, DELETE ON `" +
+                     target_->Name() + "`.* TO '" + user + "'@'%';\nGRANT SELECT ON `" +
+                     source_->Name() + "`.* TO '" + user + "'@'%'");
+    for (ConnectionSettings* side : {&page_.source, &page_.target}) {
+        side->user = user;
+        side->password = "pw";
+    }
     const std::string database = target_->Name();
     std::unique_ptr<mysqlpp::Connection> other = ConnectToTestServer(database);
     std::string otherError = "not run";
     std::thread second;
 
-    // Before the posts go in, a second session holds post 2500 and much more weight than
-    // the run will have, so that InnoDB picks the run's transaction as the deadlock victim.
-    page_.atProgress[60] = [&] {
+    // Before the run's transaction starts, a second session holds post 2500 and much more
+    // weight than the run will have, so that InnoDB picks the run's transaction as the victim.
+    page_.atProgress[50] = [&] {
         ASSERT_EQ(Exec(*other, "START TRANSACTION"), "");
         ASSERT_EQ(Exec(*other, "INSERT INTO weight SELECT seq FROM seq_1_to_30000"), "");
         ASSERT_EQ(Exec(*other, "INSERT INTO typecho_contents (cid, slug) VALUES (2500, 'b1')"), "");
         second = std::thread([&, database] {
             std::unique_ptr<mysqlpp::Connection> watch = ConnectToTestServer(database);
-            // Once the run waits for post 2500, asking for its post 1 closes the cycle.
+            // Once the run's delete waits for post 2500, asking for post 1, which the run has
+            // locked, closes the cycle.
             for (int i = 0; i < 3000; ++i) {
                 mysqlpp::Query query = watch->query();
-                // A statement of 1,000 short rows that runs this long is waiting.
+                // A delete of one row that runs this long is waiting.
                 query << "SELECT count(*) FROM information_schema.PROCESSLIST WHERE info LIKE "
-                         "'insert into `typecho_contents`%' AND time_ms > 300";
+                         "'delete from `typecho_contents`%' AND time_ms > 300";
                 const mysqlpp::StoreQueryResult waiting = query.store();
                 if (waiting.num_rows() > 0 && waiting[0][0].compare("0") != 0)
                     break;
@@ -319,10 +347,13 @@ UPDATE emlog_blog SET alias = 'same' WHERE gid IN (10, 20)
     const RunOutcome outcome = RunConversion(page_, options);
     if (second.joinable())
         second.join();
+    target_->Execute("DROP USER '" + user + "'@'%'");
 
-    // The second session's insert went through: the run's transaction was the one undone.
-    EXPECT_EQ(otherError, "");
+    // The second session's insert got past the run's lock: the run's transaction was the one
+    // undone, so the installer's post 1 was there again.
+    EXPECT_EQ(otherError, "Duplicate entry '1' for key 'PRIMARY'");
     EXPECT_EQ(outcome.ending, RunEnding::Completed);
+    EXPECT_EQ(outcome.road, WriteRoad::OneTransaction);
     EXPECT_EQ(outcome.report[TargetTable::Contents].written, 3000u);
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "3000");
     // The rows made again keep the slug the first attempt settled on, and what was replaced
@@ -331,7 +362,9 @@ UPDATE emlog_blog SET alias = 'same' WHERE gid IN (10, 20)
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents WHERE text = "
                               "'see https://new.example/'"),
               "3000");
-    EXPECT_EQ(LogText(), "文章20的别名same已被占用，改用same-1\n"
+    EXPECT_EQ(LogText(), "服务器撤销了整个写入事务（Deadlock found when trying to get lock; try "
+                         "restarting transaction），目标数据库没有改变；第2次从头写入\n"
+                         "文章20的别名same已被占用，改用same-1\n"
                          "网址替换“http://old.example/”→“https://new.example/”：文章正文中3000处，"
                          "附件路径中0处，评论网址中0处\n"
                          "校验：检查3000项，不一致0项，转换后在新博客中的改动0项\n");
@@ -408,30 +441,49 @@ TEST_F(RunSafety, ABackupThatCannotBeWrittenEndsTheRunBeforeAnyDelete)
     EXPECT_EQ(TargetState(), before);
 }
 
-TEST_F(RunSafety, CancellingStopsAtTheNextStatementAndRollsBack)
+TEST_F(RunSafety, CancellingAnywhereInTheWritePhaseLeavesEveryTargetTableAsItWas)
 {
-    CreateSource(SourceGeneration::Classic);
+    CreateSource(SourceGeneration::Current);
     CreateTarget();
-    source_->Execute(kTwoPosts);
-    std::atomic<bool> cancel{false};
-    page_.atProgress[90] = [&cancel] { cancel = true; };
-    RunOptions options;
-    options.writeMode = WriteMode::Batched;
-    options.backup = false;
-    options.cancel = &cancel;
+    source_->Execute(std::string(kTwoPosts) + R"SQL(;
+INSERT INTO emlog_user (uid, username, password, role, email, state, create_time, update_time)
+  VALUES (2, 'lin', 'h', 'writer', 'lin@example.org', 0, 1, 1);
+INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', 'Old blog')
+)SQL");
+    const Rows before = AllChecksums();
+    // After the categories, after the posts and accounts, after the tags: each stop comes
+    // at the next statement, with some tables of the run written and others not.
+    // Whatever was written before the stop, none of the run's 11 rows (a category, a tag, two
+    // posts, four links, two comments, an account) stays.
+    const std::string unsent = "11";
+    for (const WriteMode mode : {WriteMode::RowByRow, WriteMode::Batched}) {
+        for (const int position : {60, 80, 90}) {
+            SCOPED_TRACE(std::to_string(position) +
+                         (mode == WriteMode::Batched ? " batched" : " row by row"));
+            page_.ClearRecords();
+            std::atomic<bool> cancel{false};
+            page_.atProgress.clear();
+            page_.atProgress[position] = [&cancel] { cancel = true; };
+            RunOptions options;
+            options.writeMode = mode;
+            options.backup = false;
+            options.cancel = &cancel;
 
-    const RunOutcome outcome = RunWith(options);
+            const RunOutcome outcome = RunWith(options);
 
-    EXPECT_EQ(outcome.ending, RunEnding::Interrupted);
-    EXPECT_EQ(LogText(), "转换被中断：未提交的事务已回滚；有2行没有写入目标数据库\n");
-    EXPECT_EQ(page_.messages[0].text,
-              "转换被中断，没有完成：未提交的事务已回滚。\n有2条记录没有写入目标数据库，"
-              "详见日志文件：" +
-                  LogPath());
-    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_contents"), "2");
-    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "0");
-    EXPECT_EQ(outcome.report[TargetTable::Comments].unsent, 2u);
-    EXPECT_FALSE(page_.Log().IsOpen());
+            EXPECT_EQ(outcome.ending, RunEnding::Interrupted);
+            EXPECT_EQ(LogText(),
+                      "转换被中断：目标数据库没有改变；有" + unsent + "行没有写入目标数据库\n");
+            ASSERT_FALSE(page_.messages.empty());
+            EXPECT_EQ(page_.messages[0].text,
+                      "转换被中断，没有完成，目标数据库没有改变。\n有" + unsent +
+                          "条记录没有写入目标数据库，详见日志文件：" + LogPath());
+            EXPECT_EQ(outcome.report[TargetTable::Contents].written, 0u);
+            EXPECT_EQ(AllChecksums(), before);
+            EXPECT_EQ(NewTablesLeft(), "0");
+            EXPECT_FALSE(page_.Log().IsOpen());
+        }
+    }
 }
 
 TEST_F(RunSafety, ALineBreakInALoggedValueCannotForgeASecondLogLine)
@@ -515,20 +567,24 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES (1, 'a
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
   SELECT seq, 1, 0, 1, 'p', repeat('c', 1000) FROM seq_1_to_300
 )SQL");
+    const Rows before = TargetState();
 
     const RunOutcome outcome = Run();
 
     EXPECT_EQ(outcome.ending, RunEnding::WriteStopped);
     const std::string log = LogText();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_THAT(
-        log, StartsWith(
-                 "写入中止：目标服务器的磁盘或表已满（The table 'typecho_comments' is full）；有"))
+    // The new table beside the live one took the table's limits along; the log names it as
+    // the operator knows it.
+    EXPECT_THAT(log, StartsWith("写入中止：目标服务器的磁盘或表已满（The table "
+                                "'typecho_comments' is full）；目标数据库没有改变，有"))
         << log;
-    const std::size_t written = outcome.report[TargetTable::Comments].written;
-    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), std::to_string(written));
-    EXPECT_EQ(outcome.report[TargetTable::Comments].unsent, 300u - written);
-    EXPECT_THAT(log, HasSubstr("有" + std::to_string(300 - written) + "行没有写入目标数据库\n"));
+    // The new tables are gone, and no row of the run is counted as written.
+    EXPECT_EQ(TargetState(), before);
+    EXPECT_EQ(outcome.report[TargetTable::Comments].written, 0u);
+    EXPECT_EQ(outcome.report[TargetTable::Comments].unsent, 300u);
+    EXPECT_EQ(outcome.report[TargetTable::Contents].unsent, 1u);
+    EXPECT_THAT(log, HasSubstr("有301行没有写入目标数据库\n"));
 }
 
 } // namespace

@@ -31,6 +31,8 @@ public:
 
     std::vector<int> positions;
     std::vector<Message> messages;
+    std::vector<Message> questions; ///< asked before the target is replaced
+    std::vector<ProgressDetail> details;
     std::vector<std::string> opened;
     int sourceReads = 0;
     int targetReads = 0;
@@ -54,15 +56,17 @@ public:
         if (action != atProgress.end())
             action->second();
     }
+    void ShowProgressDetail(const ProgressDetail& detail) override { details.push_back(detail); }
     MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                              MessageButtons buttons) override
     {
+        // The question before the target is replaced is kept apart from the messages.
+        if (buttons == MessageButtons::YesNoDefaultNo) {
+            questions.push_back({text, caption, buttons});
+            return confirmAnswer;
+        }
         messages.push_back({text, caption, buttons});
         logOpenAtMessage.push_back(log_.IsOpen());
-        if (buttons == MessageButtons::YesNoDefaultNo)
-            return confirmAnswer;
-        if (buttons == MessageButtons::YesNoDefaultNo)
-            return confirmAnswer;
         return buttons == MessageButtons::YesNo ? answer : MessageAnswer::Ok;
     }
     ConversionLog& Log() override { return log_; }
@@ -73,6 +77,8 @@ public:
     {
         positions.clear();
         messages.clear();
+        questions.clear();
+        details.clear();
         opened.clear();
         logOpenAtMessage.clear();
         sourceReads = 0;

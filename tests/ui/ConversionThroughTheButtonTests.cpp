@@ -183,9 +183,9 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     // The desktop keeps a backup of the emptied tables and names it; it restores with one
     // client call.
     const std::string saved = "转换完成。\n目标表原有的数据已备份到：";
-    QCOMPARE(shown[0].text.substr(0, saved.size()), saved);
+    QCOMPARE(shown[1].text.substr(0, saved.size()), saved);
     const std::string backup =
-        shown[0].text.substr(saved.size(), shown[0].text.find('\n', saved.size()) - saved.size());
+        shown[1].text.substr(saved.size(), shown[1].text.find('\n', saved.size()) - saved.size());
     QVERIFY(larchway::test::FileExists(backup));
     QVERIFY2(Contains(shown[0].text, "mariadb " + blog.target.Name() + " < " + backup),
              shown[0].text.c_str());
@@ -219,7 +219,7 @@ void ConversionThroughTheButtonTests::skippedRowsBringTheLogQuestionAndYesOpensT
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
     std::vector<std::string> opened;
     DesktopServices::SetOpenerForTesting([&](const std::string& path) { opened.push_back(path); });
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::Yes});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::Yes});
 
     PressAndWait(m_dialog, "convertButton");
 
@@ -468,7 +468,7 @@ INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌�
     PressAndWait(m_dialog, "convertButton");
 
     // Every row written; the rest of the message names the backup of the target's old rows.
-    const std::string& done = DesktopServices::Shown().front().text;
+    const std::string& done = DesktopServices::Shown()[1].text;
     QVERIFY2(done.rfind("转换完成。\n", 0) == 0 && done.find("未能写入") == std::string::npos,
              done.c_str());
     QCOMPARE(blog.target.Scalar("SELECT group_concat(concat(uid, ':', name, ':', screenName) "
@@ -479,6 +479,26 @@ INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌�
              std::string("1:post:1:0,2:post:2:0,3:attachment:2:2"));
     QCOMPARE(blog.target.Scalar("SELECT value FROM typecho_options WHERE name = 'title'"),
              std::string("桌面 & 博客"));
+}
+
+void ConversionThroughTheButtonTests::noToTheQuestionLeavesTheTargetAsItWas()
+{
+    Blog blog;
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    const std::string before =
+        blog.target.Scalar("SELECT group_concat(concat(cid, ' ', title)) FROM typecho_contents");
+    DesktopServices::SetNextAnswers({MessageAnswer::No, MessageAnswer::Ok});
+
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+
+    const auto& shown = DesktopServices::Shown();
+    QCOMPARE(shown.size(), std::size_t(2));
+    QCOMPARE(shown[0].buttons, MessageButtons::YesNoDefaultNo);
+    QCOMPARE(shown[1].text, std::string("已取消，目标数据库没有改变。"));
+    QCOMPARE(
+        blog.target.Scalar("SELECT group_concat(concat(cid, ' ', title)) FROM typecho_contents"),
+        before);
 }
 
 void ConversionThroughTheButtonTests::portOutsideTheRangeIsRefusedBeforeConnecting()

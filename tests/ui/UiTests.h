@@ -100,6 +100,7 @@ private slots:
     void dryRunShowsThePlanAndWritesNothing();
     void redirectRulesSavedFromTheWindowLoadInNginx();
     void authorsSettingsAndAttachmentsArriveThroughTheButton();
+    void noToTheQuestionLeavesTheTargetAsItWas();
     void portOutsideTheRangeIsRefusedBeforeConnecting();
 
 private:
