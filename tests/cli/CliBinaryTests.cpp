@@ -92,8 +92,9 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0
     {
         for (int i = 0; i < 1000; ++i) {
             const Rows waiting =
-                target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE info LIKE "
-                               "'INSERT INTO `typecho_lwnew_comments`%'");
+                // This test's database only: tests beside it run the same statements.
+                target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE db = "
+                               "database() AND info LIKE 'INSERT INTO `typecho_lwnew_comments`%'");
             if (!waiting.empty())
                 return waiting[0][0];
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -373,7 +374,7 @@ TEST_F(CliBinary, ALostTargetConnectionEndsTheWritePhaseWithStatusThree)
         // must make its own.
         target_->Execute("DROP TABLE IF EXISTS typecho_lwnew_metas, typecho_lwnew_contents, "
                          "typecho_lwnew_relationships, typecho_lwnew_comments, "
-                         "typecho_lwnew_users, typecho_lwnew_options");
+                         "typecho_lwnew_users, typecho_lwnew_options, typecho_lwnew_fields");
         RunningProcess running = StartProgram(Flags({mode, "--yes", "--no-backup"}));
         std::string err;
         ASSERT_TRUE(HoldTheNewCommentsTable());
@@ -440,8 +441,8 @@ TEST_F(CliBinary, ASecondSignalEndsTheProgramAtOnce)
     target_->Execute("LOCK TABLES typecho_metas WRITE");
     ASSERT_TRUE(WaitForError(running, err, "进度  50%")) << err;
     for (int i = 0; i < 300; ++i) {
-        if (target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE info "
-                            "LIKE 'CHECKSUM TABLE `typecho_metas`%'") != "0")
+        if (target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE db = "
+                            "database() AND info LIKE 'CHECKSUM TABLE `typecho_metas`%'") != "0")
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -79,7 +79,8 @@ protected:
             "--log",
             log,
             "--summary-json",
-            json_};
+            json_,
+            "--yes"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         return argv;
     }
@@ -147,12 +148,12 @@ TEST_F(CliSafety, ASecondSignalLeavesTheEarlierSummaryWhole)
     WriteTextFile(json_, "{\"earlier\": true}\n");
     RunningProcess running = StartProcess(Argv(LogPath(), {"--no-backup"}));
     std::string err;
-    // Held by this session, the lock keeps the run's first delete waiting.
+    // Held by this session, the lock keeps the run's first look at the live tables waiting.
     target_->Execute("LOCK TABLES typecho_metas WRITE");
     ASSERT_TRUE(WaitForError(running, err, "进度  50%")) << err;
     for (int i = 0; i < 300; ++i) {
-        if (target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE info "
-                            "LIKE 'delete from `typecho_metas`%'") != "0")
+        if (target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE db = "
+                            "database() AND info LIKE 'CHECKSUM TABLE `typecho_metas`%'") != "0")
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -90,7 +90,7 @@ TEST_F(AllOrNothing, ACompletedRunKeepsTheReplacedTablesAndUndoSwapsThemBack)
     ASSERT_EQ(Run(WriteMode::Batched).ending, RunEnding::Completed);
     const Rows converted = AllChecksums();
     EXPECT_NE(converted, before);
-    EXPECT_EQ(TablesLike("lwold"), "6");
+    EXPECT_EQ(TablesLike("lwold"), std::to_string(kTargetTableCount));
     EXPECT_EQ(TablesLike("lwnew"), "0");
 
     const UndoOutcome undo = UndoLastRun(page_.target);
@@ -110,7 +110,7 @@ TEST_F(AllOrNothing, ACompletedRunKeepsTheReplacedTablesAndUndoSwapsThemBack)
     // converted ones.
     page_.ClearRecords();
     ASSERT_EQ(Run(WriteMode::RowByRow).ending, RunEnding::Completed);
-    EXPECT_EQ(TablesLike("lwold"), "6");
+    EXPECT_EQ(TablesLike("lwold"), std::to_string(kTargetTableCount));
     EXPECT_EQ(AllChecksums(), converted);
 }
 
@@ -294,8 +294,9 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment)
             for (int i = 0; i < 1000; ++i) {
                 // Inside the trigger the session shows the trigger's definer and statement.
                 const Rows waiting =
-                    target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE state = "
-                                   "'User lock' AND info LIKE 'SET @held%'");
+                    target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE db = "
+                                   "database() AND state = 'User lock' AND info LIKE "
+                                   "'SET @held%'");
                 if (!waiting.empty()) {
                     target_->Execute("KILL CONNECTION " + waiting[0][0]);
                     return;

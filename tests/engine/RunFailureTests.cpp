@@ -241,7 +241,8 @@ TEST_P(LostConnection, EndsTheWritePhaseWithOneLineAndSaysTheRunDidNotComplete)
     EXPECT_EQ(Run(GetParam()).ending, RunEnding::Completed);
     EXPECT_EQ(LogText(), "删除了上次被强行终止的转换留下的新表typecho_lwnew_metas、"
                          "typecho_lwnew_contents、typecho_lwnew_relationships、"
-                         "typecho_lwnew_comments、typecho_lwnew_users、typecho_lwnew_options\n");
+                         "typecho_lwnew_comments、typecho_lwnew_users、typecho_lwnew_options、"
+                         "typecho_lwnew_fields\n");
     EXPECT_EQ(target_->Scalar("SELECT count(*) FROM typecho_comments"), "2");
 }
 
