@@ -127,7 +127,7 @@ std::string DropLeftoverNewTables(mysqlpp::Query& query, const std::string& live
     const std::vector<std::string> leftovers = ExistingTables(query, NewTablePrefix(livePrefix));
     if (leftovers.empty())
         return std::string();
-    const std::string error = DropTables(query, leftovers);
+    std::string error = DropTables(query, leftovers);
     if (error.empty())
         log.Write(FormatText(sql::kLogLeftoverTablesDropped, {Joined(leftovers, "、", false)}));
     return error;
