@@ -266,7 +266,9 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
                         FormatText(message::kColumnsUnfit, {UnfitColumnTexts(plan)}));
     }
 
-    if (!options.assumeYes) {
+    const auto interrupted = [&] { return options.cancel && options.cancel->load(); };
+    // A run stopped while it read is not asked about any more.
+    if (!interrupted() && !options.assumeYes) {
         const std::string holdings = HoldingsText(plan, target.database, target.tablePrefix);
         const char* question = outcome.road == WriteRoad::NewTables
                                    ? message::kConfirmReplace
@@ -275,7 +277,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
                             MessageButtons::YesNoDefaultNo) != MessageAnswer::Yes)
             return EndEarly(RunEnding::Declined, message::kDeclined);
     }
-    if (options.cancel && options.cancel->load()) {
+    if (interrupted()) {
         log.Write(sql::kLogInterruptedBeforeWriting);
         return EndEarly(RunEnding::Interrupted, message::kInterruptedBeforeWriting);
     }

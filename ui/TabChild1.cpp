@@ -13,6 +13,7 @@
 #include "engine/ClientThread.h"
 #include "engine/DefaultSettings.h"
 #include "engine/Messages.h"
+#include "engine/Milestones.h"
 #include "engine/TextFormat.h"
 
 #include <QComboBox>
@@ -281,14 +282,35 @@ void CTabChild1::ProgressSink(int position)
         ShowStep(QString::fromUtf8(larchway::cli::MilestoneText(position)));
 }
 
+namespace {
+
+/// The milestone after \a position (engine/Milestones.h), or kDone.
+int NextMilestone(int position)
+{
+    for (const int milestone :
+         {larchway::kConnectingSource, larchway::kCategoriesRead, larchway::kTagsRead,
+          larchway::kSourceRead, larchway::kCategoriesWritten, larchway::kPostsWritten,
+          larchway::kTagsWritten})
+        if (milestone > position)
+            return milestone;
+    return larchway::kDone;
+}
+
+} // namespace
+
 void CTabChild1::ShowProgressDetail(const larchway::ProgressDetail& detail)
 {
-    // Between the milestone reached and the one the step leads to, as far as its rows go.
-    if (detail.total > 0 && detail.position > m_milestone) {
+    // Between the milestone reached and the one the step leads to, as far as its rows go; a
+    // table written ahead of its own step (a post's category link) never passes the next
+    // milestone, and the bar never moves back.
+    const int next = NextMilestone(m_milestone);
+    const int towards = std::min(detail.position, next);
+    if (detail.total > 0 && towards > m_milestone) {
         const double share = static_cast<double>(std::min(detail.done, detail.total)) /
                              static_cast<double>(detail.total);
-        m_progress->setValue(m_milestone +
-                             static_cast<int>(share * (detail.position - m_milestone)));
+        const int value = m_milestone + static_cast<int>(share * (towards - m_milestone));
+        if (value > m_progress->value())
+            m_progress->setValue(value);
     }
     if (m_cancel)
         return;

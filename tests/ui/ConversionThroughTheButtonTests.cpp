@@ -67,6 +67,14 @@ public:
         }
         return next == milestones.size();
     }
+    /// The values seen, for a failure's message.
+    QByteArray Seen() const
+    {
+        QByteArray seen;
+        for (const int value : values)
+            seen += QByteArray::number(value) + ' ';
+        return seen;
+    }
 };
 
 /// Presses a button of the window and waits until the run it starts has ended.
@@ -168,18 +176,22 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     };
     std::vector<std::string> opened;
     DesktopServices::SetOpenerForTesting([&](const std::string& path) { opened.push_back(path); });
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
 
     PressAndWait(m_dialog, "convertButton");
 
     QCOMPARE(recorder.values.front(), 0);
-    QVERIFY(recorder.PassedEveryMilestone());
+    QVERIFY2(recorder.PassedEveryMilestone(), recorder.Seen().constData());
     QVERIFY(lockedDuringTheRun);
     QVERIFY(Find<QPushButton>(m_dialog, "convertButton")->isEnabled());
     QVERIFY(!Find<QPushButton>(m_dialog, "stopButton")->isEnabled());
     // Every row written, so the log holds nothing to look at: no closing question.
     const auto& shown = DesktopServices::Shown();
-    QCOMPARE(shown.size(), std::size_t(1));
+    QCOMPARE(shown.size(), std::size_t(2));
+    // First the question, with No as its default, once the target's holdings are known.
+    QCOMPARE(shown[0].caption, std::string("确认替换目标数据库的内容"));
+    QCOMPARE(shown[0].buttons, MessageButtons::YesNoDefaultNo);
+    QVERIFY2(shown[0].text.find("现有：文章") != std::string::npos, shown[0].text.c_str());
     // The desktop keeps a backup of the emptied tables and names it; it restores with one
     // client call.
     const std::string saved = "转换完成。\n目标表原有的数据已备份到：";
@@ -187,15 +199,15 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     const std::string backup =
         shown[1].text.substr(saved.size(), shown[1].text.find('\n', saved.size()) - saved.size());
     QVERIFY(larchway::test::FileExists(backup));
-    QVERIFY2(Contains(shown[0].text, "mariadb " + blog.target.Name() + " < " + backup),
-             shown[0].text.c_str());
+    QVERIFY2(Contains(shown[1].text, "mariadb " + blog.target.Name() + " < " + backup),
+             shown[1].text.c_str());
     // The next steps, and the counts of every table.
     for (const char* step : {"content/uploadfile", "保存跳转规则", "检查文章"})
-        QVERIFY2(Contains(shown[0].text, step), step);
-    QVERIFY2(Contains(shown[0].details, "typecho_contents"), shown[0].details.c_str());
-    QVERIFY2(Contains(shown[0].details, "已写入"), shown[0].details.c_str());
-    QCOMPARE(shown[0].caption, std::string("Larchway"));
-    QCOMPARE(shown[0].buttons, MessageButtons::Ok);
+        QVERIFY2(Contains(shown[1].text, step), step);
+    QVERIFY2(Contains(shown[1].details, "typecho_contents"), shown[1].details.c_str());
+    QVERIFY2(Contains(shown[1].details, "已写入"), shown[1].details.c_str());
+    QCOMPARE(shown[1].caption, std::string("Larchway"));
+    QCOMPARE(shown[1].buttons, MessageButtons::Ok);
     QVERIFY(opened.empty());
     QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
     QCOMPARE(
@@ -224,11 +236,11 @@ void ConversionThroughTheButtonTests::skippedRowsBringTheLogQuestionAndYesOpensT
     PressAndWait(m_dialog, "convertButton");
 
     const auto& shown = DesktopServices::Shown();
-    QCOMPARE(shown.size(), std::size_t(2));
-    QVERIFY2(shown[0].text.rfind("转换完成。\n有1条记录未能写入", 0) == 0, shown[0].text.c_str());
-    QCOMPARE(shown[1].text, std::string("是否查看错误日志？"));
-    QCOMPARE(shown[1].caption, std::string("提示"));
-    QCOMPARE(shown[1].buttons, MessageButtons::YesNo);
+    QCOMPARE(shown.size(), std::size_t(3));
+    QVERIFY2(shown[1].text.rfind("转换完成。\n有1条记录未能写入", 0) == 0, shown[1].text.c_str());
+    QCOMPARE(shown[2].text, std::string("是否查看错误日志？"));
+    QCOMPARE(shown[2].caption, std::string("提示"));
+    QCOMPARE(shown[2].buttons, MessageButtons::YesNo);
     QCOMPARE(opened.size(), std::size_t(1));
     QVERIFY(QString::fromStdString(opened[0]).endsWith(QStringLiteral("/log.txt")));
     QVERIFY(larchway::test::FileExists(opened[0]));
@@ -250,13 +262,15 @@ void ConversionThroughTheButtonTests::closingDuringARunAsksThenStopsItBeforeWrit
             visibleAfterClose = m_dialog->isVisible();
         }
     };
-    // No keeps the run going to its end; the second close's Yes stops it.
-    DesktopServices::SetNextAnswers({MessageAnswer::No, MessageAnswer::Ok});
+    // No keeps the run going to its end (through the question before the target is
+    // replaced); the second close's Yes stops it, and the question is not asked then.
+    DesktopServices::SetNextAnswers({MessageAnswer::No, MessageAnswer::Yes, MessageAnswer::Ok});
     PressAndWait(m_dialog, "convertButton");
-    QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
-    QCOMPARE(DesktopServices::Shown()[0].buttons, MessageButtons::YesNoDefaultNo);
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(3));
+    QCOMPARE(DesktopServices::Shown()[0].text, std::string(larchway::ui::text::kAskStopAndClose));
+    QCOMPARE(DesktopServices::Shown()[1].caption, std::string("确认替换目标数据库的内容"));
     QVERIFY(m_dialog->isVisible());
-    QVERIFY(recorder.PassedEveryMilestone());
+    QVERIFY2(recorder.PassedEveryMilestone(), recorder.Seen().constData());
     QCOMPARE(m_dialog->ConversionPage().LastOutcome().ending, larchway::RunEnding::Completed);
 
     DesktopServices::ClearShown();
@@ -334,14 +348,14 @@ void ConversionThroughTheButtonTests::noSecondRunStartsInsideARun()
             m_dialog->ConversionPage().OnDryRun();
         }
     };
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
 
     PressAndWait(m_dialog, "convertButton");
 
-    // One pass through the milestones and one completion.
+    // One pass through the milestones, one question and one completion.
     QCOMPARE(std::count(recorder.values.begin(), recorder.values.end(), 100), 1);
-    QVERIFY(recorder.PassedEveryMilestone());
-    QCOMPARE(DesktopServices::Shown().size(), std::size_t(1));
+    QVERIFY2(recorder.PassedEveryMilestone(), recorder.Seen().constData());
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
 }
 
 void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheyStand()
@@ -353,7 +367,7 @@ void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheySt
     FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
     BarRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
     PressAndWait(m_dialog, "convertButton");
 
     // The next run takes the fields as they are now, and starts again from 0.
@@ -361,12 +375,12 @@ void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheySt
         ->setText(QString::fromStdString(secondTarget.Name()));
     Find<QLineEdit>(m_dialog, "targetPrefix")->setText(QStringLiteral("blog_"));
     recorder.values.clear();
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
     PressAndWait(m_dialog, "convertButton");
 
     QCOMPARE(recorder.values.front(), 0);
-    QVERIFY(recorder.PassedEveryMilestone());
-    QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
+    QVERIFY2(recorder.PassedEveryMilestone(), recorder.Seen().constData());
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(4));
     QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents"), std::string("1"));
     QCOMPARE(secondTarget.Scalar("SELECT group_concat(title) FROM blog_contents"),
              std::string("你好 Qt"));
@@ -417,7 +431,7 @@ void ConversionThroughTheButtonTests::redirectRulesSavedFromTheWindowLoadInNginx
     Blog blog;
     FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
     PressAndWait(m_dialog, "convertButton");
 
     const QTemporaryDir folder;
@@ -433,10 +447,10 @@ void ConversionThroughTheButtonTests::redirectRulesSavedFromTheWindowLoadInNginx
     PressAndWait(m_dialog, "saveRedirectsButton");
 
     const auto& shown = DesktopServices::Shown();
-    QCOMPARE(shown.size(), std::size_t(2));
-    QVERIFY2(shown[1].text.rfind("跳转规则已写入 " + rules, 0) == 0, shown[1].text.c_str());
-    QVERIFY2(Contains(shown[1].text, "include " + rules + ";"), shown[1].text.c_str());
-    QVERIFY2(Contains(shown[1].text, "return 301 $larchway_redirect;"), shown[1].text.c_str());
+    QCOMPARE(shown.size(), std::size_t(3));
+    QVERIFY2(shown[2].text.rfind("跳转规则已写入 " + rules, 0) == 0, shown[2].text.c_str());
+    QVERIFY2(Contains(shown[2].text, "include " + rules + ";"), shown[2].text.c_str());
+    QVERIFY2(Contains(shown[2].text, "return 301 $larchway_redirect;"), shown[2].text.c_str());
     const std::string written = larchway::test::ReadFile(rules);
     QVERIFY2(Contains(written, "/index.php/archives/1/"), written.c_str());
 
@@ -463,7 +477,7 @@ INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌�
 )SQL");
     FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
 
     PressAndWait(m_dialog, "convertButton");
 
@@ -490,7 +504,7 @@ void ConversionThroughTheButtonTests::noToTheQuestionLeavesTheTargetAsItWas()
         blog.target.Scalar("SELECT group_concat(concat(cid, ' ', title)) FROM typecho_contents");
     DesktopServices::SetNextAnswers({MessageAnswer::No, MessageAnswer::Ok});
 
-    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+    PressAndWait(m_dialog, "convertButton");
 
     const auto& shown = DesktopServices::Shown();
     QCOMPARE(shown.size(), std::size_t(2));
