@@ -552,8 +552,9 @@ private:
             check.Field("url", urls.Empty() ? std::string(url) : urls.RewriteUrl(url, false),
                         TextOf(stored[target::kUrl]));
             check.Field("ip", TextOf(comment[column::kIp]), TextOf(stored[target::kIp]));
-            check.Field("agent", ExpectedCommentAgent(TextOf(comment[column::kCommentAgent])),
-                        TextOf(stored[target::kAgent]));
+            const string_view agent = TextOf(comment[column::kCommentAgent]);
+            if (!CommentAgentMatches(agent, TextOf(stored[target::kAgent])))
+                check.Differ("agent", ExpectedCommentAgent(agent), TextOf(stored[target::kAgent]));
             check.Into(group);
         }
     }

@@ -218,6 +218,12 @@ std::string ExpectedCommentAgent(std::string_view agent)
     return cut;
 }
 
+bool CommentAgentMatches(std::string_view agent, std::string_view stored)
+{
+    // No more bytes than the column's characters: nothing is cut.
+    return agent.size() <= kAgentWidth ? agent == stored : ExpectedCommentAgent(agent) == stored;
+}
+
 bool CommentsOpen(const SiteSnapshot& site)
 {
     const std::string* open = Option(site, "iscomment");

@@ -56,6 +56,8 @@ std::string ExpectedCommentText(std::string_view text);
 /// A comment's browser as the new blog holds it: the source's (only the current generation
 /// records one), cut to the width of the target's column.
 std::string ExpectedCommentAgent(std::string_view agent);
+/// Whether \a stored is that, compared without making it when nothing is cut.
+bool CommentAgentMatches(std::string_view agent, std::string_view stored);
 
 /// Whether the old blog let visitors comment at all (Emlog's iscomment, y when missing): when
 /// not, no post of the new blog takes comments.
