@@ -370,10 +370,11 @@ inline constexpr char kVerifySelectMetas[] =
 inline constexpr char kVerifySelectRelationships[] = "SELECT `cid`, `mid` FROM `%srelationships`";
 inline constexpr char kVerifySelectComments[] =
     "SELECT `coid`, `cid`, `created`, `author`, `authorId`, `mail`, `url`, NULL, `status`, "
-    "`parent` FROM `%scomments`";
+    "`parent`, `ip`, `agent` FROM `%scomments`";
 inline constexpr char kVerifySelectCommentTexts[] = "SELECT `coid`, `text` FROM `%scomments`";
 inline constexpr char kVerifySelectUsers[] =
-    "SELECT `uid`, `name`, `screenName`, `group` FROM `%susers`";
+    "SELECT `uid`, `name`, `screenName`, `group`, `mail`, `password` FROM `%susers`";
+inline constexpr char kVerifySelectFields[] = "SELECT `cid`, `name`, `str_value` FROM `%sfields`";
 inline constexpr char kVerifySelectOptions[] =
     "SELECT `name`, `value` FROM `%soptions` WHERE `user` = 0";
 // Rows checked, rows differing, changes by the owner.
@@ -391,6 +392,10 @@ inline constexpr char kLogVerifyChange[] = "校验%s：%s 是转换后在新博�
 inline constexpr char kVerifyRowPresent[] = "（有这一行）";
 inline constexpr char kVerifyRowMissing[] = "（没有这一行）";
 inline constexpr char kVerifyFileMissing[] = "（没有这个文件）";
+// An account's password, never shown itself.
+inline constexpr char kVerifyPasswordOfOldBlog[] = "（原博客的密码）";
+inline constexpr char kVerifyPasswordOther[] = "（另一个密码）";
+inline constexpr char kVerifyPasswordNone[] = "（没有密码）";
 inline constexpr char kVerifyAddedText[] = "添加";
 inline constexpr char kVerifyChangedText[] = "修改";
 // Why the verification could not compare (a refused connection, the server's error).

@@ -3,6 +3,7 @@
 #include "engine/ClientThread.h"
 #include "engine/HtmlEscape.h"
 #include "engine/NullAsEmpty.h"
+#include "engine/PostExcerpt.h"
 #include "engine/Statements.h"
 #include "engine/TextCodec.h"
 #include "engine/TextFormat.h"
@@ -78,14 +79,6 @@ private:
     std::string id_;
     std::vector<VerifyDifference> differences_;
 };
-
-/// An escaped field: compared in place, made only to name a difference.
-void CheckEscaped(RowCheck& check, const char* field, string_view raw, string_view stored,
-                  std::string (*expected)(string_view))
-{
-    if (!StoredEscaped(raw, stored))
-        check.Differ(field, expected(raw), stored);
-}
 
 void Changed(VerifyGroup& group, string_view id, const char* what)
 {
@@ -270,6 +263,11 @@ private:
             sourceUsers_.emplace(user.uid, &user);
         for (const CategoryRow category : source_.categoryRows)
             categories_.insert(Key(category[column::kSid]));
+        for (const SourceRow field : target_.fields) {
+            if (field[target::kFieldName].compare(kExcerptFieldName) == 0)
+                excerpts_.emplace(Key(field[target::kFieldCid]),
+                                  TextOf(field[target::kFieldValue]));
+        }
         FindOwnerPosts();
     }
 
@@ -324,7 +322,7 @@ private:
     {
         std::unordered_map<string_view, std::set<std::string>> names;
         for (const TagRecord& tag : source_.tagRecords) {
-            const std::string name = ExpectedMetaName(TextOrEmpty(tag.tagName));
+            const std::string name = ExpectedTagName(TextOrEmpty(tag.tagName));
             for (const mysqlpp::String& postId : tag.postIds) {
                 const auto post = posts_.find(string_view(postId.data(), postId.length()));
                 if (post != posts_.end())
@@ -426,8 +424,10 @@ private:
                 check.Differ("text", text->second.first, text->second.second);
             check.Field("created", TextOf(post[column::kDate]), TextOf(content[target::kCreated]));
             check.Field("authorId", ExpectedAuthor(id), TextOf(content[target::kAuthorId]));
-            check.Field("allowComment", post[column::kAllowRemark].compare("y") == 0 ? "1" : "0",
+            check.Field("allowComment",
+                        commentsOpen_ && post[column::kAllowRemark].compare("y") == 0 ? "1" : "0",
                         TextOf(content[target::kAllowComment]));
+            CheckExcerpt(check, post, id);
             const string_view alias = TextOf(post[column::kPostAlias]);
             const string_view slug = alias.empty() ? string_view(id) : alias;
             if (!SlugMatches(slug, TextOf(content[target::kSlug])))
@@ -445,6 +445,23 @@ private:
         for (const std::string& cid : ownerAdded_)
             Changed(IsPageType(TextOf(Content(contents_.at(cid))[target::kType])) ? pages : posts,
                     cid, kVerifyAdded);
+    }
+
+    /// The post's own excerpt, kept as its custom field, its addresses rewritten as its text's.
+    void CheckExcerpt(RowCheck& check, const PostRow& post, const std::string& id)
+    {
+        const string_view excerpt = ExpectedExcerpt(post, source_.layout.generation);
+        const std::string expected =
+            rewriter_.Empty() ? std::string(excerpt) : rewriter_.RewriteText(excerpt, false);
+        const auto found = excerpts_.find(id);
+        if (found == excerpts_.end()) {
+            if (!expected.empty())
+                check.Differ("excerpt", expected, sql::kVerifyRowMissing);
+        } else if (excerpt.empty()) {
+            check.Differ("excerpt", sql::kVerifyRowMissing, found->second);
+        } else {
+            check.Field("excerpt", expected, found->second);
+        }
     }
 
     void CheckLinks(RowCheck& check, string_view cid, const std::set<string_view>& category,
@@ -492,6 +509,8 @@ private:
 
     void CheckCommentRange(std::size_t begin, std::size_t end, VerifyGroup& group) const
     {
+        // One of its own: the ranges are checked on several threads.
+        UrlRewriter urls(options_.urlRewrites);
         for (std::size_t i = begin; i < end; ++i) {
             const CommentRow comment = source_.commentRows[i];
             const string_view id = Key(comment[column::kCommentId]);
@@ -523,13 +542,19 @@ private:
                         TextOf(stored[target::kCommentParent]));
             check.Field("created", TextOf(comment[column::kCommentDate]),
                         TextOf(stored[target::kCommentCreated]));
-            CheckEscaped(check, "author", TextOf(comment[column::kPoster]),
-                         TextOf(stored[target::kAuthor]), ExpectedCommentAuthor);
+            check.Field("author", ExpectedCommentAuthor(TextOf(comment[column::kPoster])),
+                        TextOf(stored[target::kAuthor]));
             if (const auto text = commentTextDifferences_.find(id);
                 text != commentTextDifferences_.end())
                 check.Differ("text", text->second.first, text->second.second);
             check.Field("mail", TextOf(comment[column::kMail]), TextOf(stored[target::kMail]));
-            check.Field("url", TextOf(comment[column::kUrl]), TextOf(stored[target::kUrl]));
+            const string_view url = TextOf(comment[column::kUrl]);
+            check.Field("url", urls.Empty() ? std::string(url) : urls.RewriteUrl(url, false),
+                        TextOf(stored[target::kUrl]));
+            check.Field("ip", TextOf(comment[column::kIp]), TextOf(stored[target::kIp]));
+            const string_view agent = TextOf(comment[column::kCommentAgent]);
+            if (!CommentAgentMatches(agent, TextOf(stored[target::kAgent])))
+                check.Differ("agent", ExpectedCommentAgent(agent), TextOf(stored[target::kAgent]));
             check.Into(group);
         }
     }
@@ -600,6 +625,27 @@ private:
         }
     }
 
+    /// The old blog's tags by their name in the new blog, where tags named alike are one, in
+    /// the order of their first.
+    struct NamedTag
+    {
+        std::string name;
+        std::vector<const TagRecord*> records;
+    };
+    std::vector<NamedTag> TagsByTargetName() const
+    {
+        std::vector<NamedTag> tags;
+        std::unordered_map<std::string, std::size_t> at;
+        for (const TagRecord& tag : source_.tagRecords) {
+            std::string name = ExpectedTagName(TextOrEmpty(tag.tagName));
+            const auto [entry, added] = at.emplace(name, tags.size());
+            if (added)
+                tags.push_back({std::move(name), {}});
+            tags[entry->second].records.push_back(&tag);
+        }
+        return tags;
+    }
+
     void CheckTags(VerifyGroup& group) const
     {
         std::unordered_map<string_view, std::vector<std::size_t>> byName;
@@ -614,34 +660,32 @@ private:
         }
         const std::unordered_map<string_view, std::size_t> ownerCounts = OwnerCounts();
         std::unordered_set<std::size_t> used;
-        for (const TagRecord& tag : source_.tagRecords) {
-            const std::string name = ExpectedMetaName(TextOrEmpty(tag.tagName));
-            RowCheck check(name);
-            std::size_t at = target_.metas.size();
-            if (const auto candidates = byName.find(name); candidates != byName.end()) {
-                for (const std::size_t candidate : candidates->second) {
-                    if (used.insert(candidate).second) {
-                        at = candidate;
-                        break;
-                    }
-                }
-            }
-            if (at == target_.metas.size()) {
+        for (const NamedTag& tag : TagsByTargetName()) {
+            RowCheck check(tag.name);
+            const auto candidates = byName.find(tag.name);
+            if (candidates == byName.end()) {
                 check.Missing();
                 check.Into(group);
                 continue;
             }
-            const SourceRow meta = target_.metas[at];
+            // The target's editor finds a tag by its name: a second one named alike loses
+            // its posts when the owner saves one of them.
+            used.insert(candidates->second.begin(), candidates->second.end());
+            if (candidates->second.size() != 1)
+                check.Differ("rows", "1", std::to_string(candidates->second.size()));
+            const SourceRow meta = target_.metas[candidates->second.front()];
             const string_view mid = Key(meta[target::kMid]);
             std::set<string_view> wanted;
             std::size_t count = 0;
-            for (const mysqlpp::String& postId : tag.postIds) {
-                const string_view id(postId.data(), postId.length());
-                const auto post = posts_.find(id);
-                if (post == posts_.end() || FromOwner(id) || !wanted.insert(post->first).second)
-                    continue;
-                if (postListed_[post->second])
-                    ++count;
+            for (const TagRecord* record : tag.records) {
+                for (const mysqlpp::String& postId : record->postIds) {
+                    const string_view id(postId.data(), postId.length());
+                    const auto post = posts_.find(id);
+                    if (post == posts_.end() || FromOwner(id) || !wanted.insert(post->first).second)
+                        continue;
+                    if (postListed_[post->second])
+                        ++count;
+                }
             }
             std::set<string_view> linked;
             if (const auto posts = tagPosts.find(mid); posts != tagPosts.end()) {
@@ -654,8 +698,7 @@ private:
             const auto owner = ownerCounts.find(mid);
             count += owner == ownerCounts.end() ? 0 : owner->second;
             check.Field("count", std::to_string(count), TextOf(meta[target::kCount]));
-            const std::string slug =
-                ExpectedMetaSlug("", TextOrEmpty(tag.tagName), std::string(mid));
+            const std::string slug = ExpectedMetaSlug("", tag.name, std::string(mid));
             if (!SlugMatches(slug, TextOf(meta[target::kMetaSlug])))
                 check.Differ("slug", slug, TextOf(meta[target::kMetaSlug]));
             check.Into(group);
@@ -673,13 +716,21 @@ private:
             const auto found = users_.find(user.uid);
             if (found == users_.end()) {
                 check.Missing();
-            } else if (user.uid != "1") {
-                // The founder is the new blog's own administrator, left as its installer made it.
-                const SourceRow stored = target_.users[found->second];
+                check.Into(group);
+                continue;
+            }
+            const SourceRow stored = target_.users[found->second];
+            check.Field("screenName", ExpectedScreenName(user),
+                        TextOf(stored[target::kScreenName]));
+            // The founder is the new blog's own administrator: its login name, password and
+            // mail stay as its installer made them.
+            if (user.uid != "1") {
                 check.Field("name", user.name, TextOf(stored[target::kUserName]));
-                check.Field("screenName", ExpectedScreenName(user),
-                            TextOf(stored[target::kScreenName]));
                 check.Field("group", ExpectedGroup(user.role), TextOf(stored[target::kGroup]));
+                check.Field("mail", user.mail, TextOf(stored[target::kUserMail]));
+                // A disabled account of the old blog cannot log in to the new one.
+                check.Field("password", PasswordShown(user, user.disabled ? "" : user.passwordHash),
+                            PasswordShown(user, TextOf(stored[target::kUserPassword])));
             }
             check.Into(group);
         }
@@ -688,6 +739,15 @@ private:
             if (uid != "1" && sourceUsers_.count(uid) == 0)
                 Changed(group, uid, kVerifyAdded);
         }
+    }
+
+    /// What an account's password is in the new blog, never the hash itself.
+    static const char* PasswordShown(const SiteUser& user, string_view hash)
+    {
+        if (hash.empty())
+            return sql::kVerifyPasswordNone;
+        return hash == user.passwordHash ? sql::kVerifyPasswordOfOldBlog
+                                         : sql::kVerifyPasswordOther;
     }
 
     void CheckSettings(VerifyGroup& group) const
@@ -721,6 +781,14 @@ private:
         std::unordered_set<std::size_t> used;
         // One of its own: the posts' texts are rewritten on another thread meanwhile.
         UrlRewriter paths(options_.urlRewrites);
+        std::unordered_set<string_view> written;
+        UploadsShown shown;
+        for (const auto& [id, row] : posts_) {
+            if (contents_.count(id) == 0)
+                continue;
+            written.insert(id);
+            shown.AddPost(id, TextOf(source_.postRows[row][column::kContent]));
+        }
         for (const SiteAttachment& upload : source_.site.attachments) {
             RowCheck check(upload.aid);
             const std::string path = paths.Empty()
@@ -742,7 +810,7 @@ private:
             }
             const SourceRow stored = Content(at);
             check.Field("title", EscapeHtml(upload.fileName), TextOf(stored[target::kTitle]));
-            check.Field("parent", ExpectedUploadParent(upload, posts_),
+            check.Field("parent", ExpectedUploadParent(upload, written, shown),
                         TextOf(stored[target::kParent]));
             check.Field("status", "publish", TextOf(stored[target::kStatus]));
             if (!options_.siteRoot.empty() && path.find("://") == std::string::npos) {
@@ -776,6 +844,8 @@ private:
     std::vector<bool> postShown_;  ///< by old post row: visitors saw it
     std::vector<bool> postListed_; ///< by old post row: a shown post, counted in its metas
     std::unordered_set<string_view> categories_;
+    std::unordered_map<string_view, string_view> excerpts_; ///< cid to its excerpt field
+    const bool commentsOpen_ = CommentsOpen(source_.site);
     Index contents_; ///< posts and pages by cid
     std::vector<std::size_t> attachments_;
     Index metas_;

@@ -18,6 +18,13 @@ namespace {
 
 /// The widest password the target's column holds, in characters.
 constexpr std::size_t kPasswordWidth = 32;
+/// The width of the target's comments.agent column, in characters.
+constexpr std::size_t kAgentWidth = 150;
+
+constexpr std::string_view kUploadFolder = "content/uploadfile/";
+/// Where an address in HTML or Markdown ends: a quote, a bracket, a blank, a query or a
+/// fragment.
+constexpr std::string_view kAddressEnd = "\"'<>()[] \t\r\n?#";
 
 bool TooLongForTarget(const PostRow& post)
 {
@@ -67,6 +74,64 @@ std::optional<long> HoursInSeconds(const std::string& text)
         hours < -12 || hours > 14)
         return std::nullopt;
     return std::lround(hours * 3600);
+}
+
+/// A count the target takes: 1 to 999999, as Emlog's settings page takes it.
+bool IsPageCount(const std::string& text)
+{
+    return !text.empty() && text.size() <= 6 && text[0] != '0' && IsDecimal(text);
+}
+
+/// Emlog's comment settings as the target's options of the same meaning. Emlog reads y as on
+/// and anything else as off; the target's switches are 1 and 0.
+void ExpectCommentSettings(const SiteSnapshot& site, std::map<std::string, std::string>& expected)
+{
+    const auto onOff = [](const std::string& value) { return value == "y" ? "1" : "0"; };
+    if (const std::string* hold = Option(site, "ischkcomment"))
+        expected["commentsRequireModeration"] = onOff(*hold);
+    if (const std::string* paging = Option(site, "comment_paging")) {
+        expected["commentsPageBreak"] = onOff(*paging);
+        // Emlog opens a post's comments at their first page.
+        expected["commentsPageDisplay"] = "first";
+    }
+    if (const std::string* avatars = Option(site, "isgravatar"))
+        expected["commentsAvatar"] = onOff(*avatars);
+    // newer: the newest comment first.
+    if (const std::string* order = Option(site, "comment_order"))
+        expected["commentsOrder"] = *order == "newer" ? "DESC" : "ASC";
+    if (const std::string* perPage = Option(site, "comment_pnum"); perPage && IsPageCount(*perPage))
+        expected["commentsPageSize"] = *perPage;
+    if (const std::string* listed = Option(site, "index_comnum"); listed && IsPageCount(*listed))
+        expected["commentsListSize"] = *listed;
+    // Seconds between two comments from one address in both; 0 turns the wait off.
+    if (const std::string* wait = Option(site, "comment_interval");
+        wait && !wait->empty() && wait->size() <= 6 && IsDecimal(*wait)) {
+        expected["commentsPostIntervalEnable"] = *wait == "0" ? "0" : "1";
+        if (*wait != "0")
+            expected["commentsPostInterval"] = *wait;
+    }
+}
+
+/// A file's path below the site as an old address or filepath names it, the thumbnail's mark
+/// taken off its name.
+std::string WithoutThumbnailMark(std::string path)
+{
+    constexpr std::string_view mark = "thum-";
+    const std::size_t name = path.rfind('/') + 1;
+    if (StartsWith(path, name, mark))
+        path.erase(name, mark.size());
+    return path;
+}
+
+std::uint64_t PostNumber(std::string_view id)
+{
+    std::uint64_t number = 0;
+    for (const char c : id) {
+        if (c < '0' || c > '9')
+            return static_cast<std::uint64_t>(-1);
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return number;
 }
 
 } // namespace
@@ -133,14 +198,47 @@ bool StoredEscaped(std::string_view raw, std::string_view stored)
 
 std::string ExpectedMetaName(std::string_view name)
 {
-    // Escaped only when it needs to be: the target's post editor puts names back as typed.
-    return name.find_first_of("&<>\"'") == std::string_view::npos ? std::string(name)
-                                                                  : EscapeHtml(name);
+    return FormSafeText(name);
+}
+
+std::string ExpectedTagName(std::string_view name)
+{
+    return TargetTagName(name);
 }
 
 std::string ExpectedCommentAuthor(std::string_view poster)
 {
-    return EscapeHtml(poster);
+    return FormSafeText(poster);
+}
+
+std::string ExpectedCommentAgent(std::string_view agent)
+{
+    std::string cut(agent);
+    CutToCharacters(cut, kAgentWidth);
+    return cut;
+}
+
+bool CommentAgentMatches(std::string_view agent, std::string_view stored)
+{
+    // No more bytes than the column's characters: nothing is cut.
+    return agent.size() <= kAgentWidth ? agent == stored : ExpectedCommentAgent(agent) == stored;
+}
+
+bool CommentsOpen(const SiteSnapshot& site)
+{
+    const std::string* open = Option(site, "iscomment");
+    return !open || *open == "y";
+}
+
+std::string_view ExpectedExcerpt(const PostRow& post, TextGeneration generation)
+{
+    if (generation != TextGeneration::Current)
+        return {};
+    const SourceValue value = post[column::kExcerpt];
+    const std::string_view excerpt =
+        value.is_null() ? std::string_view() : std::string_view(value.data(), value.length());
+    return excerpt.find_first_not_of(" \t\r\n") == std::string_view::npos ? std::string_view()
+                                                                          : excerpt;
 }
 
 std::string ExpectedCommentText(std::string_view text)
@@ -241,24 +339,24 @@ std::string ExpectedGroup(const std::string& role)
 
 std::string ExpectedScreenName(const SiteUser& user)
 {
-    return user.nickname.empty() ? user.name : user.nickname;
+    return FormSafeText(user.nickname.empty() ? user.name : user.nickname);
 }
 
 std::map<std::string, std::string> ExpectedSettings(const SiteSnapshot& site, std::int64_t now)
 {
     std::map<std::string, std::string> expected;
     if (const std::string* title = Option(site, "blogname"); title && !title->empty())
-        expected["title"] = EscapeHtml(*title);
+        expected["title"] = FormSafeText(*title);
     const std::string* info = Option(site, "bloginfo");
     const std::string* siteDescription = Option(site, "site_description");
     if (info && !info->empty())
-        expected["description"] = EscapeHtml(*info);
+        expected["description"] = FormSafeText(*info);
     else if (siteDescription && !siteDescription->empty())
-        expected["description"] = EscapeHtml(*siteDescription);
+        expected["description"] = FormSafeText(*siteDescription);
     else if (info)
         expected["description"] = "";
     if (const std::string* keywords = Option(site, "site_key"))
-        expected["keywords"] = EscapeHtml(*keywords);
+        expected["keywords"] = FormSafeText(*keywords);
     if (const std::string* zone = Option(site, "timezone")) {
         if (const auto hours = HoursInSeconds(*zone)) {
             expected["timezone"] = std::to_string(*hours);
@@ -276,29 +374,52 @@ std::map<std::string, std::string> ExpectedSettings(const SiteSnapshot& site, st
     if (const std::string* pageSize = Option(site, "index_lognum");
         pageSize && IsDecimal(*pageSize) && (*pageSize)[0] != '0' && pageSize->size() <= 6)
         expected["pageSize"] = *pageSize;
+    ExpectCommentSettings(site, expected);
     return expected;
 }
 
 std::string ExpectedUploadPath(const std::string& emlogPath)
 {
-    constexpr std::string_view folder = "content/uploadfile/";
-    const std::size_t at = emlogPath.find(folder);
+    const std::size_t at = emlogPath.find(kUploadFolder);
     if (at != std::string::npos)
-        return "/" + emlogPath.substr(at);
+        return WithoutThumbnailMark("/" + emlogPath.substr(at));
     if (emlogPath.find("://") != std::string::npos)
-        return emlogPath;
+        return WithoutThumbnailMark(emlogPath);
     std::size_t start = 0;
     while (StartsWith(emlogPath, start, "../") || StartsWith(emlogPath, start, "./"))
         start = emlogPath.find('/', start) + 1;
     while (start < emlogPath.size() && emlogPath[start] == '/')
         ++start;
-    return "/" + emlogPath.substr(start);
+    return WithoutThumbnailMark("/" + emlogPath.substr(start));
+}
+
+void UploadsShown::AddPost(std::string_view postId, std::string_view text)
+{
+    const std::uint64_t number = PostNumber(postId);
+    for (std::size_t at = text.find(kUploadFolder); at != std::string_view::npos;
+         at = text.find(kUploadFolder, at + kUploadFolder.size())) {
+        const std::size_t end = std::min(text.find_first_of(kAddressEnd, at), text.size());
+        std::string path = WithoutThumbnailMark("/" + std::string(text.substr(at, end - at)));
+        const auto [entry, added] = first_.emplace(std::move(path), std::make_pair(number, postId));
+        if (!added && number < entry->second.first)
+            entry->second = {number, postId};
+    }
+}
+
+std::string_view UploadsShown::FirstPost(const std::string& path) const
+{
+    const auto found = first_.find(path);
+    return found == first_.end() ? std::string_view() : found->second.second;
 }
 
 std::string ExpectedUploadParent(const SiteAttachment& upload,
-                                 const std::unordered_map<std::string_view, std::size_t>& posts)
+                                 const std::unordered_set<std::string_view>& written,
+                                 const UploadsShown& shown)
 {
-    return upload.postId != "0" && posts.count(upload.postId) != 0 ? upload.postId : "0";
+    if (upload.postId != "0" && written.count(upload.postId) != 0)
+        return upload.postId;
+    const std::string_view first = shown.FirstPost(ExpectedUploadPath(upload.filePath));
+    return first.empty() ? "0" : std::string(first);
 }
 
 std::string JsonMember(std::string_view json, std::string_view key)

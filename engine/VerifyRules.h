@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace larchway {
@@ -38,12 +40,32 @@ std::string ExpectedTitle(std::string_view title);
 /// &amp; &lt; &gt; &quot; &#039;), compared without making the escaped text.
 bool StoredEscaped(std::string_view raw, std::string_view stored);
 
-/// A category or tag name as stored in the new blog.
+/// A category's name as stored in the new blog: as the target's forms store it (see
+/// FormSafeText).
 std::string ExpectedMetaName(std::string_view name);
 
-/// A comment's author and text as stored in the new blog.
+/// A tag's name as stored in the new blog (see TargetTagName): the target's editor finds a
+/// tag by this name, so tags whose names come out alike are one tag there.
+std::string ExpectedTagName(std::string_view name);
+
+/// A comment's author (as the target's comment form stores it) and text (escaped) as stored
+/// in the new blog.
 std::string ExpectedCommentAuthor(std::string_view poster);
 std::string ExpectedCommentText(std::string_view text);
+
+/// A comment's browser as the new blog holds it: the source's (only the current generation
+/// records one), cut to the width of the target's column.
+std::string ExpectedCommentAgent(std::string_view agent);
+/// Whether \a stored is that, compared without making it when nothing is cut.
+bool CommentAgentMatches(std::string_view agent, std::string_view stored);
+
+/// Whether the old blog let visitors comment at all (Emlog's iscomment, y when missing): when
+/// not, no post of the new blog takes comments.
+bool CommentsOpen(const SiteSnapshot& site);
+
+/// The current generation's own excerpt of a post, which the new blog keeps as the custom
+/// field `excerpt`: the excerpt column when it holds more than blanks, else empty (no field).
+std::string_view ExpectedExcerpt(const PostRow& post, TextGeneration generation);
 
 /// Whether the new blog's text of a post shows what the old blog's text \a content showed.
 /// The current generation's Markdown gets the target's Markdown mark and is otherwise the
@@ -75,22 +97,42 @@ std::map<std::string, ExpectedParent> ExpectedCategoryParents(const SourceRows& 
 /// The group of an Emlog role in the new blog.
 std::string ExpectedGroup(const std::string& role);
 
-/// The name every post of an account shows: its nickname, else its user name.
+/// The name every post of an account shows: its nickname, else its user name, as the target's
+/// profile form stores it. The founder's too, on the target's uid 1.
 std::string ExpectedScreenName(const SiteUser& user);
 
-/// The settings the new blog takes from the old one, by Typecho option name. The timezone is
+/// The settings the new blog takes from the old one, by Typecho option name: the site's texts
+/// as the target's settings form stores them, the timezone, the page size and the comment
+/// settings that the target has too. The timezone is
 /// given as every offset it may have been taken at (\a now and half a year before: a zone
 /// with daylight saving has two), separated by ','.
 std::map<std::string, std::string> ExpectedSettings(const SiteSnapshot& site, std::int64_t now);
 
 /// An upload's path on the new site, from Emlog's filepath: from "content/uploadfile/" on,
-/// else the path without its leading "../" and "./".
+/// else the path without its leading "../" and "./"; the original's name for a thumbnail's
+/// ("thum-" before the name: the current generation stores an image so, its original beside).
 std::string ExpectedUploadPath(const std::string& emlogPath);
 
-/// The post an upload is attached to in the new blog: Emlog's blogid when that post is in
-/// \a posts, else "0".
+/// Which posts show which uploaded files: every address below content/uploadfile/ in a
+/// post's text, by the file's path on the new site (see ExpectedUploadPath).
+class UploadsShown
+{
+public:
+    /// Adds the files that the text of post \a postId (a decimal id) shows.
+    void AddPost(std::string_view postId, std::string_view text);
+    /// The post of the lowest id that shows the file at \a path, or empty.
+    std::string_view FirstPost(const std::string& path) const;
+
+private:
+    std::unordered_map<std::string, std::pair<std::uint64_t, std::string_view>> first_;
+};
+
+/// The post an upload is attached to in the new blog: Emlog's blogid when the new blog holds
+/// that post (\a written), else the first written post that shows the file (\a shown),
+/// else "0" (unattached files are the ones the target's media library offers to delete).
 std::string ExpectedUploadParent(const SiteAttachment& upload,
-                                 const std::unordered_map<std::string_view, std::size_t>& posts);
+                                 const std::unordered_set<std::string_view>& written,
+                                 const UploadsShown& shown);
 
 /// The value of a string member \a key of a flat JSON object, decoded; empty when missing.
 std::string JsonMember(std::string_view json, std::string_view key);

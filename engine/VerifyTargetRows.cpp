@@ -61,6 +61,7 @@ std::string ReadTargetRows(mysqlpp::Connection& connection, const std::string& t
         {commentsConnection ? nullptr : sql::kVerifySelectComments, &rows.comments},
         {sql::kVerifySelectUsers, &rows.users},
         {sql::kVerifySelectOptions, &rows.options},
+        {sql::kVerifySelectFields, &rows.fields},
     };
     std::string error;
     for (const auto& [statement, table] : reads) {

@@ -19,6 +19,7 @@ struct TargetRows
     SourceRows comments;
     SourceRows users;
     SourceRows options; ///< user 0 only
+    SourceRows fields;  ///< the posts' custom fields
 };
 
 /// Column positions of the rows above, in the order the verification's statements read them.
@@ -67,6 +68,8 @@ enum Comment : unsigned
     kCommentText, ///< NULL: the texts come through StreamTargetTexts
     kCommentStatus,
     kCommentParent,
+    kIp,
+    kAgent,
 };
 enum User : unsigned
 {
@@ -74,11 +77,19 @@ enum User : unsigned
     kUserName,
     kScreenName,
     kGroup,
+    kUserMail,
+    kUserPassword, ///< compared only, never shown
 };
 enum Option : unsigned
 {
     kOptionName,
     kOptionValue,
+};
+enum Field : unsigned
+{
+    kFieldCid,
+    kFieldName,
+    kFieldValue,
 };
 } // namespace target
 

@@ -29,7 +29,7 @@ expected_log='目标表typecho_users的uid 1保留其登录名、密码和邮箱
 标签“"q"”含有Typecho表单不接受的字符（< > " ( ) \ 或控制字符），已写作“＂q＂”
 标签“C#”与前面的同名标签“C#”合并为一个标签，文章都归入它
 评论7的作者“<b>路人</b>”含有Typecho表单不接受的字符（< > " ( ) \ 或控制字符），已写作“＜b＞路人＜/b＞”
-校验：检查49项，不一致0项，转换后在新博客中的改动0项'
+校验：检查60项，不一致0项，转换后在新博客中的改动0项'
 # The sample's timezone is a zone name, whose offset at the time of the run the log names.
 [ "$(grep -v '^时区Asia/Shanghai按本次转换时的偏移写入：28800秒' "$log")" = "$expected_log" ] || { echo "unexpected log:"; cat "$log"; exit 1; }
 export MYSQL_PWD="$LARCHWAY_TEST_DB_PASSWORD"

@@ -16,9 +16,11 @@ namespace larchway::test {
 namespace {
 
 // Posts: a public one with a read-more mark and a line break, a draft, one awaiting review
-// by the second author, a protected one, a page, and one whose slug is taken. Comments:
-// shown, held, on the draft, on a post that does not exist, and a reply. A category with a
-// parent, two tags (one on a missing post), three accounts, the settings and two uploads.
+// by the second author, a protected one that shows an upload no post is linked to, a page,
+// and one whose slug is taken. Comments: shown (its author with markup), held, on the
+// draft, on a post that does not exist, and a reply. A category with a parent, four tags
+// (one on a missing post, two named alike, one with a character Typecho's forms refuse),
+// three accounts, the settings with the comment ones and two uploads.
 const char kClassicBlog[] = R"SQL(
 INSERT INTO emlog_sort (sid, sortname, alias, taxis, pid, description) VALUES
   (1, '技术', 'tech', 1, 0, '写代码'), (2, 'C++ & Go', '', 2, 1, '');
@@ -26,10 +28,11 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, author, sorti
   (1, 'Hello <b>', 100, 'line one\nline two[break]more', '', 'hello', 1, 2, 'blog', 'n', 'y', ''),
   (2, 'Draft', 200, 'd', '', '', 1, 1, 'blog', 'y', 'y', ''),
   (3, 'Waiting', 300, 'w', '', '', 2, 1, 'blog', 'n', 'n', ''),
-  (4, 'Protected', 400, 'p', '', 'prot', 1, 1, 'blog', 'n', 'y', 'secret'),
+  (4, 'Protected', 400, 'p <a href="../content/uploadfile/202402/b.pdf">b</a>', '', 'prot', 1, 1, 'blog', 'n', 'y', 'secret'),
   (5, 'About', 500, 'a', '', 'about', 1, -1, 'page', 'n', 'y', ''),
   (6, 'Same slug', 600, 's', '', 'hello', 3, 1, 'blog', 'n', 'y', '');
-INSERT INTO emlog_tag (tagname, gid) VALUES ('go', ',1,3,4,'), ('R&D', ',1,99,');
+INSERT INTO emlog_tag (tagname, gid) VALUES ('go', ',1,3,4,'), ('R&D', ',1,99,'), ('go', ',6,'),
+  ('a<b', ',6,');
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip, hide) VALUES
   (1, 1, 0, 10, 'Ann <x>', 'nice & "fine"', 'a@example.org', 'http://a.example', '1.2.3.4', 'n'),
   (2, 1, 0, 11, 'Spam', 'held', '', '', '', 'y'),
@@ -41,40 +44,46 @@ INSERT INTO emlog_user (uid, username, password, nickname, role, email) VALUES
   (2, 'bob', '$P$Bbob', 'Bob', 'writer', 'bob@example.org'),
   (3, 'carol', '$P$Bcarol', '', 'editor', '');
 INSERT INTO emlog_options (option_name, option_value) VALUES
-  ('blogname', 'Tom & Jerry'), ('bloginfo', 'a blog'), ('site_key', 'c++'),
-  ('timezone', '8'), ('index_lognum', '10');
+  ('blogname', 'Tom & "Jerry"'), ('bloginfo', 'a blog'), ('site_key', 'c++'),
+  ('timezone', '8'), ('index_lognum', '10'), ('ischkcomment', 'y'), ('comment_order', 'newer'),
+  ('comment_paging', 'y'), ('comment_pnum', '20');
 INSERT INTO emlog_attachment (aid, blogid, filename, filesize, filepath, addtime, mimetype, thumfor) VALUES
   (1, 1, 'a.jpg', 10, '../content/uploadfile/202401/a.jpg', 1000, 'image/jpeg', 0),
   (2, 0, 'b.pdf', 20, '../content/uploadfile/202402/b.pdf', 2000, 'application/pdf', 0)
 )SQL";
 
-// The same blog in the current generation's columns, its texts in Markdown.
+// The same blog in the current generation's columns, its texts in Markdown: its uploads
+// linked to no post, the first (a thumbnail's path) shown by posts 1 and 6, an excerpt, the
+// comments' browsers (one longer than Typecho keeps), and the third account disabled.
 const char kCurrentBlog[] = R"SQL(
 INSERT INTO emlog_sort (sid, sortname, alias, taxis, pid, description) VALUES
   (1, '技术', 'tech', 1, 0, '写代码'), (2, 'C++ & Go', '', 2, 1, '');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, cover, alias, author, sortid, type, hide, checked, password) VALUES
-  (1, 'Hello <b>', 100, '# line one\n\nline two 😀', '', '', 'hello', 1, 2, 'blog', 'n', 'y', ''),
+  (1, 'Hello <b>', 100, '# line one\n\nline two 😀\n\n![a](http://old.example/content/uploadfile/202401/a.jpg)',
+   'short & <b>sweet</b>', '', 'hello', 1, 2, 'blog', 'n', 'y', ''),
   (2, 'Draft', 200, 'd', '', '', '', 1, 1, 'blog', 'y', 'y', ''),
   (3, 'Waiting', 300, 'w', '', '', '', 2, 1, 'blog', 'n', 'n', ''),
   (4, 'Protected', 400, 'p', '', '', 'prot', 1, 1, 'blog', 'n', 'y', 'secret'),
   (5, 'About', 500, 'a', '', '', 'about', 1, -1, 'page', 'n', 'y', ''),
-  (6, 'Same slug', 600, 's', '', '', 'hello', 3, 1, 'blog', 'n', 'y', '');
-INSERT INTO emlog_tag (tagname, gid) VALUES ('go', ',1,3,4,'), ('R&D', ',1,99,');
-INSERT INTO emlog_comment (cid, gid, pid, poster, uid, comment, mail, url, ip, hide, date) VALUES
-  (1, 1, 0, 'Ann <x>', 0, 'nice & "fine"', 'a@example.org', 'http://a.example', '1.2.3.4', 'n', 10),
-  (2, 1, 0, 'Spam', 0, 'held', '', '', '', 'y', 11),
-  (3, 2, 0, 'Early', 0, 'on the draft', '', '', '', 'n', 12),
-  (4, 99, 0, 'Lost', 0, 'on no post', '', '', '', 'n', 13),
-  (5, 1, 1, 'Bob', 2, 'reply', '', '', '', 'n', 14);
+  (6, 'Same slug', 600, '![a](/content/uploadfile/202401/thum-a.jpg)', '', '', 'hello', 3, 1, 'blog', 'n', 'y', '');
+INSERT INTO emlog_tag (tagname, gid) VALUES ('go', ',1,3,4,'), ('R&D', ',1,99,'), ('go', ',6,'),
+  ('a<b', ',6,');
+INSERT INTO emlog_comment (cid, gid, pid, poster, uid, comment, mail, url, ip, agent, hide, date) VALUES
+  (1, 1, 0, 'Ann <x>', 0, 'nice & "fine"', 'a@example.org', 'http://a.example', '1.2.3.4', 'Mozilla/5.0 (X11)', 'n', 10),
+  (2, 1, 0, 'Spam', 0, 'held', '', '', '', '', 'y', 11),
+  (3, 2, 0, 'Early', 0, 'on the draft', '', '', '', '', 'n', 12),
+  (4, 99, 0, 'Lost', 0, 'on no post', '', '', '', '', 'n', 13),
+  (5, 1, 1, 'Bob', 2, 'reply', '', '', '', repeat('浏览器', 70), 'n', 14);
 INSERT INTO emlog_user (uid, username, password, nickname, role, email, state, create_time, update_time) VALUES
   (1, 'founder', '$P$Bfounder', '站长', 'admin', '', 0, 1, 1),
   (2, 'bob', '$P$Bbob', 'Bob', 'writer', 'bob@example.org', 0, 2, 2),
-  (3, 'carol', '$P$Bcarol', '', 'editor', '', 0, 3, 3);
+  (3, 'carol', '$P$Bcarol', '', 'editor', '', 1, 3, 3);
 INSERT INTO emlog_options (option_name, option_value) VALUES
-  ('blogname', 'Tom & Jerry'), ('bloginfo', 'a blog'), ('site_key', 'c++'),
-  ('timezone', 'Asia/Shanghai'), ('index_lognum', '10');
+  ('blogname', 'Tom & "Jerry"'), ('bloginfo', 'a blog'), ('site_key', 'c++'),
+  ('timezone', 'Asia/Shanghai'), ('index_lognum', '10'), ('ischkcomment', 'y'),
+  ('comment_order', 'newer'), ('comment_paging', 'y'), ('comment_pnum', '20');
 INSERT INTO emlog_attachment (aid, author, blogid, filename, filesize, filepath, addtime, mimetype) VALUES
-  (1, 1, 0, 'a.jpg', 10, '../content/uploadfile/202401/a.jpg', 1000, 'image/jpeg'),
+  (1, 1, 0, 'a.jpg', 10, '../content/uploadfile/202401/thum-a.jpg', 1000, 'image/jpeg'),
   (2, 2, 0, 'b.pdf', 20, '../content/uploadfile/202402/b.pdf', 2000, 'application/pdf')
 )SQL";
 
@@ -135,14 +144,14 @@ TEST_P(Verify, ACleanRunMatchesInEveryGroup)
     EXPECT_TRUE(report.AllMatch()) << Described(report);
     EXPECT_EQ(report.Changes(), 0u);
     const std::pair<const char*, std::size_t> checked[] = {
-        {"posts", 5}, {"pages", 1},    {"comments", 5}, {"categories", 2},
-        {"tags", 2},  {"accounts", 3}, {"settings", 5}, {"uploads", 2},
+        {"posts", 5}, {"pages", 1},    {"comments", 5},  {"categories", 2},
+        {"tags", 3},  {"accounts", 3}, {"settings", 10}, {"uploads", 2},
     };
     for (const auto& [name, count] : checked) {
         EXPECT_EQ(Group(report, name).checked, count) << name;
         EXPECT_EQ(Group(report, name).matching, count) << name;
     }
-    EXPECT_THAT(LogText(), HasSubstr("校验：检查25项，不一致0项，转换后在新博客中的改动0项\n"));
+    EXPECT_THAT(LogText(), HasSubstr("校验：检查31项，不一致0项，转换后在新博客中的改动0项\n"));
 
     // The same again from the databases alone, as --verify and the desktop's button do.
     const VerifyReport again = VerifyMove(page_);
@@ -183,9 +192,11 @@ TEST_P(Verify, EachBrokenRowIsNamedWithItsField)
          "comments", "2", "status"},
         {"shown comment hidden", "UPDATE typecho_comments SET status = 'waiting' WHERE coid = 1",
          "comments", "1", "status"},
-        {"comment author unescaped",
+        {"comment author with markup",
          "UPDATE typecho_comments SET author = 'Ann <x>' WHERE coid = 1", "comments", "1",
          "author"},
+        {"comment browser", "UPDATE typecho_comments SET agent = 'Other' WHERE coid = 1",
+         "comments", "1", "agent"},
         {"comment on no post shown",
          "INSERT INTO typecho_comments (coid, cid, created, author, text, status) VALUES "
          "(4, 99, 13, 'Lost', 'on no post', 'approved')",
@@ -193,21 +204,43 @@ TEST_P(Verify, EachBrokenRowIsNamedWithItsField)
         {"comment lost", "DELETE FROM typecho_comments WHERE coid = 5", "comments", "5", "row"},
         {"category parent", "UPDATE typecho_metas SET parent = 0 WHERE mid = 2", "categories", "2",
          "parent"},
+        {"category name escaped", "UPDATE typecho_metas SET name = 'C++ &amp; Go' WHERE mid = 2",
+         "categories", "2", "name"},
         {"category count", "UPDATE typecho_metas SET count = 9 WHERE mid = 1", "categories", "1",
          "count"},
         {"tag count",
          "UPDATE typecho_metas SET count = count + 1 WHERE type = 'tag' AND name = 'go'", "tags",
          "go", "count"},
+        {"tags named alike split again",
+         "INSERT INTO typecho_metas (name, slug, type, count) VALUES ('go', 'go-9', 'tag', 1);\n"
+         "UPDATE typecho_relationships SET mid = LAST_INSERT_ID() WHERE cid = 6 AND mid = "
+         "(SELECT mid FROM typecho_metas WHERE type = 'tag' AND slug = 'go')",
+         "tags", "go", "rows"},
         {"account group", "UPDATE typecho_users SET `group` = 'administrator' WHERE uid = 2",
          "accounts", "2", "group"},
         {"account name shown", "UPDATE typecho_users SET screenName = 'carol2' WHERE uid = 3",
          "accounts", "3", "screenName"},
+        {"founder's name", "UPDATE typecho_users SET screenName = 'admin' WHERE uid = 1",
+         "accounts", "1", "screenName"},
+        {"account password", "UPDATE typecho_users SET password = '$P$Bother' WHERE uid = 2",
+         "accounts", "2", "password"},
         {"a setting", "UPDATE typecho_options SET value = 'Other' WHERE name = 'title'", "settings",
          "title", "value"},
+        {"a comment setting",
+         "UPDATE typecho_options SET value = '0' WHERE name = 'commentsRequireModeration'",
+         "settings", "commentsRequireModeration", "value"},
+        {"excerpt field",
+         "REPLACE INTO typecho_fields (cid, name, type, str_value) VALUES "
+         "(1, 'excerpt', 'str', 'other')",
+         "posts", "1", "excerpt"},
         {"upload row",
          "UPDATE typecho_contents SET title = 'x.jpg' WHERE type = 'attachment' AND "
          "text LIKE '%a.jpg%'",
          "uploads", "1", "title"},
+        {"upload unattached",
+         "UPDATE typecho_contents SET parent = 0 WHERE type = 'attachment' AND "
+         "text LIKE '%a.jpg%'",
+         "uploads", "1", "parent"},
     };
     for (const Case& broken : cases) {
         SCOPED_TRACE(broken.what);
@@ -262,7 +295,7 @@ UPDATE typecho_contents SET title = 'Protected, edited', modified = 6000 WHERE c
     EXPECT_EQ(posts.namedChanges[1].id, "50");
     EXPECT_EQ(posts.namedChanges[1].what, kVerifyAdded);
     EXPECT_EQ(Group(report, "comments").changes, 1u);
-    EXPECT_EQ(LogText(), "校验：检查24项，不一致0项，转换后在新博客中的改动3项\n"
+    EXPECT_EQ(LogText(), "校验：检查30项，不一致0项，转换后在新博客中的改动3项\n"
                          "校验文章：检查4项，一致4项，不一致0项，转换后在新博客中的改动2项\n"
                          "校验文章：4 是转换后在新博客中修改的（不算错误）\n"
                          "校验文章：50 是转换后在新博客中添加的（不算错误）\n"
@@ -292,6 +325,45 @@ TEST_P(Verify, EveryUploadsFileIsLookedForUnderTheSiteRoot)
     EXPECT_EQ(uploads.differences[0].expected, site + "/content/uploadfile/202402/b.pdf");
     EXPECT_EQ(report.Differing(), 1u);
     RemoveFolder(site);
+}
+
+TEST_P(Verify, TheRunsAddressRewritesAreExpectedInCommentsAndExcerpts)
+{
+    // Comment 1's URL and, in the current generation, post 1's excerpt hold the old address.
+    source_->Execute("UPDATE emlog_blog SET excerpt = concat(excerpt, ' http://a.example/x') "
+                     "WHERE gid = 1");
+    RunOptions run;
+    run.logPath = LogPath();
+    run.writeMode = WriteMode::Batched;
+    run.backup = false;
+    run.verify = true;
+    run.urlRewrites = {{"http://a.example", "https://b.example"}};
+
+    const RunOutcome outcome = RunConversion(page_, run);
+
+    ASSERT_EQ(outcome.ending, RunEnding::Completed);
+    ASSERT_TRUE(outcome.verification.has_value());
+    EXPECT_TRUE(outcome.verification->AllMatch()) << Described(*outcome.verification);
+    VerifyOptions rewritten;
+    rewritten.urlRewrites = run.urlRewrites;
+    EXPECT_TRUE(VerifyMove(page_, rewritten).AllMatch());
+
+    // Without the run's rules the new addresses are differences.
+    const VerifyReport report = VerifyMove(page_);
+    const VerifyGroup& comments = Group(report, "comments");
+    ASSERT_EQ(comments.differences.size(), 1u) << Described(report);
+    EXPECT_EQ(comments.differences[0].id, "1");
+    EXPECT_EQ(comments.differences[0].field, "url");
+    EXPECT_EQ(comments.differences[0].expected, "http://a.example");
+    EXPECT_EQ(comments.differences[0].found, "https://b.example");
+    const VerifyGroup& posts = Group(report, "posts");
+    if (GetParam() == SourceGeneration::Current) {
+        ASSERT_EQ(posts.differences.size(), 1u) << Described(report);
+        EXPECT_EQ(posts.differences[0].field, "excerpt");
+        EXPECT_EQ(posts.differences[0].found, "short & <b>sweet</b> https://b.example/x");
+    } else {
+        EXPECT_EQ(posts.differing, 0u) << Described(report);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGenerations, Verify,
@@ -363,6 +435,8 @@ TEST(VerifyRules, RenamedSlugsAndLoopingParentsAreAllowed)
     EXPECT_EQ(ExpectedUploadPath("../content/uploadfile/202401/a.jpg"),
               "/content/uploadfile/202401/a.jpg");
     EXPECT_EQ(ExpectedUploadPath("../../files/a.jpg"), "/files/a.jpg");
+    EXPECT_EQ(ExpectedUploadPath("../content/uploadfile/202401/thum-a.jpg"),
+              "/content/uploadfile/202401/a.jpg");
 }
 
 } // namespace
