@@ -101,6 +101,10 @@ private slots:
     void redirectRulesSavedFromTheWindowLoadInNginx();
     void authorsSettingsAndAttachmentsArriveThroughTheButton();
     void portOutsideTheRangeIsRefusedBeforeConnecting();
+    void checkAfterARunMatchesThenNamesABrokenRow();
+    void sourceFileConvertsLikeTheBlogOnItsServer();
+    void targetFileImportsLikeADirectRun();
+    void closingDuringAFileRunStopsItsPrivateServer();
 
 private:
     CLarchwayDlg* m_dialog = nullptr;
