@@ -519,7 +519,7 @@ void CTabChild1::StartRun(bool dryRun)
         [this, options, fileRoad] {
             // Its private server stops when the work ends, whatever the ending: also when the
             // window goes during the run, since the window waits for this thread.
-            larchway::cli::DumpRoad road;
+            larchway::cli::DumpRoad road(text::kSourcePrefixPlace);
             FixedSidesPage page(*m_threadedPage);
             if (fileRoad) {
                 std::ostringstream said;
@@ -667,7 +667,8 @@ void CTabChild1::StartVerify()
     ShowStep(QString::fromUtf8(text::kVerifying));
     RunInBackground(
         [this, job] {
-            larchway::cli::DumpRoad road; // a source file's server stops when the check ends
+            larchway::cli::DumpRoad road(
+                text::kSourcePrefixPlace); // a source file's server stops when the check ends
             FixedSidesPage page(*m_threadedPage);
             page.SetSource(job->sides.source);
             page.SetTarget(job->sides.target);

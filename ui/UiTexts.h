@@ -98,6 +98,8 @@ inline constexpr char kTargetFileName[] = "typecho-import.sql";
 inline constexpr char kTargetFileFilter[] = "SQL 文件 (*.sql);;所有文件 (*)";
 // The side's name.
 inline constexpr char kNoFileChosen[] = "请先为%s选择文件。没有连接任何数据库。";
+// Where the window takes the source's table prefix when a file holds several blogs.
+inline constexpr char kSourcePrefixPlace[] = "在 Emlog 一栏的“表前缀”中填写";
 inline constexpr char kPreparingFiles[] = "正在启动临时 MariaDB 服务器并载入 SQL 文件…";
 inline constexpr char kNoCheckOfAFile[] =
     "目标是要写入的 SQL 文件，没有数据库可以校验：导入文件后，把目标改为“服务器”再校验。";
