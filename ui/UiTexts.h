@@ -141,7 +141,13 @@ inline constexpr char kUsageText[] =
     "4. 点击“转换>>>”，确认后等待完成；需要时可点击“停止”，目标数据库保持原样。\n"
     "5. 把 Emlog 网站的 content/uploadfile 文件夹复制到 Typecho 网站的根目录。\n"
     "6. 点击“保存跳转规则…”，按提示把规则加入 nginx 或 Apache 的配置，旧链接跳到新地址。\n"
-    "7. 打开新博客检查文章、评论、分类和标签，登录后台检查设置。";
+    "7. 点击“校验”逐行核对新博客与原博客（在“高级”中填写 Typecho 网站目录可同时检查附件文件），"
+    "再打开新博客检查文章、评论、分类和标签，登录后台检查设置。";
+inline constexpr char kFileRoadLine[] =
+    "只能通过主机面板（phpMyAdmin）访问数据库时：在 Emlog 一栏选“文件”，选择 Emlog "
+    "后台“数据备份”下载的 .zip 或数据库导出的 .sql/.sql.gz；在 Typecho 一栏选“文件”，转换写出一个 "
+    "SQL 文件，再用 phpMyAdmin 的“导入”页面（或 mariadb 数据库名 < 文件）导入刚安装好的 Typecho "
+    "的数据库。读写文件需要本机装有 MariaDB 服务器程序（mariadb-server），程序自己启动并停止它。";
 inline constexpr char kPrivacyLine[] =
     "草稿、待审核的文章和加密文章转换后仍分别是草稿、待审核和加密的，不会被公开。";
 inline constexpr char kHeldCommentsLine[] = "待审核的评论转换后仍是待审核的，不会被公开。";
