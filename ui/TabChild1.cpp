@@ -289,6 +289,13 @@ void CTabChild1::UpdateVerifyButton()
     m_verify->setEnabled(!IsRunning() && (m_lastRunCompleted || SidesFilledIn()));
 }
 
+void CTabChild1::UpdateRedirectsButton()
+{
+    // The rules are read from both blogs' databases: a file side has none left to read.
+    m_saveRedirects->setEnabled(m_lastRunCompleted && !m_source.file->isChecked() &&
+                                !m_target.file->isChecked());
+}
+
 void CTabChild1::ShowColumn(Column& column, const larchway::ui::ColumnFields& fields)
 {
     column.host->setText(QString::fromStdString(fields.host));
@@ -498,9 +505,6 @@ void CTabChild1::StartRun(bool dryRun)
     m_heldMessages.clear();
     m_logOffered = false;
     m_milestone = 0;
-    m_lastRunCompleted = false;
-    m_fileRoadFailure.clear();
-    m_fileRoadText.clear();
     auto options = std::make_shared<larchway::cli::CliOptions>(FileRoadOptions(dryRun));
     const bool noSourceFile = m_source.file->isChecked() && options->sourceDumpPath.empty();
     if (noSourceFile || (m_target.file->isChecked() && options->targetDumpPath.empty())) {
@@ -511,6 +515,9 @@ void CTabChild1::StartRun(bool dryRun)
             std::string(), MessageButtons::Ok);
         return;
     }
+    m_lastRunCompleted = false;
+    m_fileRoadFailure.clear();
+    m_fileRoadText.clear();
     const bool fileRoad = larchway::cli::DumpRoad::Wanted(*options);
     m_progress->setValue(0);
     m_converting = true;
@@ -536,8 +543,12 @@ void CTabChild1::StartRun(bool dryRun)
             m_outcome = larchway::RunConversion(page, m_runOptions);
             if (fileRoad) {
                 std::ostringstream said;
-                road.Finish(*options, m_outcome, said, 0);
-                m_fileRoadText = said.str();
+                // A file that could not be written is the run's ending, not a completion.
+                if (road.Finish(*options, m_outcome, said, larchway::cli::kExitCompleted) ==
+                    larchway::cli::kExitCompleted)
+                    m_fileRoadText = said.str();
+                else
+                    m_fileRoadFailure = said.str();
             }
         },
         [this] { OnRunEnded(); });
@@ -602,7 +613,8 @@ void CTabChild1::OnRunEnded()
             // The target file's lines: where it is and how to import it.
             if (!m_fileRoadText.empty())
                 message += "\n\n" + m_fileRoadText.substr(0, m_fileRoadText.size() - 1);
-            if (!m_runOptions.dryRun && m_outcome.ending == larchway::RunEnding::Completed)
+            if (!m_runOptions.dryRun && m_outcome.ending == larchway::RunEnding::Completed &&
+                m_fileRoadFailure.empty())
                 message += std::string("\n\n") + text::kNextSteps;
         }
         DesktopServices::ShowMessage(window(), message, std::string(), MessageButtons::Ok, details);
@@ -617,9 +629,7 @@ void CTabChild1::OnRunEnded()
     m_lastRunCompleted = !m_runOptions.dryRun && m_fileRoadFailure.empty() &&
                          m_outcome.ending == larchway::RunEnding::Completed;
     LockForm(false);
-    // The rules are read from both blogs' databases: a file side has none left to read.
-    m_saveRedirects->setEnabled(m_lastRunCompleted && !m_source.file->isChecked() &&
-                                !m_target.file->isChecked());
+    UpdateRedirectsButton();
     if (stopped)
         ShowStep(
             QString::fromStdString(m_heldMessages.empty() ? std::string() : m_heldMessages.back()));
@@ -689,6 +699,7 @@ void CTabChild1::StartVerify()
         [this, job] {
             m_threadedPage.reset();
             LockForm(false);
+            UpdateRedirectsButton();
             std::string outcome;
             std::string details;
             if (!job->fileRoadFailure.empty())

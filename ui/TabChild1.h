@@ -94,6 +94,7 @@ private:
     /// Both sides filled in: a server with its database, or a file.
     bool SidesFilledIn() const;
     void UpdateVerifyButton();
+    void UpdateRedirectsButton();
     /// The file sides as the command line's options, with both sides' settings.
     larchway::cli::CliOptions FileRoadOptions(bool dryRun);
     void StartVerify();

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -642,7 +643,54 @@ void ConversionThroughTheButtonTests::checkAfterARunMatchesThenNamesABrokenRow()
     // Nothing but the report: no message box, the form free again.
     QCOMPARE(DesktopServices::Shown().size(), std::size_t(1));
     QVERIFY(Find<QPushButton>(m_dialog, "convertButton")->isEnabled());
+    QVERIFY(Find<QPushButton>(m_dialog, "saveRedirectsButton")->isEnabled());
     QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
+}
+
+void ConversionThroughTheButtonTests::checkAgainWithTheTypechoFolderLooksForTheUploads()
+{
+    Blog blog;
+    blog.source.Execute(
+        "INSERT INTO emlog_attachment (aid, blogid, filename, filesize, filepath, addtime, "
+        "mimetype) VALUES (1, 1, 'a.png', 5, '../content/uploadfile/202401/a.png', 4, "
+        "'image/png')");
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    PressAndWait(m_dialog, "convertButton");
+
+    // The first check knows no folder; the second is given one in the dialog, where the
+    // upload's file is missing.
+    const QTemporaryDir site;
+    QString first, second, secondReport;
+    WhenModalOpens<CVerifyDlg>([&](CVerifyDlg* box) {
+        first = Find<QLabel>(box, "verifyOutcome")->text();
+        Find<QLineEdit>(box, "verifySiteRoot")->setText(site.path());
+        WhenModalOpens<CVerifyDlg>([&](CVerifyDlg* again) {
+            second = Find<QLabel>(again, "verifyOutcome")->text();
+            secondReport = Find<QPlainTextEdit>(again, "verifyReport")->toPlainText();
+            QCOMPARE(Find<QLineEdit>(again, "verifySiteRoot")->text(), site.path());
+            QTest::mouseClick(Find<QPushButton>(again, "verifyClose"), Qt::LeftButton);
+        });
+        QTest::mouseClick(Find<QPushButton>(box, "verifyAgain"), Qt::LeftButton);
+    });
+    PressAndWait(m_dialog, "verifyButton");
+    QVERIFY2(first.startsWith(QString::fromUtf8(larchway::ui::text::kVerifyAllMatch)),
+             qPrintable(first));
+    QVERIFY2(second.contains(QStringLiteral("1行与原博客不一致")), qPrintable(second));
+    QVERIFY2(secondReport.contains(QStringLiteral("不一致：附件 1 ")), qPrintable(secondReport));
+    // The folder is kept as if chosen in 高级, and reaches the next check.
+    QCOMPARE(m_dialog->ConversionPage().Fields().advanced.siteRoot, site.path().toStdString());
+
+    // With the uploads copied where the next steps say, the check finds the file.
+    QVERIFY(QDir(site.path()).mkpath(QStringLiteral("content/uploadfile/202401")));
+    QFile file(site.filePath(QStringLiteral("content/uploadfile/202401/a.png")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("12345");
+    file.close();
+    const CheckSeen copied = PressCheck(m_dialog);
+    QVERIFY2(copied.outcome.startsWith(QString::fromUtf8(larchway::ui::text::kVerifyAllMatch)),
+             qPrintable(copied.outcome + copied.report));
 }
 
 void ConversionThroughTheButtonTests::sourceFileConvertsLikeTheBlogOnItsServer()

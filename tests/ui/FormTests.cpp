@@ -396,3 +396,19 @@ void FormTests::progressDetailShowsTheTableAndMovesTheBar()
     page.ProgressSink(90);
     QCOMPARE(Find<QLabel>(m_dialog, "progressText")->text(), QStringLiteral("写入评论…"));
 }
+
+void FormTests::checkButtonWaitsForBothSides()
+{
+    auto* check = Find<QPushButton>(m_dialog, "verifyButton");
+    // The defaults fill both sides in.
+    QVERIFY(check->isEnabled());
+    Find<QLineEdit>(m_dialog, "targetDatabase")->clear();
+    QVERIFY(!check->isEnabled());
+    // A file side needs its file, not the server's fields.
+    Find<QRadioButton>(m_dialog, "targetFile")->setChecked(true);
+    QVERIFY(!check->isEnabled());
+    Find<QLineEdit>(m_dialog, "targetFilePath")->setText(QStringLiteral("/tmp/typecho.sql"));
+    QVERIFY(check->isEnabled());
+    Find<QLineEdit>(m_dialog, "sourceHost")->clear();
+    QVERIFY(!check->isEnabled());
+}

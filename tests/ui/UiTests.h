@@ -61,6 +61,7 @@ private slots:
     void advancedDialogWarnsWithoutBackupAndRefusesABadRule();
     void pageCallsFromTheRunThreadReachTheWindowThread();
     void progressDetailShowsTheTableAndMovesTheBar();
+    void checkButtonWaitsForBothSides();
 
 private:
     CLarchwayDlg* m_dialog = nullptr;
@@ -102,6 +103,7 @@ private slots:
     void authorsSettingsAndAttachmentsArriveThroughTheButton();
     void portOutsideTheRangeIsRefusedBeforeConnecting();
     void checkAfterARunMatchesThenNamesABrokenRow();
+    void checkAgainWithTheTypechoFolderLooksForTheUploads();
     void sourceFileConvertsLikeTheBlogOnItsServer();
     void targetFileImportsLikeADirectRun();
     void closingDuringAFileRunStopsItsPrivateServer();
