@@ -128,8 +128,8 @@ int DumpRoad::LoadSource(CliOptions& options, const std::string& text, std::ostr
             err << FormatText(message::kPrefixNotInDump,
                               {file, options.source.tablePrefix, PrefixList(survey.sets)});
         else
-            err << FormatText(message::kSeveralEmlogTables, {file, PrefixList(chosen)})
-                << "（--source-prefix）";
+            err << FormatText(message::kSeveralEmlogTables, {file, PrefixList(chosen)}) << "（"
+                << prefixPlace_ << "）";
         err << "\n";
         return kExitEndedEarly;
     }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 namespace larchway::cli {
 
@@ -16,6 +17,13 @@ namespace larchway::cli {
 class DumpRoad
 {
 public:
+    /// \a prefixPlace: where the operator gives the source's table prefix, told when the file
+    /// holds several Emlog table sets.
+    explicit DumpRoad(std::string prefixPlace = "--source-prefix")
+        : prefixPlace_(std::move(prefixPlace))
+    {
+    }
+
     /// True when either side is a file.
     static bool Wanted(const CliOptions& options);
 
@@ -33,6 +41,7 @@ private:
                    const std::atomic<bool>* cancel);
     int MakeTarget(CliOptions& options, std::ostream& err);
 
+    std::string prefixPlace_;
     PrivateServer server_;
 };
 

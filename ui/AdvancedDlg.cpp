@@ -53,6 +53,8 @@ CAdvancedDlg::CAdvancedDlg(const AdvancedSettings& settings, QWidget* parent)
     run->addRow(QString::fromUtf8(text::kRewriteLabel), m_rewrites);
     m_logFolder = Edit(QStringLiteral("logFolder"), settings.logFolder, this);
     run->addRow(QString::fromUtf8(text::kLogFolderLabel), FileField(m_logFolder, true));
+    m_siteRoot = Edit(QStringLiteral("siteRoot"), settings.siteRoot, this);
+    run->addRow(QString::fromUtf8(text::kSiteRootLabel), FileField(m_siteRoot, true));
     m_timeout = new QSpinBox(this);
     m_timeout->setObjectName(QStringLiteral("connectTimeout"));
     m_timeout->setRange(1, kLongestTimeoutSeconds);
@@ -158,6 +160,7 @@ void CAdvancedDlg::accept()
         return;
     }
     settings.logFolder = m_logFolder->text().trimmed().toStdString();
+    settings.siteRoot = m_siteRoot->text().trimmed().toStdString();
     settings.backup = m_backup->isChecked();
     settings.connectTimeoutSeconds = static_cast<unsigned int>(m_timeout->value());
     settings.source = ReadSide(m_source);

@@ -42,6 +42,7 @@ private:
     larchway::ui::AdvancedSettings m_settings;
     QPlainTextEdit* m_rewrites = nullptr;
     QLineEdit* m_logFolder = nullptr;
+    QLineEdit* m_siteRoot = nullptr;
     QCheckBox* m_backup = nullptr;
     QLabel* m_backupWarning = nullptr;
     QSpinBox* m_timeout = nullptr;

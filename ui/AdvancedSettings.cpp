@@ -1,5 +1,7 @@
 #include "AdvancedSettings.h"
 
+#include "engine/LogLocation.h"
+
 #include <sstream>
 
 namespace larchway::ui {
@@ -24,7 +26,17 @@ RunOptions RunOptionsFor(const AdvancedSettings& advanced)
     options.urlRewrites = advanced.urlRewrites;
     options.connectTimeoutSeconds = advanced.connectTimeoutSeconds;
     options.backup = advanced.backup;
+    options.siteRoot = advanced.siteRoot;
     return options;
+}
+
+std::string VerifyLogPathFor(const AdvancedSettings& advanced)
+{
+    std::string runLog = RunOptionsFor(advanced).logPath;
+    if (runLog.empty())
+        runLog = DefaultLogPath();
+    const std::size_t slash = runLog.rfind('/');
+    return runLog.substr(0, slash == std::string::npos ? 0 : slash + 1) + "verify-log.txt";
 }
 
 std::string RewriteRulesText(const std::vector<UrlRewriteRule>& rules)

@@ -24,6 +24,8 @@ struct AdvancedSettings
 {
     std::vector<UrlRewriteRule> urlRewrites;
     std::string logFolder; ///< empty: the run's default place
+    /// The new Typecho's folder, where the check looks for every upload's file; empty: unchecked.
+    std::string siteRoot;
     bool backup = RunOptions{}.backup;
     unsigned int connectTimeoutSeconds = RunOptions{}.connectTimeoutSeconds;
     SideConnection source;
@@ -35,6 +37,9 @@ void ApplySide(const SideConnection& side, ConnectionSettings& settings);
 
 /// The run's options for these settings; the log goes into the chosen folder.
 RunOptions RunOptionsFor(const AdvancedSettings& advanced);
+
+/// Where the check of a move logs: beside the run's log, never over it.
+std::string VerifyLogPathFor(const AdvancedSettings& advanced);
 
 /// The rules as the form shows them, one "OLD=NEW" a line.
 std::string RewriteRulesText(const std::vector<UrlRewriteRule>& rules);

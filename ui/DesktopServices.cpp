@@ -134,6 +134,20 @@ std::string DesktopServices::AskSavePath(QWidget* parent, const std::string& cap
         .toStdString();
 }
 
+std::string DesktopServices::AskOpenPath(QWidget* parent, const std::string& caption,
+                                         const std::string& current, const std::string& filter)
+{
+    if (!SavePaths().empty()) {
+        std::string path = SavePaths().front();
+        SavePaths().pop_front();
+        return path;
+    }
+    return QFileDialog::getOpenFileName(parent, QString::fromStdString(caption),
+                                        QString::fromStdString(current),
+                                        QString::fromStdString(filter))
+        .toStdString();
+}
+
 void DesktopServices::SetSavePathForTesting(std::string path)
 {
     SavePaths().push_back(std::move(path));

@@ -34,12 +34,16 @@ public:
     static std::string AskSavePath(QWidget* parent, const std::string& caption,
                                    const std::string& suggested, const std::string& filter);
 
+    /// Asks for a file to read; empty when the operator cancels.
+    static std::string AskOpenPath(QWidget* parent, const std::string& caption,
+                                   const std::string& current, const std::string& filter);
+
     // For tests: queued answers are used instead of showing a box.
     static void SetNextAnswers(std::deque<MessageAnswer> answers);
     static const std::vector<ShownMessage>& Shown();
     static void ClearShown();
     static void SetOpenerForTesting(std::function<void(const std::string&)> opener);
-    /// The next AskSavePath answers this instead of showing the file dialog.
+    /// The next AskSavePath or AskOpenPath answers this instead of showing the file dialog.
     static void SetSavePathForTesting(std::string path);
 
 private:

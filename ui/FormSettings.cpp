@@ -14,8 +14,14 @@ constexpr const char* kGroups[] = {"source", "target", "run", "redirects"};
 
 ColumnFields ColumnOf(const ConnectionSettings& settings)
 {
-    return ColumnFields{settings.host,     std::to_string(settings.port), settings.user,
-                        settings.database, settings.tablePrefix,          settings.charset};
+    ColumnFields column;
+    column.host = settings.host;
+    column.port = std::to_string(settings.port);
+    column.user = settings.user;
+    column.database = settings.database;
+    column.tablePrefix = settings.tablePrefix;
+    column.charset = settings.charset;
+    return column;
 }
 
 std::string Text(QSettings& settings, const char* key, const std::string& fallback)
@@ -39,6 +45,8 @@ void LoadSide(QSettings& settings, const char* group, ColumnFields& column, Side
     column.database = Text(settings, "database", column.database);
     column.tablePrefix = Text(settings, "tablePrefix", column.tablePrefix);
     column.charset = Text(settings, "charset", column.charset);
+    column.fromFile = settings.value(QStringLiteral("fromFile"), column.fromFile).toBool();
+    column.file = Text(settings, "file", column.file);
     side.socket = Text(settings, "socket", side.socket);
     side.tls = settings.value(QStringLiteral("tls"), side.tls).toBool();
     side.tlsCa = Text(settings, "tlsCa", side.tlsCa);
@@ -56,6 +64,8 @@ void SaveSide(QSettings& settings, const char* group, const ColumnFields& column
     SetText(settings, "database", column.database);
     SetText(settings, "tablePrefix", column.tablePrefix);
     SetText(settings, "charset", column.charset);
+    settings.setValue(QStringLiteral("fromFile"), column.fromFile);
+    SetText(settings, "file", column.file);
     SetText(settings, "socket", side.socket);
     settings.setValue(QStringLiteral("tls"), side.tls);
     SetText(settings, "tlsCa", side.tlsCa);
@@ -89,6 +99,7 @@ FormFields LoadFormFields(QSettings& settings, const FormFields& defaults)
                           rules, badLine, badText))
         advanced.urlRewrites = std::move(rules);
     advanced.logFolder = Text(settings, "logFolder", advanced.logFolder);
+    advanced.siteRoot = Text(settings, "siteRoot", advanced.siteRoot);
     advanced.backup = settings.value(QStringLiteral("backup"), advanced.backup).toBool();
     bool number = false;
     const unsigned int timeout =
@@ -114,6 +125,7 @@ void SaveFormFields(QSettings& settings, const FormFields& fields)
     settings.beginGroup(QStringLiteral("run"));
     SetText(settings, "urlRewrites", RewriteRulesText(fields.advanced.urlRewrites));
     SetText(settings, "logFolder", fields.advanced.logFolder);
+    SetText(settings, "siteRoot", fields.advanced.siteRoot);
     settings.setValue(QStringLiteral("backup"), fields.advanced.backup);
     settings.setValue(QStringLiteral("connectTimeoutSeconds"),
                       fields.advanced.connectTimeoutSeconds);

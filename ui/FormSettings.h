@@ -18,6 +18,9 @@ struct ColumnFields
     std::string database;
     std::string tablePrefix;
     std::string charset;
+    /// The side is a file (an Emlog backup or export to read, a SQL file to write), not a server.
+    bool fromFile = false;
+    std::string file;
 };
 
 /// Every field of the form that is kept between launches.

@@ -4,12 +4,15 @@
 #include "CliMain.h"
 #include "CliPage.h"
 #include "DesktopServices.h"
+#include "DumpRoad.h"
+#include "FixedSidesPage.h"
 #include "PortText.h"
 #include "RedirectDlg.h"
 #include "RedirectFile.h"
 #include "Summary.h"
 #include "ThreadedPage.h"
 #include "UiTexts.h"
+#include "VerifyDlg.h"
 #include "engine/ClientThread.h"
 #include "engine/DefaultSettings.h"
 #include "engine/Messages.h"
@@ -25,10 +28,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <chrono>
+#include <sstream>
 
 namespace text = larchway::ui::text;
 using larchway::MessageAnswer;
@@ -46,12 +51,14 @@ CTabChild1::CTabChild1(QWidget* parent) : QWidget(parent)
     startButtons->addStretch(1);
     startButtons->addWidget(m_convert);
     startButtons->addWidget(m_dryRun);
-    // The check of a completed run ("校验") goes here, under the dry run.
+    // The check of a completed run, under the dry run.
+    m_verify = Button(text::kVerifyButton, "verifyButton");
+    startButtons->addWidget(m_verify);
     startButtons->addStretch(1);
 
     auto* columns = new QHBoxLayout;
-    m_sourceGroup = BuildColumn(m_source, text::kSourceGroup, "source");
-    m_targetGroup = BuildColumn(m_target, text::kTargetGroup, "target");
+    m_sourceGroup = BuildColumn(m_source, text::kSourceGroup, "source", true);
+    m_targetGroup = BuildColumn(m_target, text::kTargetGroup, "target", false);
     columns->addWidget(m_sourceGroup, 1);
     columns->addLayout(startButtons);
     columns->addWidget(m_targetGroup, 1);
@@ -85,13 +92,21 @@ CTabChild1::CTabChild1(QWidget* parent) : QWidget(parent)
     layout->addLayout(commands);
 
     // Down the source column, down the target column, then the buttons.
-    const QList<QWidget*> order = {m_source.host,
+    const QList<QWidget*> order = {m_source.server,
+                                   m_source.file,
+                                   m_source.filePath,
+                                   m_source.browse,
+                                   m_source.host,
                                    m_source.port,
                                    m_source.user,
                                    m_source.password,
                                    m_source.database,
                                    m_source.tablePrefix,
                                    m_source.charset,
+                                   m_target.server,
+                                   m_target.file,
+                                   m_target.filePath,
+                                   m_target.browse,
                                    m_target.host,
                                    m_target.port,
                                    m_target.user,
@@ -101,6 +116,7 @@ CTabChild1::CTabChild1(QWidget* parent) : QWidget(parent)
                                    m_target.charset,
                                    m_convert,
                                    m_dryRun,
+                                   m_verify,
                                    m_stop,
                                    m_advanced,
                                    m_defaults,
@@ -114,6 +130,18 @@ CTabChild1::CTabChild1(QWidget* parent) : QWidget(parent)
     connect(m_advanced, &QPushButton::clicked, this, &CTabChild1::OnAdvanced);
     connect(m_defaults, &QPushButton::clicked, this, &CTabChild1::OnDefaults);
     connect(m_saveRedirects, &QPushButton::clicked, this, &CTabChild1::OnSaveRedirects);
+    connect(m_verify, &QPushButton::clicked, this, &CTabChild1::OnVerify);
+    for (Column* column : {&m_source, &m_target}) {
+        const bool readsFile = column == &m_source;
+        connect(column->file, &QRadioButton::toggled, this, [this, column] {
+            ShowSideChoice(*column);
+            UpdateVerifyButton();
+        });
+        connect(column->browse, &QPushButton::clicked, this,
+                [this, column, readsFile] { OnBrowse(*column, readsFile); });
+        for (QLineEdit* field : {column->host, column->database, column->filePath})
+            connect(field, &QLineEdit::textChanged, this, [this] { UpdateVerifyButton(); });
+    }
     OnInitDialog();
 }
 
@@ -140,7 +168,8 @@ QPushButton* CTabChild1::Button(const char* caption, const char* name)
     return button;
 }
 
-QWidget* CTabChild1::BuildColumn(Column& column, const char* title, const char* objectPrefix)
+QWidget* CTabChild1::BuildColumn(Column& column, const char* title, const char* objectPrefix,
+                                 bool readsFile)
 {
     auto* group = new QGroupBox(QString::fromUtf8(title), this);
     group->setObjectName(QString::fromUtf8(objectPrefix) + QStringLiteral("Group"));
@@ -170,12 +199,44 @@ QWidget* CTabChild1::BuildColumn(Column& column, const char* title, const char* 
     // The one character set offered is the defaults' own.
     column.charset->addItem(QString::fromStdString(larchway::DefaultSourceSettings().charset));
 
+    // Server or file: a file side reads an Emlog backup or writes a SQL file to import.
+    column.server = new QRadioButton(QString::fromUtf8(text::kServerChoice), group);
+    column.server->setObjectName(QString::fromUtf8(objectPrefix) + QStringLiteral("Server"));
+    column.file = new QRadioButton(QString::fromUtf8(text::kFileChoice), group);
+    column.file->setObjectName(QString::fromUtf8(objectPrefix) + QStringLiteral("File"));
+    column.server->setChecked(true);
+    auto* choice = new QWidget(group);
+    // As tall as its buttons, like the fields: the rows share the group's height evenly.
+    choice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* choiceRow = new QHBoxLayout(choice);
+    choiceRow->setContentsMargins(0, 0, 0, 0);
+    choiceRow->addWidget(column.server);
+    choiceRow->addWidget(column.file);
+    choiceRow->addStretch(1);
+    form->addWidget(choice, 0, 0, 1, 3);
+    form->setRowStretch(0, 1);
+    int row = 1;
+
+    column.filePath = edit("FilePath");
+    column.browse = new QPushButton(QString::fromUtf8(text::kBrowse), group);
+    column.browse->setObjectName(QString::fromUtf8(objectPrefix) + QStringLiteral("FileBrowse"));
+    column.browse->setAutoDefault(false);
+    auto* fileCaption = new QLabel(
+        QString::fromUtf8(readsFile ? text::kSourceFileLabel : text::kTargetFileLabel), group);
+    fileCaption->setBuddy(column.filePath);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(column.filePath, 1);
+    fileRow->addWidget(column.browse);
+    form->addWidget(fileCaption, row, 0);
+    form->addLayout(fileRow, row, 1, 1, 2);
+    form->setRowStretch(row, 1);
+    ++row;
+
     const std::pair<const char*, QWidget*> rows[] = {
         {text::kHostLabel, column.host},         {text::kPortLabel, column.port},
         {text::kUserLabel, column.user},         {text::kPasswordLabel, column.password},
         {text::kDatabaseLabel, column.database}, {text::kPrefixLabel, column.tablePrefix},
         {text::kCharsetLabel, column.charset}};
-    int row = 0;
     for (const auto& [label, field] : rows) {
         auto* caption = new QLabel(QString::fromUtf8(label), group);
         caption->setBuddy(field);
@@ -184,7 +245,56 @@ QWidget* CTabChild1::BuildColumn(Column& column, const char* title, const char* 
         form->setRowStretch(row, 1);
         ++row;
     }
+    ShowSideChoice(column);
     return group;
+}
+
+void CTabChild1::ShowSideChoice(Column& column)
+{
+    const bool file = column.file->isChecked();
+    for (QLineEdit* field :
+         {column.host, column.port, column.user, column.password, column.database})
+        field->setEnabled(!file);
+    column.filePath->setEnabled(file);
+    column.browse->setEnabled(file);
+}
+
+void CTabChild1::OnBrowse(Column& column, bool readsFile)
+{
+    const std::string current = column.filePath->text().toStdString();
+    const std::string path =
+        readsFile ? DesktopServices::AskOpenPath(window(), text::kSourceFileCaption, current,
+                                                 text::kSourceFileFilter)
+                  : DesktopServices::AskSavePath(window(), text::kTargetFileCaption,
+                                                 current.empty() ? text::kTargetFileName : current,
+                                                 text::kTargetFileFilter);
+    if (!path.empty())
+        column.filePath->setText(QString::fromStdString(path));
+}
+
+bool CTabChild1::SidesFilledIn() const
+{
+    for (const Column* column : {&m_source, &m_target}) {
+        const bool filled =
+            column->file->isChecked()
+                ? !column->filePath->text().trimmed().isEmpty()
+                : !column->host->text().isEmpty() && !column->database->text().isEmpty();
+        if (!filled)
+            return false;
+    }
+    return true;
+}
+
+void CTabChild1::UpdateVerifyButton()
+{
+    m_verify->setEnabled(!IsRunning() && (m_lastRunCompleted || SidesFilledIn()));
+}
+
+void CTabChild1::UpdateRedirectsButton()
+{
+    // The rules are read from both blogs' databases: a file side has none left to read.
+    m_saveRedirects->setEnabled(m_lastRunCompleted && !m_source.file->isChecked() &&
+                                !m_target.file->isChecked());
 }
 
 void CTabChild1::ShowColumn(Column& column, const larchway::ui::ColumnFields& fields)
@@ -196,6 +306,9 @@ void CTabChild1::ShowColumn(Column& column, const larchway::ui::ColumnFields& fi
     column.tablePrefix->setText(QString::fromStdString(fields.tablePrefix));
     const int charset = column.charset->findText(QString::fromStdString(fields.charset));
     column.charset->setCurrentIndex(charset >= 0 ? charset : 0);
+    column.filePath->setText(QString::fromStdString(fields.file));
+    (fields.fromFile ? column.file : column.server)->setChecked(true);
+    ShowSideChoice(column);
 }
 
 void CTabChild1::ShowFields(const larchway::ui::FormFields& fields)
@@ -209,9 +322,16 @@ void CTabChild1::ShowFields(const larchway::ui::FormFields& fields)
 
 larchway::ui::ColumnFields CTabChild1::ColumnOf(const Column& column)
 {
-    return {column.host->text().toStdString(),        column.port->text().toStdString(),
-            column.user->text().toStdString(),        column.database->text().toStdString(),
-            column.tablePrefix->text().toStdString(), column.charset->currentText().toStdString()};
+    larchway::ui::ColumnFields fields;
+    fields.host = column.host->text().toStdString();
+    fields.port = column.port->text().toStdString();
+    fields.user = column.user->text().toStdString();
+    fields.database = column.database->text().toStdString();
+    fields.tablePrefix = column.tablePrefix->text().toStdString();
+    fields.charset = column.charset->currentText().toStdString();
+    fields.fromFile = column.file->isChecked();
+    fields.file = column.filePath->text().trimmed().toStdString();
+    return fields;
 }
 
 larchway::ui::FormFields CTabChild1::Fields() const
@@ -240,6 +360,7 @@ void CTabChild1::OnInitDialog()
     m_stop->setEnabled(false);
     // The rules follow what a run wrote: there are none before a completed run.
     m_saveRedirects->setEnabled(false);
+    UpdateVerifyButton();
 }
 
 larchway::ConnectionSettings CTabChild1::ReadColumn(const Column& column)
@@ -352,8 +473,12 @@ void CTabChild1::LockForm(bool locked)
                             static_cast<QWidget*>(m_dryRun), static_cast<QWidget*>(m_advanced),
                             static_cast<QWidget*>(m_defaults)})
         widget->setEnabled(!locked);
-    if (locked)
+    if (locked) {
         m_saveRedirects->setEnabled(false);
+        m_verify->setEnabled(false);
+    } else {
+        UpdateVerifyButton();
+    }
     m_stop->setEnabled(locked && m_converting);
 }
 
@@ -402,11 +527,73 @@ void CTabChild1::StartRun(bool dryRun)
     m_heldMessages.clear();
     m_logOffered = false;
     m_milestone = 0;
+    auto options = std::make_shared<larchway::cli::CliOptions>(FileRoadOptions(dryRun));
+    const bool noSourceFile = m_source.file->isChecked() && options->sourceDumpPath.empty();
+    if (noSourceFile || (m_target.file->isChecked() && options->targetDumpPath.empty())) {
+        DesktopServices::ShowMessage(
+            window(),
+            larchway::FormatText(text::kNoFileChosen,
+                                 {noSourceFile ? text::kSourceGroup : text::kTargetGroup}),
+            std::string(), MessageButtons::Ok);
+        return;
+    }
+    m_lastRunCompleted = false;
+    m_fileRoadFailure.clear();
+    m_fileRoadText.clear();
+    const bool fileRoad = larchway::cli::DumpRoad::Wanted(*options);
     m_progress->setValue(0);
     m_converting = true;
     m_threadedPage = std::make_unique<ThreadedPage>(*this, *this);
-    RunInBackground([this] { m_outcome = larchway::RunConversion(*m_threadedPage, m_runOptions); },
-                    [this] { OnRunEnded(); });
+    RunInBackground(
+        [this, options, fileRoad] {
+            // Its private server stops when the work ends, whatever the ending: also when the
+            // window goes during the run, since the window waits for this thread.
+            larchway::cli::DumpRoad road(text::kSourcePrefixPlace);
+            FixedSidesPage page(*m_threadedPage);
+            if (fileRoad) {
+                std::ostringstream said;
+                if (road.Prepare(*options, said, &m_cancel) >= 0) {
+                    m_fileRoadFailure = said.str();
+                    return;
+                }
+                if (!options->sourceDumpPath.empty())
+                    page.SetSource(options->source);
+                if (!options->targetDumpPath.empty())
+                    page.SetTarget(options->target);
+                m_runOptions.backup = options->backup;
+            }
+            m_outcome = larchway::RunConversion(page, m_runOptions);
+            if (fileRoad) {
+                std::ostringstream said;
+                // A file that could not be written is the run's ending, not a completion.
+                if (road.Finish(*options, m_outcome, said, larchway::cli::kExitCompleted) ==
+                    larchway::cli::kExitCompleted)
+                    m_fileRoadText = said.str();
+                else
+                    m_fileRoadFailure = said.str();
+            }
+        },
+        [this] { OnRunEnded(); });
+    if (fileRoad)
+        ShowStep(QString::fromUtf8(text::kPreparingFiles));
+}
+
+larchway::cli::CliOptions CTabChild1::FileRoadOptions(bool dryRun)
+{
+    larchway::cli::CliOptions options;
+    options.source = ReadSourceSettings();
+    options.target = ReadTargetSettings();
+    options.quiet = true;
+    options.dryRun = dryRun;
+    options.backup = m_advancedSettings.backup;
+    if (m_source.file->isChecked()) {
+        options.sourceDumpPath = m_source.filePath->text().trimmed().toStdString();
+        // An empty prefix is looked for in the file.
+        options.sourcePrefixGiven = !options.source.tablePrefix.empty();
+    }
+    if (m_target.file->isChecked())
+        options.targetDumpPath = m_target.filePath->text().trimmed().toStdString();
+    return options;
 }
 
 void CTabChild1::OnStop()
@@ -425,6 +612,13 @@ void CTabChild1::OnRunEnded()
     m_stop->setEnabled(false);
     const bool stopped = m_cancel;
     const std::string prefix = m_target.tablePrefix->text().toStdString();
+    // The file sides could not be readied: nothing was converted.
+    if (!m_fileRoadFailure.empty()) {
+        std::string reason = m_fileRoadFailure;
+        while (!reason.empty() && reason.back() == '\n')
+            reason.pop_back();
+        m_heldMessages.push_back(reason);
+    }
     for (std::size_t i = 0; i < m_heldMessages.size(); ++i) {
         std::string message = m_heldMessages[i];
         std::string details;
@@ -436,7 +630,13 @@ void CTabChild1::OnRunEnded()
                      m_outcome.ending != larchway::RunEnding::TargetIncomplete)
                 details = larchway::cli::FormatSummary(m_outcome, prefix) +
                           larchway::cli::NarrowTableLines(m_outcome.narrowTables);
-            if (!m_runOptions.dryRun && m_outcome.ending == larchway::RunEnding::Completed)
+            if (m_outcome.verification)
+                details += "\n" + larchway::cli::FormatVerifyReport(*m_outcome.verification);
+            // The target file's lines: where it is and how to import it.
+            if (!m_fileRoadText.empty())
+                message += "\n\n" + m_fileRoadText.substr(0, m_fileRoadText.size() - 1);
+            if (!m_runOptions.dryRun && m_outcome.ending == larchway::RunEnding::Completed &&
+                m_fileRoadFailure.empty())
                 message += std::string("\n\n") + text::kNextSteps;
         }
         DesktopServices::ShowMessage(window(), message, std::string(), MessageButtons::Ok, details);
@@ -448,13 +648,112 @@ void CTabChild1::OnRunEnded()
         OpenWithDesktop(m_outcome.logPath);
 
     m_converting = false;
+    m_lastRunCompleted = !m_runOptions.dryRun && m_fileRoadFailure.empty() &&
+                         m_outcome.ending == larchway::RunEnding::Completed;
     LockForm(false);
-    m_saveRedirects->setEnabled(!m_runOptions.dryRun &&
-                                m_outcome.ending == larchway::RunEnding::Completed);
+    UpdateRedirectsButton();
     if (stopped)
         ShowStep(
             QString::fromStdString(m_heldMessages.empty() ? std::string() : m_heldMessages.back()));
     emit RunFinished();
+}
+
+void CTabChild1::OnVerify()
+{
+    if (IsRunning())
+        return;
+    if (m_target.file->isChecked()) {
+        DesktopServices::ShowMessage(window(), text::kNoCheckOfAFile, std::string(),
+                                     MessageButtons::Ok);
+        return;
+    }
+    SaveFields();
+    StartVerify();
+}
+
+void CTabChild1::StartVerify()
+{
+    struct Job
+    {
+        larchway::cli::CliOptions sides;
+        larchway::VerifyOptions options;
+        std::string logPath;
+        std::string logProblem; ///< why the log could not be opened
+        std::string fileRoadFailure;
+        larchway::VerifyReport report;
+    };
+    auto job = std::make_shared<Job>();
+    job->sides = FileRoadOptions(false);
+    if (m_source.file->isChecked() && job->sides.sourceDumpPath.empty()) {
+        DesktopServices::ShowMessage(
+            window(), larchway::FormatText(text::kNoFileChosen, {text::kSourceGroup}),
+            std::string(), MessageButtons::Ok);
+        return;
+    }
+    job->options.siteRoot = m_advancedSettings.siteRoot;
+    job->options.urlRewrites = m_advancedSettings.urlRewrites;
+    job->options.connectTimeoutSeconds = m_advancedSettings.connectTimeoutSeconds;
+    job->logPath = larchway::ui::VerifyLogPathFor(m_advancedSettings);
+    m_cancel = false;
+    m_threadedPage = std::make_unique<ThreadedPage>(*this, *this);
+    ShowStep(QString::fromUtf8(text::kVerifying));
+    RunInBackground(
+        [this, job] {
+            larchway::cli::DumpRoad road(
+                text::kSourcePrefixPlace); // a source file's server stops when the check ends
+            FixedSidesPage page(*m_threadedPage);
+            page.SetSource(job->sides.source);
+            page.SetTarget(job->sides.target);
+            if (larchway::cli::DumpRoad::Wanted(job->sides)) {
+                std::ostringstream said;
+                if (road.Prepare(job->sides, said, &m_cancel) >= 0) {
+                    job->fileRoadFailure = said.str();
+                    return;
+                }
+                page.SetSource(job->sides.source);
+            }
+            // The check changes nothing, so a log that cannot be opened costs only its lines.
+            if (!m_logFile.Open(job->logPath, &job->logProblem))
+                job->logPath.clear();
+            job->report = larchway::VerifyMove(page, job->options);
+            m_logFile.Close();
+        },
+        [this, job] {
+            m_threadedPage.reset();
+            LockForm(false);
+            UpdateRedirectsButton();
+            std::string outcome;
+            std::string details;
+            if (!job->fileRoadFailure.empty())
+                outcome = job->fileRoadFailure;
+            else if (job->report.ending != larchway::VerifyEnding::Verified)
+                outcome = larchway::FormatText(text::kVerifyFailed, {job->report.error});
+            else {
+                outcome = job->report.Differing() == 0
+                              ? std::string(text::kVerifyAllMatch)
+                              : larchway::FormatText(text::kVerifyDiffering,
+                                                     {std::to_string(job->report.Differing())});
+                details = larchway::cli::FormatVerifyReport(job->report);
+            }
+            if (!job->logPath.empty())
+                outcome += "\n" + larchway::FormatText(text::kVerifyLogLine, {job->logPath});
+            else if (!job->logProblem.empty())
+                outcome +=
+                    "\n" + larchway::FormatText(text::kVerifyLogNotOpened,
+                                                {larchway::ui::VerifyLogPathFor(m_advancedSettings),
+                                                 job->logProblem});
+            ShowStep(QString::fromStdString(outcome.substr(0, outcome.find('\n'))));
+            emit RunFinished();
+            // The window is going: no report to read.
+            if (!window()->isVisible())
+                return;
+            CVerifyDlg dialog(outcome, details, m_advancedSettings.siteRoot, window());
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+            m_advancedSettings.siteRoot = dialog.SiteRoot();
+            SaveFields();
+            StartVerify();
+        });
 }
 
 void CTabChild1::OnAdvanced()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CliOptions.h"
 #include "FormSettings.h"
 #include "engine/ConversionLog.h"
 #include "engine/ConversionPage.h"
 #include "engine/ConversionRun.h"
+#include "engine/Verify.h"
 
 #include <QWidget>
 #include <atomic>
@@ -18,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QRadioButton;
 class ThreadedPage;
 
 /// The conversion page: the source and target columns of the form, the buttons that start a
@@ -65,6 +68,7 @@ public slots:
     void OnAdvanced();
     void OnDefaults();
     void OnSaveRedirects();
+    void OnVerify();
 
 private:
     struct Column
@@ -76,9 +80,24 @@ private:
         QLineEdit* database = nullptr;
         QLineEdit* tablePrefix = nullptr;
         QComboBox* charset = nullptr;
+        QRadioButton* server = nullptr;
+        QRadioButton* file = nullptr;
+        QLineEdit* filePath = nullptr;
+        QPushButton* browse = nullptr;
     };
 
-    QWidget* BuildColumn(Column& column, const char* title, const char* objectPrefix);
+    QWidget* BuildColumn(Column& column, const char* title, const char* objectPrefix,
+                         bool readsFile);
+    /// Offers the server's fields or the file's, as the side's choice stands.
+    static void ShowSideChoice(Column& column);
+    void OnBrowse(Column& column, bool readsFile);
+    /// Both sides filled in: a server with its database, or a file.
+    bool SidesFilledIn() const;
+    void UpdateVerifyButton();
+    void UpdateRedirectsButton();
+    /// The file sides as the command line's options, with both sides' settings.
+    larchway::cli::CliOptions FileRoadOptions(bool dryRun);
+    void StartVerify();
     QPushButton* Button(const char* caption, const char* name);
     void OnInitDialog();
     void ShowFields(const larchway::ui::FormFields& fields);
@@ -104,6 +123,7 @@ private:
     QPushButton* m_advanced = nullptr;
     QPushButton* m_defaults = nullptr;
     QPushButton* m_saveRedirects = nullptr;
+    QPushButton* m_verify = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
     larchway::ConversionLog m_logFile;
@@ -123,4 +143,9 @@ private:
     std::vector<std::string> m_heldMessages; ///< the run's own messages, shown when it ends
     bool m_logOffered = false;
     int m_milestone = 0; ///< the last position the run reached
+    bool m_lastRunCompleted = false;
+    /// What the file sides' private server said: why it could not be readied, and the target
+    /// file's lines once written. Set by the run's thread, read once it has ended.
+    std::string m_fileRoadFailure;
+    std::string m_fileRoadText;
 };

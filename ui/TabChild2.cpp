@@ -31,9 +31,11 @@ CTabChild2::CTabChild2(QWidget* parent) : QWidget(parent)
     auto* usage = new QGroupBox(QString::fromUtf8(text::kUsageGroup), this);
     usage->setObjectName(QStringLiteral("usageGroup"));
     auto* usageLayout = new QVBoxLayout(usage);
-    // The usage text, then one line each on what stays private and how the run writes.
+    // The usage text, the road of files, then one line each on what stays private and how the
+    // run writes.
     const std::pair<const char*, const char*> lines[] = {
         {text::kUsageText, "usageText"},
+        {text::kFileRoadLine, "fileRoadLine"},
         {text::kPrivacyLine, "privacyLine"},
         {text::kHeldCommentsLine, "heldCommentsLine"},
         {text::kWriteModeLine, "writeModeLine"}};

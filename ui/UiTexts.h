@@ -31,6 +31,8 @@ inline constexpr char kProgressIdle[] = "尚未开始。";
 // The step, then the table and rows written of the rows to write when there are.
 inline constexpr char kProgressTable[] = "%s  %s：%s / %s 行";
 inline constexpr char kDryRunButton[] = "检查";
+inline constexpr char kVerifyButton[] = "校验";
+inline constexpr char kVerifying[] = "正在校验：读取两边的数据库并逐行比较…";
 inline constexpr char kStopButton[] = "停止";
 inline constexpr char kStopping[] = "正在停止：转换会在下一条语句处停下并回滚…";
 inline constexpr char kAdvancedButton[] = "高级…";
@@ -60,6 +62,7 @@ inline constexpr char kBrowse[] = "浏览…";
 inline constexpr char kBackupCheck[] = "清空目标表之前先备份（推荐）";
 inline constexpr char kBackupOffWarning[] = "不备份时，转换会清空目标博客的文章、评论、分类和标签，"
                                             "出错后无法恢复。请先自行备份目标数据库。";
+inline constexpr char kSiteRootLabel[] = "Typecho 网站目录（校验附件文件，空为不检查）：";
 inline constexpr char kTimeoutLabel[] = "连接超时：";
 inline constexpr char kSecondsSuffix[] = " 秒";
 inline constexpr char kSocketLabel[] = "套接字：";
@@ -67,6 +70,39 @@ inline constexpr char kTlsCheck[] = "加密连接（TLS），并检查服务器�
 inline constexpr char kTlsCaLabel[] = "CA 证书文件：";
 inline constexpr char kOptionFileLabel[] = "选项文件：";
 inline constexpr char kCancel[] = "取消";
+
+// The check of a move.
+inline constexpr char kVerifyCaption[] = "校验新博客";
+inline constexpr char kVerifyAllMatch[] = "校验完成：新博客有原博客显示的一切。";
+// The rows that differ.
+inline constexpr char kVerifyDiffering[] =
+    "校验发现%s行与原博客不一致（下面列出前几处，全部见日志）。请检查后重新转换。";
+// Why the check could not be made.
+inline constexpr char kVerifyFailed[] = "校验没有完成：%s";
+// The log file.
+inline constexpr char kVerifyLogLine[] = "日志文件：%s";
+inline constexpr char kVerifyLogNotOpened[] = "无法创建日志文件%s：%s；校验结果只在这里显示。";
+inline constexpr char kVerifyAgain[] = "再次校验";
+inline constexpr char kClose[] = "关闭";
+
+// The choice per side: a server, or a file.
+inline constexpr char kServerChoice[] = "服务器";
+inline constexpr char kFileChoice[] = "文件";
+inline constexpr char kSourceFileLabel[] = "备份文件：";
+inline constexpr char kTargetFileLabel[] = "写入文件：";
+inline constexpr char kSourceFileCaption[] = "选择 Emlog 备份或数据库导出文件";
+inline constexpr char kSourceFileFilter[] =
+    "Emlog 备份或 SQL 导出 (*.zip *.sql *.sql.gz *.gz);;所有文件 (*)";
+inline constexpr char kTargetFileCaption[] = "保存要导入 Typecho 的 SQL 文件";
+inline constexpr char kTargetFileName[] = "typecho-import.sql";
+inline constexpr char kTargetFileFilter[] = "SQL 文件 (*.sql);;所有文件 (*)";
+// The side's name.
+inline constexpr char kNoFileChosen[] = "请先为%s选择文件。没有连接任何数据库。";
+// Where the window takes the source's table prefix when a file holds several blogs.
+inline constexpr char kSourcePrefixPlace[] = "在 Emlog 一栏的“表前缀”中填写";
+inline constexpr char kPreparingFiles[] = "正在启动临时 MariaDB 服务器并载入 SQL 文件…";
+inline constexpr char kNoCheckOfAFile[] =
+    "目标是要写入的 SQL 文件，没有数据库可以校验：导入文件后，把目标改为“服务器”再校验。";
 
 // Saving the redirect rules.
 inline constexpr char kRedirectsCaption[] = "保存跳转规则";
@@ -105,7 +141,13 @@ inline constexpr char kUsageText[] =
     "4. 点击“转换>>>”，确认后等待完成；需要时可点击“停止”，目标数据库保持原样。\n"
     "5. 把 Emlog 网站的 content/uploadfile 文件夹复制到 Typecho 网站的根目录。\n"
     "6. 点击“保存跳转规则…”，按提示把规则加入 nginx 或 Apache 的配置，旧链接跳到新地址。\n"
-    "7. 打开新博客检查文章、评论、分类和标签，登录后台检查设置。";
+    "7. 点击“校验”逐行核对新博客与原博客（在“高级”中填写 Typecho 网站目录可同时检查附件文件），"
+    "再打开新博客检查文章、评论、分类和标签，登录后台检查设置。";
+inline constexpr char kFileRoadLine[] =
+    "只能通过主机面板（phpMyAdmin）访问数据库时：在 Emlog 一栏选“文件”，选择 Emlog "
+    "后台“数据备份”下载的 .zip 或数据库导出的 .sql/.sql.gz；在 Typecho 一栏选“文件”，转换写出一个 "
+    "SQL 文件，再用 phpMyAdmin 的“导入”页面（或 mariadb 数据库名 < 文件）导入刚安装好的 Typecho "
+    "的数据库。读写文件需要本机装有 MariaDB 服务器程序（mariadb-server），程序自己启动并停止它。";
 inline constexpr char kPrivacyLine[] =
     "草稿、待审核的文章和加密文章转换后仍分别是草稿、待审核和加密的，不会被公开。";
 inline constexpr char kHeldCommentsLine[] = "待审核的评论转换后仍是待审核的，不会被公开。";

@@ -6,11 +6,13 @@
 #include "TestDatabase.h"
 #include "UiTests.h"
 #include "UiTexts.h"
+#include "VerifyDlg.h"
 #include "WebServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -128,6 +131,108 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
+}
+
+const std::string kSourceDir = LARCHWAY_SOURCE_DIR;
+/// Made by Emlog pro 2.6.9's own backup page over the current-generation sample blog.
+const std::string kEmlogBackup = kSourceDir + "/tests/fixtures/emlog-backup-current.zip";
+const std::string kSampleBlog = kSourceDir + "/scripts/sample-blog/emlog-sample.sql";
+
+/// Loads \a file into \a database with the mariadb client, as an owner imports a SQL file.
+bool ImportWithClient(const TestDatabase& database, const std::string& file)
+{
+    const TestServer server = TestServer::FromEnvironment();
+    ::setenv("MYSQL_PWD", server.password.c_str(), 1);
+    const std::string command =
+        "mariadb --no-defaults -h " + server.host + " -P " + std::to_string(server.port) + " -u " +
+        server.user + " --default-character-set=utf8mb4 " + database.Name() + " < '" + file + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+/// Every row of the six target tables a run writes.
+larchway::test::Rows Everything(TestDatabase& database)
+{
+    larchway::test::Rows all;
+    for (const char* statement :
+         {"SELECT * FROM typecho_metas ORDER BY mid", "SELECT * FROM typecho_contents ORDER BY cid",
+          "SELECT * FROM typecho_relationships ORDER BY cid, mid",
+          "SELECT * FROM typecho_comments ORDER BY coid",
+          "SELECT * FROM typecho_users ORDER BY uid",
+          "SELECT * FROM typecho_options ORDER BY name, user"}) {
+        all.push_back({statement});
+        const larchway::test::Rows rows = database.Query(statement);
+        all.insert(all.end(), rows.begin(), rows.end());
+    }
+    return all;
+}
+
+void LoadTarget(TestDatabase& database)
+{
+    database.LoadFixture("target.sql",
+                         {{"prefix", "typecho_"}, {"engine", "InnoDB"}, {"charset", "utf8mb4"}});
+}
+
+/// The private servers of file runs go into a folder of the test's own while this lives, so
+/// that the test sees whether one was left behind.
+class ServerFolder
+{
+public:
+    ServerFolder()
+    {
+        const char* old = std::getenv("TMPDIR");
+        m_old = old ? old : "";
+        ::setenv("TMPDIR", qPrintable(m_folder.path()), 1);
+    }
+    ~ServerFolder()
+    {
+        if (m_old.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", m_old.c_str(), 1);
+    }
+    ServerFolder(const ServerFolder&) = delete;
+    ServerFolder& operator=(const ServerFolder&) = delete;
+
+    QStringList Left() const
+    {
+        return QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::string m_old;
+};
+
+/// Chooses a file for one side of the form.
+void ChooseFile(CLarchwayDlg* dialog, const char* side, const std::string& path)
+{
+    Find<QRadioButton>(dialog, (std::string(side) + "File").c_str())->setChecked(true);
+    Find<QLineEdit>(dialog, (std::string(side) + "FilePath").c_str())
+        ->setText(QString::fromStdString(path));
+}
+
+/// What the check's dialog showed.
+struct CheckSeen
+{
+    QString outcome;
+    QString report;
+};
+
+/// Presses 校验 and reads the report's dialog, closing it.
+CheckSeen PressCheck(CLarchwayDlg* dialog)
+{
+    CheckSeen seen;
+    bool opened = false;
+    WhenModalOpens<CVerifyDlg>([&](CVerifyDlg* box) {
+        opened = true;
+        seen.outcome = Find<QLabel>(box, "verifyOutcome")->text();
+        seen.report = Find<QPlainTextEdit>(box, "verifyReport")->toPlainText();
+        QTest::mouseClick(Find<QPushButton>(box, "verifyClose"), Qt::LeftButton);
+    });
+    PressAndWait(dialog, "verifyButton");
+    if (!opened)
+        qWarning("the check's dialog never opened");
+    return seen;
 }
 
 } // namespace
@@ -533,4 +638,211 @@ void ConversionThroughTheButtonTests::portOutsideTheRangeIsRefusedBeforeConnecti
              std::string("Typecho的端口“99999”无效：端口必须是0到65535之间的数字（0表示默认端口）。"
                          "没有连接任何数据库。"));
     QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents"), before);
+}
+
+void ConversionThroughTheButtonTests::checkAfterARunMatchesThenNamesABrokenRow()
+{
+    Blog blog;
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    PressAndWait(m_dialog, "convertButton");
+    const std::string runLog = m_dialog->ConversionPage().LastOutcome().logPath;
+    const std::string runLogText = larchway::test::ReadFile(runLog);
+    QVERIFY(!runLogText.empty());
+    QVERIFY(Find<QPushButton>(m_dialog, "verifyButton")->isEnabled());
+
+    const CheckSeen clean = PressCheck(m_dialog);
+    QVERIFY2(clean.outcome.startsWith(QString::fromUtf8(larchway::ui::text::kVerifyAllMatch)),
+             qPrintable(clean.outcome));
+    // Each group with its counts: the post, its category and tag, its comment.
+    for (const char* group : {"文章", "评论", "分类", "标签", "设置"})
+        QVERIFY2(clean.report.contains(QString::fromUtf8(group)), group);
+    QVERIFY2(!clean.report.contains(QStringLiteral("不一致：")), qPrintable(clean.report));
+    // The check's log goes beside the run's and leaves the run's as it was.
+    const QString checkLog = QString::fromStdString(runLog).replace(
+        QStringLiteral("/log.txt"), QStringLiteral("/verify-log.txt"));
+    QVERIFY2(clean.outcome.contains(checkLog), qPrintable(clean.outcome));
+    QVERIFY(larchway::test::FileExists(checkLog.toStdString()));
+    QCOMPARE(larchway::test::ReadFile(runLog), runLogText);
+
+    // A row the writer got wrong is named with its id, field and both values.
+    blog.target.Execute("UPDATE typecho_contents SET title = '坏了' WHERE cid = 1");
+    const CheckSeen broken = PressCheck(m_dialog);
+    QVERIFY2(broken.outcome.contains(QStringLiteral("1行与原博客不一致")),
+             qPrintable(broken.outcome));
+    QVERIFY2(broken.report.contains(QStringLiteral("不一致：文章 1 的 title，原博客为“你好 "
+                                                   "Qt”，新博客为“坏了”")),
+             qPrintable(broken.report));
+    // Nothing but the report: no message box, the form free again.
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(1));
+    QVERIFY(Find<QPushButton>(m_dialog, "convertButton")->isEnabled());
+    QVERIFY(Find<QPushButton>(m_dialog, "saveRedirectsButton")->isEnabled());
+    QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
+}
+
+void ConversionThroughTheButtonTests::checkAgainWithTheTypechoFolderLooksForTheUploads()
+{
+    Blog blog;
+    blog.source.Execute(
+        "INSERT INTO emlog_attachment (aid, blogid, filename, filesize, filepath, addtime, "
+        "mimetype) VALUES (1, 1, 'a.png', 5, '../content/uploadfile/202401/a.png', 4, "
+        "'image/png')");
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    PressAndWait(m_dialog, "convertButton");
+
+    // The first check knows no folder; the second is given one in the dialog, where the
+    // upload's file is missing.
+    const QTemporaryDir site;
+    QString first, second, secondReport;
+    WhenModalOpens<CVerifyDlg>([&](CVerifyDlg* box) {
+        first = Find<QLabel>(box, "verifyOutcome")->text();
+        Find<QLineEdit>(box, "verifySiteRoot")->setText(site.path());
+        WhenModalOpens<CVerifyDlg>([&](CVerifyDlg* again) {
+            second = Find<QLabel>(again, "verifyOutcome")->text();
+            secondReport = Find<QPlainTextEdit>(again, "verifyReport")->toPlainText();
+            QCOMPARE(Find<QLineEdit>(again, "verifySiteRoot")->text(), site.path());
+            QTest::mouseClick(Find<QPushButton>(again, "verifyClose"), Qt::LeftButton);
+        });
+        QTest::mouseClick(Find<QPushButton>(box, "verifyAgain"), Qt::LeftButton);
+    });
+    PressAndWait(m_dialog, "verifyButton");
+    QVERIFY2(first.startsWith(QString::fromUtf8(larchway::ui::text::kVerifyAllMatch)),
+             qPrintable(first));
+    QVERIFY2(second.contains(QStringLiteral("1行与原博客不一致")), qPrintable(second));
+    QVERIFY2(secondReport.contains(QStringLiteral("不一致：附件 1 ")), qPrintable(secondReport));
+    // The folder is kept as if chosen in 高级, and reaches the next check.
+    QCOMPARE(m_dialog->ConversionPage().Fields().advanced.siteRoot, site.path().toStdString());
+
+    // With the uploads copied where the next steps say, the check finds the file.
+    QVERIFY(QDir(site.path()).mkpath(QStringLiteral("content/uploadfile/202401")));
+    QFile file(site.filePath(QStringLiteral("content/uploadfile/202401/a.png")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("12345");
+    file.close();
+    const CheckSeen copied = PressCheck(m_dialog);
+    QVERIFY2(copied.outcome.startsWith(QString::fromUtf8(larchway::ui::text::kVerifyAllMatch)),
+             qPrintable(copied.outcome + copied.report));
+}
+
+void ConversionThroughTheButtonTests::sourceFileConvertsLikeTheBlogOnItsServer()
+{
+    // The same blog on a server, converted directly through the window.
+    TestDatabase source("ui_srcsample");
+    source.LoadFixture("source_current.sql", {{"prefix", "emlog_"}});
+    QVERIFY(ImportWithClient(source, kSampleBlog));
+    TestDatabase direct("ui_direct");
+    LoadTarget(direct);
+    FillColumn(m_dialog, "source", source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", direct.Settings("typecho_"));
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    PressAndWait(m_dialog, "convertButton");
+    QCOMPARE(m_dialog->ConversionPage().LastOutcome().ending, larchway::RunEnding::Completed);
+
+    // Emlog's own backup file, its table prefix found in the file.
+    const QTemporaryDir folder; // before the servers' folder, which must stay empty
+    const ServerFolder servers;
+    TestDatabase fromFile("ui_fromfile");
+    LoadTarget(fromFile);
+    ChooseFile(m_dialog, "source", kEmlogBackup);
+    Find<QLineEdit>(m_dialog, "sourcePrefix")->clear();
+    QVERIFY(!Find<QLineEdit>(m_dialog, "sourceHost")->isEnabled());
+    FillColumn(m_dialog, "target", fromFile.Settings("typecho_"));
+    DesktopServices::ClearShown();
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    PressAndWait(m_dialog, "convertButton");
+
+    QCOMPARE(m_dialog->ConversionPage().LastOutcome().ending, larchway::RunEnding::Completed);
+    QVERIFY2(DesktopServices::Shown().front().text.rfind("转换完成。", 0) == 0,
+             DesktopServices::Shown().front().text.c_str());
+    QCOMPARE(Everything(fromFile), Everything(direct));
+    // The private server that held the file is gone.
+    QVERIFY2(servers.Left().isEmpty(), qPrintable(servers.Left().join(QLatin1Char(' '))));
+
+    // A file that is no backup: the reason, and nothing written.
+    const std::string bad = folder.filePath(QStringLiteral("bad.sql")).toStdString();
+    {
+        std::FILE* file = std::fopen(bad.c_str(), "w");
+        QVERIFY(file);
+        std::fputs("CREATE TABLE t (a INT);\nINSERT INTO t VALUES (1;\n", file);
+        std::fclose(file);
+    }
+    ChooseFile(m_dialog, "source", bad);
+    const larchway::test::Rows before = Everything(fromFile);
+    DesktopServices::ClearShown();
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    PressAndWait(m_dialog, "convertButton");
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(1));
+    QVERIFY2(Contains(DesktopServices::Shown()[0].text, bad),
+             DesktopServices::Shown()[0].text.c_str());
+    QCOMPARE(Everything(fromFile), before);
+    QVERIFY2(servers.Left().isEmpty(), qPrintable(servers.Left().join(QLatin1Char(' '))));
+    QVERIFY(Find<QPushButton>(m_dialog, "convertButton")->isEnabled());
+}
+
+void ConversionThroughTheButtonTests::targetFileImportsLikeADirectRun()
+{
+    Blog blog;
+    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
+    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    PressAndWait(m_dialog, "convertButton");
+
+    const QTemporaryDir folder;
+    const ServerFolder servers;
+    const std::string file = folder.filePath(QStringLiteral("typecho.sql")).toStdString();
+    // Chosen through the file dialog.
+    Find<QRadioButton>(m_dialog, "targetFile")->setChecked(true);
+    QVERIFY(!Find<QLineEdit>(m_dialog, "targetHost")->isEnabled());
+    DesktopServices::SetSavePathForTesting(file);
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "targetFileBrowse"), Qt::LeftButton);
+    QCOMPARE(Find<QLineEdit>(m_dialog, "targetFilePath")->text(), QString::fromStdString(file));
+    DesktopServices::ClearShown();
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    PressAndWait(m_dialog, "convertButton");
+
+    // The completion box names the file and says how to import it.
+    const auto& shown = DesktopServices::Shown();
+    QCOMPARE(shown.size(), std::size_t(1));
+    QVERIFY2(shown[0].text.rfind("转换完成。", 0) == 0, shown[0].text.c_str());
+    for (const std::string& part :
+         {file, std::string("phpMyAdmin"), std::string("mariadb 数据库名 < ")})
+        QVERIFY2(Contains(shown[0].text, part), shown[0].text.c_str());
+    QVERIFY2(servers.Left().isEmpty(), qPrintable(servers.Left().join(QLatin1Char(' '))));
+    // No rules from a file: the target's rows are only in the file.
+    QVERIFY(!Find<QPushButton>(m_dialog, "saveRedirectsButton")->isEnabled());
+
+    TestDatabase imported("ui_imported");
+    LoadTarget(imported);
+    QVERIFY(ImportWithClient(imported, file));
+    QCOMPARE(Everything(imported), Everything(blog.target));
+
+    // A file to write cannot be checked: the check says what to do instead.
+    DesktopServices::ClearShown();
+    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "verifyButton"), Qt::LeftButton);
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(1));
+    QCOMPARE(DesktopServices::Shown()[0].text, std::string(larchway::ui::text::kNoCheckOfAFile));
+}
+
+void ConversionThroughTheButtonTests::closingDuringAFileRunStopsItsPrivateServer()
+{
+    const ServerFolder servers;
+    TestDatabase target("ui_closing");
+    LoadTarget(target);
+    const larchway::test::Rows before = Everything(target);
+    ChooseFile(m_dialog, "source", kEmlogBackup);
+    FillColumn(m_dialog, "target", target.Settings("typecho_"));
+    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+    // The server is starting (its folder is there): the window goes.
+    QTRY_VERIFY_WITH_TIMEOUT(!servers.Left().isEmpty(), 30000);
+    QVERIFY(m_dialog->ConversionPage().IsRunning());
+    delete m_dialog;
+    m_dialog = nullptr;
+
+    QVERIFY2(servers.Left().isEmpty(), qPrintable(servers.Left().join(QLatin1Char(' '))));
+    QVERIFY(DesktopServices::Shown().empty());
+    QCOMPARE(Everything(target), before);
 }

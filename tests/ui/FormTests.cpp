@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
@@ -38,6 +39,7 @@ void ChooseAdvanced(CLarchwayDlg* dialog, const AdvancedSettings& settings)
             ->setPlainText(
                 QString::fromStdString(larchway::ui::RewriteRulesText(settings.urlRewrites)));
         Find<QLineEdit>(box, "logFolder")->setText(QString::fromStdString(settings.logFolder));
+        Find<QLineEdit>(box, "siteRoot")->setText(QString::fromStdString(settings.siteRoot));
         Find<QCheckBox>(box, "backupCheck")->setChecked(settings.backup);
         Find<QSpinBox>(box, "connectTimeout")
             ->setValue(static_cast<int>(settings.connectTimeoutSeconds));
@@ -176,9 +178,13 @@ void FormTests::fieldsAreRememberedAfterARestartButNeverThePasswords()
     Find<QLineEdit>(m_dialog, "targetPrefix")->setText(QStringLiteral("tc_"));
     Find<QLineEdit>(m_dialog, "sourcePassword")->setText(QStringLiteral("source-s3cret"));
     Find<QLineEdit>(m_dialog, "targetPassword")->setText(QStringLiteral("target-s3cret"));
+    Find<QRadioButton>(m_dialog, "sourceFile")->setChecked(true);
+    Find<QLineEdit>(m_dialog, "sourceFilePath")->setText(QStringLiteral("/home/blog/emlog.zip"));
+    Find<QLineEdit>(m_dialog, "targetFilePath")->setText(QStringLiteral("/home/blog/typecho.sql"));
     AdvancedSettings advanced;
     advanced.urlRewrites = {{"http://old.example.org/", "https://new.example.org/"}};
     advanced.logFolder = "/var/tmp/larchway";
+    advanced.siteRoot = "/var/www/typecho";
     advanced.backup = false;
     advanced.connectTimeoutSeconds = 42;
     advanced.source.socket = "/run/mysqld/mysqld.sock";
@@ -199,11 +205,22 @@ void FormTests::fieldsAreRememberedAfterARestartButNeverThePasswords()
     QCOMPARE(Find<QLineEdit>(m_dialog, "targetPrefix")->text(), QStringLiteral("tc_"));
     QCOMPARE(Find<QLineEdit>(m_dialog, "sourcePassword")->text(), QString());
     QCOMPARE(Find<QLineEdit>(m_dialog, "targetPassword")->text(), QString());
+    // The source's choice of a file, with both sides' paths; a file side's server fields rest.
+    QVERIFY(Find<QRadioButton>(m_dialog, "sourceFile")->isChecked());
+    QVERIFY(Find<QRadioButton>(m_dialog, "targetServer")->isChecked());
+    QCOMPARE(Find<QLineEdit>(m_dialog, "sourceFilePath")->text(),
+             QStringLiteral("/home/blog/emlog.zip"));
+    QCOMPARE(Find<QLineEdit>(m_dialog, "targetFilePath")->text(),
+             QStringLiteral("/home/blog/typecho.sql"));
+    QVERIFY(!Find<QLineEdit>(m_dialog, "sourceHost")->isEnabled());
+    QVERIFY(Find<QLineEdit>(m_dialog, "sourcePrefix")->isEnabled());
+    QVERIFY(!Find<QLineEdit>(m_dialog, "targetFilePath")->isEnabled());
     const larchway::ui::FormFields fields = m_dialog->ConversionPage().Fields();
     QCOMPARE(fields.advanced.urlRewrites.size(), std::size_t(1));
     QCOMPARE(fields.advanced.urlRewrites[0].from, std::string("http://old.example.org/"));
     QCOMPARE(fields.advanced.urlRewrites[0].to, std::string("https://new.example.org/"));
     QCOMPARE(fields.advanced.logFolder, std::string("/var/tmp/larchway"));
+    QCOMPARE(fields.advanced.siteRoot, std::string("/var/www/typecho"));
     QCOMPARE(fields.advanced.backup, false);
     QCOMPARE(fields.advanced.connectTimeoutSeconds, 42u);
     const larchway::ConnectionSettings source = m_dialog->ConversionPage().ReadSourceSettings();
@@ -230,6 +247,8 @@ void FormTests::defaultsButtonBringsEveryFieldBack()
 {
     Find<QLineEdit>(m_dialog, "sourceDatabase")->setText(QStringLiteral("old"));
     Find<QLineEdit>(m_dialog, "targetPassword")->setText(QStringLiteral("pw"));
+    Find<QRadioButton>(m_dialog, "sourceFile")->setChecked(true);
+    Find<QLineEdit>(m_dialog, "sourceFilePath")->setText(QStringLiteral("/tmp/emlog.zip"));
     AdvancedSettings advanced;
     advanced.backup = false;
     advanced.target.socket = "/tmp/s.sock";
@@ -246,6 +265,8 @@ void FormTests::defaultsButtonBringsEveryFieldBack()
     QTest::mouseClick(defaults, Qt::LeftButton);
     QCOMPARE(Find<QLineEdit>(m_dialog, "sourceDatabase")->text(), QStringLiteral("emlog"));
     QCOMPARE(Find<QLineEdit>(m_dialog, "targetPassword")->text(), QString());
+    QVERIFY(Find<QRadioButton>(m_dialog, "sourceServer")->isChecked());
+    QCOMPARE(Find<QLineEdit>(m_dialog, "sourceFilePath")->text(), QString());
     const larchway::ui::FormFields fields = m_dialog->ConversionPage().Fields();
     QCOMPARE(fields.advanced.backup, true);
     QCOMPARE(fields.advanced.target.socket, std::string());
@@ -374,4 +395,20 @@ void FormTests::progressDetailShowsTheTableAndMovesTheBar()
     QCOMPARE(Find<QProgressBar>(m_dialog, "progressBar")->value(), 90);
     page.ProgressSink(90);
     QCOMPARE(Find<QLabel>(m_dialog, "progressText")->text(), QStringLiteral("写入评论…"));
+}
+
+void FormTests::checkButtonWaitsForBothSides()
+{
+    auto* check = Find<QPushButton>(m_dialog, "verifyButton");
+    // The defaults fill both sides in.
+    QVERIFY(check->isEnabled());
+    Find<QLineEdit>(m_dialog, "targetDatabase")->clear();
+    QVERIFY(!check->isEnabled());
+    // A file side needs its file, not the server's fields.
+    Find<QRadioButton>(m_dialog, "targetFile")->setChecked(true);
+    QVERIFY(!check->isEnabled());
+    Find<QLineEdit>(m_dialog, "targetFilePath")->setText(QStringLiteral("/tmp/typecho.sql"));
+    QVERIFY(check->isEnabled());
+    Find<QLineEdit>(m_dialog, "sourceHost")->clear();
+    QVERIFY(!check->isEnabled());
 }

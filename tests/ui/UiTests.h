@@ -61,6 +61,7 @@ private slots:
     void advancedDialogWarnsWithoutBackupAndRefusesABadRule();
     void pageCallsFromTheRunThreadReachTheWindowThread();
     void progressDetailShowsTheTableAndMovesTheBar();
+    void checkButtonWaitsForBothSides();
 
 private:
     CLarchwayDlg* m_dialog = nullptr;
@@ -102,6 +103,11 @@ private slots:
     void authorsSettingsAndAttachmentsArriveThroughTheButton();
     void noToTheQuestionLeavesTheTargetAsItWas();
     void portOutsideTheRangeIsRefusedBeforeConnecting();
+    void checkAfterARunMatchesThenNamesABrokenRow();
+    void checkAgainWithTheTypechoFolderLooksForTheUploads();
+    void sourceFileConvertsLikeTheBlogOnItsServer();
+    void targetFileImportsLikeADirectRun();
+    void closingDuringAFileRunStopsItsPrivateServer();
 
 private:
     CLarchwayDlg* m_dialog = nullptr;

@@ -127,7 +127,7 @@ void WindowTests::usagePageShowsItsTexts()
     QCOMPARE(lines.size(), 8);
     QCOMPARE(lines[0], QStringLiteral("使用："));
     const char* steps[] = {"Typecho",      "备份", "检查", "转换>>>", "content/uploadfile",
-                           "保存跳转规则", "检查"};
+                           "保存跳转规则", "校验"};
     for (int i = 0; i < 7; ++i) {
         QVERIFY2(lines[i + 1].startsWith(QString::number(i + 1) + QStringLiteral(". ")),
                  qPrintable(lines[i + 1]));
@@ -136,6 +136,10 @@ void WindowTests::usagePageShowsItsTexts()
     const QString usage = Find<QLabel>(usageGroup, "usageText")->text();
     QVERIFY2(!usage.contains(QStringLiteral("导入")), qPrintable(usage));
     QVERIFY2(!usage.contains(QLatin1Char('\r')), qPrintable(usage));
+    // The road for shared hosting: a file on each side, and how the written one is imported.
+    const QString files = Find<QLabel>(usageGroup, "fileRoadLine")->text();
+    for (const char* part : {"“文件”", ".zip", ".sql.gz", "phpMyAdmin", "mariadb-server"})
+        QVERIFY2(files.contains(QString::fromUtf8(part)), part);
     const QString privacy = Find<QLabel>(usageGroup, "privacyLine")->text();
     QVERIFY2(privacy.contains(QStringLiteral("草稿")), qPrintable(privacy));
     QCOMPARE(Find<QLabel>(usageGroup, "heldCommentsLine")->text(),
