@@ -558,8 +558,12 @@ void CTabChild1::StartRun(bool dryRun)
                 }
                 if (!options->sourceDumpPath.empty())
                     page.SetSource(options->source);
-                if (!options->targetDumpPath.empty())
+                // A target file changes nothing of the user's until it is imported: no
+                // question before the run replaces its tables.
+                if (!options->targetDumpPath.empty()) {
                     page.SetTarget(options->target);
+                    m_runOptions.assumeYes = true;
+                }
                 m_runOptions.backup = options->backup;
             }
             m_outcome = larchway::RunConversion(page, m_runOptions);

@@ -645,7 +645,7 @@ void ConversionThroughTheButtonTests::checkAfterARunMatchesThenNamesABrokenRow()
     Blog blog;
     FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
     PressAndWait(m_dialog, "convertButton");
     const std::string runLog = m_dialog->ConversionPage().LastOutcome().logPath;
     const std::string runLogText = larchway::test::ReadFile(runLog);
@@ -674,8 +674,9 @@ void ConversionThroughTheButtonTests::checkAfterARunMatchesThenNamesABrokenRow()
     QVERIFY2(broken.report.contains(QStringLiteral("不一致：文章 1 的 title，原博客为“你好 "
                                                    "Qt”，新博客为“坏了”")),
              qPrintable(broken.report));
-    // Nothing but the report: no message box, the form free again.
-    QCOMPARE(DesktopServices::Shown().size(), std::size_t(1));
+    // Nothing but the report: no message box beyond the run's question and completion, the
+    // form free again.
+    QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
     QVERIFY(Find<QPushButton>(m_dialog, "convertButton")->isEnabled());
     QVERIFY(Find<QPushButton>(m_dialog, "saveRedirectsButton")->isEnabled());
     QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
@@ -690,7 +691,7 @@ void ConversionThroughTheButtonTests::checkAgainWithTheTypechoFolderLooksForTheU
         "'image/png')");
     FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
     PressAndWait(m_dialog, "convertButton");
 
     // The first check knows no folder; the second is given one in the dialog, where the
@@ -737,7 +738,7 @@ void ConversionThroughTheButtonTests::sourceFileConvertsLikeTheBlogOnItsServer()
     LoadTarget(direct);
     FillColumn(m_dialog, "source", source.Settings("emlog_"));
     FillColumn(m_dialog, "target", direct.Settings("typecho_"));
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No});
     PressAndWait(m_dialog, "convertButton");
     QCOMPARE(m_dialog->ConversionPage().LastOutcome().ending, larchway::RunEnding::Completed);
 
@@ -751,12 +752,12 @@ void ConversionThroughTheButtonTests::sourceFileConvertsLikeTheBlogOnItsServer()
     QVERIFY(!Find<QLineEdit>(m_dialog, "sourceHost")->isEnabled());
     FillColumn(m_dialog, "target", fromFile.Settings("typecho_"));
     DesktopServices::ClearShown();
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok, MessageAnswer::No});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No});
     PressAndWait(m_dialog, "convertButton");
 
     QCOMPARE(m_dialog->ConversionPage().LastOutcome().ending, larchway::RunEnding::Completed);
-    QVERIFY2(DesktopServices::Shown().front().text.rfind("转换完成。", 0) == 0,
-             DesktopServices::Shown().front().text.c_str());
+    QVERIFY2(DesktopServices::Shown()[1].text.rfind("转换完成。", 0) == 0,
+             DesktopServices::Shown()[1].text.c_str());
     QCOMPARE(Everything(fromFile), Everything(direct));
     // The private server that held the file is gone.
     QVERIFY2(servers.Left().isEmpty(), qPrintable(servers.Left().join(QLatin1Char(' '))));
@@ -787,7 +788,7 @@ void ConversionThroughTheButtonTests::targetFileImportsLikeADirectRun()
     Blog blog;
     FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
     FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    DesktopServices::SetNextAnswers({MessageAnswer::Ok});
+    DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
     PressAndWait(m_dialog, "convertButton");
 
     const QTemporaryDir folder;
