@@ -1,6 +1,7 @@
 #include "engine/ShadowTables.h"
 
 #include "engine/ConversionLog.h"
+#include "engine/SqlIdentifier.h"
 #include "engine/Statements.h"
 #include "engine/TextFormat.h"
 #include "engine/WriteReport.h"
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace larchway {
 
@@ -23,11 +26,6 @@ bool IsKept(TargetTable table)
 {
     return std::find(std::begin(kEmptiedTables), std::end(kEmptiedTables), table) ==
            std::end(kEmptiedTables);
-}
-
-std::string Quoted(const std::string& name)
-{
-    return "`" + name + "`";
 }
 
 /// Runs one statement; the server's error, empty when it worked.
@@ -71,7 +69,7 @@ std::string Joined(const std::vector<std::string>& names, const char* separator,
     for (const std::string& name : names) {
         if (!text.empty())
             text += separator;
-        text += quote ? Quoted(name) : name;
+        text += quote ? QuotedIdentifier(name) : name;
     }
     return text;
 }
@@ -181,6 +179,27 @@ std::string ChangedTable(const std::vector<std::string>& before,
     return std::string();
 }
 
+namespace {
+
+/// One RENAME TABLE that moves every target table, in turn, from each prefix of \a moves to
+/// the next one it names: MariaDB makes the whole statement one atomic step.
+std::string RenameInOneStep(mysqlpp::Query& query,
+                            const std::vector<std::pair<std::string, std::string>>& moves)
+{
+    std::string renames;
+    for (const TargetTable table : kTargetTables) {
+        const std::string name = TargetTableName(table);
+        for (const auto& [from, to] : moves) {
+            if (!renames.empty())
+                renames += ", ";
+            renames += QuotedIdentifier(from + name) + " TO " + QuotedIdentifier(to + name);
+        }
+    }
+    return Execute(query, FormatText(sql::kRenameTables, {renames}));
+}
+
+} // namespace
+
 std::string SwapInNewTables(mysqlpp::Query& query, const std::string& livePrefix)
 {
     const std::string newPrefix = NewTablePrefix(livePrefix);
@@ -188,15 +207,7 @@ std::string SwapInNewTables(mysqlpp::Query& query, const std::string& livePrefix
     std::string error = DropTables(query, AllTables(oldPrefix));
     if (!error.empty())
         return error;
-    std::string renames;
-    for (const TargetTable table : kTargetTables) {
-        const std::string name = TargetTableName(table);
-        if (!renames.empty())
-            renames += ", ";
-        renames += Quoted(livePrefix + name) + " TO " + Quoted(oldPrefix + name) + ", " +
-                   Quoted(newPrefix + name) + " TO " + Quoted(livePrefix + name);
-    }
-    return Execute(query, FormatText(sql::kRenameTables, {renames}));
+    return RenameInOneStep(query, {{livePrefix, oldPrefix}, {newPrefix, livePrefix}});
 }
 
 bool ReplacedTablesPresent(mysqlpp::Query& query, const std::string& livePrefix)
@@ -212,16 +223,8 @@ std::string SwapBackReplacedTables(mysqlpp::Query& query, const std::string& liv
     std::string error = DropTables(query, AllTables(parkedPrefix));
     if (!error.empty())
         return error;
-    std::string renames;
-    for (const TargetTable table : kTargetTables) {
-        const std::string name = TargetTableName(table);
-        if (!renames.empty())
-            renames += ", ";
-        renames += Quoted(livePrefix + name) + " TO " + Quoted(parkedPrefix + name) + ", " +
-                   Quoted(oldPrefix + name) + " TO " + Quoted(livePrefix + name) + ", " +
-                   Quoted(parkedPrefix + name) + " TO " + Quoted(oldPrefix + name);
-    }
-    return Execute(query, FormatText(sql::kRenameTables, {renames}));
+    return RenameInOneStep(
+        query, {{livePrefix, parkedPrefix}, {oldPrefix, livePrefix}, {parkedPrefix, oldPrefix}});
 }
 
 } // namespace larchway

@@ -2,6 +2,7 @@
 
 #include "engine/Messages.h"
 #include "engine/Platform.h"
+#include "engine/SqlIdentifier.h"
 #include "engine/Statements.h"
 #include "engine/TextFormat.h"
 
@@ -51,17 +52,6 @@ std::string FileNamePart(const std::string& name)
         part += plain ? c : '_';
     }
     return part.empty() ? "_" : part;
-}
-
-std::string Identifier(const std::string& name)
-{
-    std::string quoted = "`";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '`')
-            quoted += '`';
-    }
-    return quoted + "`";
 }
 
 class BackupFile
@@ -115,7 +105,7 @@ bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::str
                std::size_t statementLimit, const BackupProgress& progress, std::string& error)
 {
     mysqlpp::Query query = connection.query();
-    query << FormatText(sql::kSelectWholeTable, {Identifier(table)});
+    query << FormatText(sql::kSelectWholeTable, {QuotedIdentifier(table)});
     mysqlpp::UseQueryResult rows = query.use();
     if (query.errnum() != 0) {
         error = query.error();
@@ -123,8 +113,8 @@ bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::str
     }
     std::string columns;
     for (std::size_t i = 0; i < rows.num_fields(); ++i)
-        columns += (i ? ", " : "") + Identifier(rows.field_name(static_cast<int>(i)));
-    const std::string head = FormatText(sql::kBackupInsertHead, {Identifier(table), columns});
+        columns += (i ? ", " : "") + QuotedIdentifier(rows.field_name(static_cast<int>(i)));
+    const std::string head = FormatText(sql::kBackupInsertHead, {QuotedIdentifier(table), columns});
 
     std::string statement;
     std::string escaped;
@@ -188,7 +178,7 @@ BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string
     // The database's name stays out of the file's text: it is outside input.
     std::string header = sql::kBackupHeader;
     for (const std::string& table : tables)
-        header += FormatText(sql::kBackupDelete, {Identifier(table)});
+        header += FormatText(sql::kBackupDelete, {QuotedIdentifier(table)});
     bool ok = file.Write(header, result.error);
     const std::size_t statementLimit = StatementLimit(connection);
     for (std::size_t i = 0; ok && i < tables.size(); ++i)

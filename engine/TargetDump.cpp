@@ -1,6 +1,7 @@
 #include "engine/TargetDump.h"
 
 #include "engine/Platform.h"
+#include "engine/SqlIdentifier.h"
 #include "engine/TextFormat.h"
 #include "engine/TypechoSchema.h"
 #include "engine/WriteReport.h"
@@ -47,17 +48,6 @@ constexpr char kFounderComment[] = "\n-- 管理员（uid 1）的显示名称。\
 constexpr char kEmptiedComment[] = "\n-- 转换后的分类、标签、文章、附件、关联和评论。\n";
 constexpr char kOptionsComment[] = "\n-- 站点设置。\n";
 
-std::string Identifier(const std::string& name)
-{
-    std::string quoted = "`";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '`')
-            quoted += '`';
-    }
-    return quoted + "`";
-}
-
 class DumpWriter
 {
 public:
@@ -93,14 +83,15 @@ public:
     bool Rows(const std::string& table, const std::string& where)
     {
         mysqlpp::Query query = connection_.query();
-        query << "SELECT * FROM " << Identifier(table) << where;
+        query << "SELECT * FROM " << QuotedIdentifier(table) << where;
         mysqlpp::UseQueryResult rows = query.use();
         if (!rows)
             return Fail(query.error());
         std::string columns;
         for (std::size_t i = 0; i < rows.num_fields(); ++i)
-            columns += (i ? ", " : "") + Identifier(rows.field_name(static_cast<int>(i)));
-        const std::string head = "INSERT INTO " + Identifier(table) + " (" + columns + ") VALUES\n";
+            columns += (i ? ", " : "") + QuotedIdentifier(rows.field_name(static_cast<int>(i)));
+        const std::string head =
+            "INSERT INTO " + QuotedIdentifier(table) + " (" + columns + ") VALUES\n";
         std::string statement;
         while (const mysqlpp::Row row = rows.fetch_row()) {
             std::string values = "(";
@@ -128,22 +119,22 @@ public:
     bool Accounts(const std::string& table)
     {
         mysqlpp::Query query = connection_.query();
-        query << "SELECT * FROM " << Identifier(table) << " WHERE `uid` <> 1 ORDER BY `uid`";
+        query << "SELECT * FROM " << QuotedIdentifier(table) << " WHERE `uid` <> 1 ORDER BY `uid`";
         const mysqlpp::StoreQueryResult rows = query.store();
         if (!rows)
             return Fail(query.error());
         std::string columns;
         std::map<std::string, std::size_t> at;
         for (std::size_t i = 0; i < rows.num_fields(); ++i) {
-            columns += (i ? ", " : "") + Identifier(rows.field_name(static_cast<int>(i)));
+            columns += (i ? ", " : "") + QuotedIdentifier(rows.field_name(static_cast<int>(i)));
             at[rows.field_name(static_cast<int>(i))] = i;
         }
         for (const mysqlpp::Row& row : rows) {
             std::string values;
             for (std::size_t i = 0; i < row.size(); ++i)
                 values += (i ? ", " : "") + Quote(row.at(i));
-            Write("INSERT INTO " + Identifier(table) + " (" + columns + ") SELECT " + values +
-                  " FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM " + Identifier(table) +
+            Write("INSERT INTO " + QuotedIdentifier(table) + " (" + columns + ") SELECT " + values +
+                  " FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM " + QuotedIdentifier(table) +
                   " WHERE `uid` = " + Quote(row.at(at["uid"])) + " AND `name` <=> " +
                   Quote(row.at(at["name"])) + " AND `mail` <=> " + Quote(row.at(at["mail"])) +
                   ");\n");
@@ -190,24 +181,25 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
     writer.Accounts(users);
 
     mysqlpp::String screenName;
-    writer.Scalar("SELECT `screenName` FROM " + Identifier(users) + " WHERE `uid` = 1", screenName);
+    writer.Scalar("SELECT `screenName` FROM " + QuotedIdentifier(users) + " WHERE `uid` = 1",
+                  screenName);
     if (writer.ok_ && !screenName.is_null() &&
         std::string(screenName) != kFounderPlaceholderScreenName) {
         writer.Write(kFounderComment);
-        writer.Write("UPDATE " + Identifier(users) +
+        writer.Write("UPDATE " + QuotedIdentifier(users) +
                      " SET `screenName` = " + writer.Quote(screenName) + " WHERE `uid` = 1;\n");
     }
 
     writer.Write(kEmptiedComment);
     for (const TargetTable table : kEmptiedTables)
-        writer.Write("DELETE FROM " + Identifier(prefix + TargetTableName(table)) + ";\n");
+        writer.Write("DELETE FROM " + QuotedIdentifier(prefix + TargetTableName(table)) + ";\n");
     for (const TargetTable table : kEmptiedTables)
         writer.Rows(prefix + TargetTableName(table), "");
 
     std::map<std::string, std::string> installed(InstallerOptions().begin(),
                                                  InstallerOptions().end());
     mysqlpp::Query query = connection.query();
-    query << "SELECT `name`, `user`, `value` FROM " << Identifier(options)
+    query << "SELECT `name`, `user`, `value` FROM " << QuotedIdentifier(options)
           << " ORDER BY `name`, `user`";
     const mysqlpp::StoreQueryResult rows = query.store();
     if (!rows)
@@ -222,8 +214,9 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
         if (user == "0" && before != installed.end() && !row[2].is_null() &&
             std::string(row[2]) == before->second)
             continue;
-        upserts += "INSERT INTO " + Identifier(options) + " (`name`, `user`, `value`) VALUES (" +
-                   writer.Quote(name) + ", " + writer.Quote(user) + ", " + writer.Quote(row[2]) +
+        upserts += "INSERT INTO " + QuotedIdentifier(options) +
+                   " (`name`, `user`, `value`) VALUES (" + writer.Quote(name) + ", " +
+                   writer.Quote(user) + ", " + writer.Quote(row[2]) +
                    ") ON DUPLICATE KEY UPDATE `value` = VALUES(`value`);\n";
     }
     if (!upserts.empty()) {
@@ -248,7 +241,7 @@ TargetDumpResult WriteTargetDump(mysqlpp::Connection& connection, const std::str
     }
     std::string tables;
     for (const TargetTable table : kTargetTables)
-        tables += (tables.empty() ? "" : ", ") + Identifier(prefix + TargetTableName(table));
+        tables += (tables.empty() ? "" : ", ") + QuotedIdentifier(prefix + TargetTableName(table));
     DumpWriter writer(connection, fd);
     writer.Write(FormatText(kHeader, {prefix, prefix, tables}));
     bool ok = WriteBody(writer, connection, prefix);

@@ -90,7 +90,8 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0
     /// The id of the run's session once it waits to insert its comments; empty if it never does.
     std::string WaitingCommentInsert()
     {
-        for (int i = 0; i < 1000; ++i) {
+        // Up to a minute: row by row on a loaded machine takes a while to reach the comments.
+        for (int i = 0; i < 3000; ++i) {
             const Rows waiting =
                 // This test's database only: tests beside it run the same statements.
                 target_->Query("SELECT id FROM information_schema.PROCESSLIST WHERE db = "
