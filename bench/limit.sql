@@ -25,7 +25,9 @@ SET @sql = concat('INSERT INTO typecho_metas (mid, name, slug, type, description
   FROM ', @blog, 'sort s ORDER BY s.sid');
 PREPARE statement FROM @sql; EXECUTE statement; DEALLOCATE PREPARE statement;
 
--- A post is private when it is a draft or awaits review; its comments are then all held.
+-- A post is private when it is a draft or awaits review; its comments are then all held. The
+-- counts come from one scan of the comments: a lookup per post reads each comment's row at
+-- random, which at L is slower than all the rest together once the table outgrows the cache.
 SET @sql = concat('INSERT INTO typecho_contents (cid, title, slug, created, modified, text, `order`,
     authorId, template, type, status, password, commentsNum, allowComment, allowPing, allowFeed, parent)
   SELECT b.gid,
@@ -34,10 +36,12 @@ SET @sql = concat('INSERT INTO typecho_contents (cid, title, slug, created, modi
          IF(b.alias = '''', b.gid, b.alias), b.date, NULL, concat(''<!--markdown-->'', b.content), ''0'', ''1'', NULL,
          concat(IF(b.type = ''blog'', ''post'', ''page''), IF(b.hide = ''y'', ''_draft'', '''')),
          IF(b.checked = ''n'', ''waiting'', ''publish''), IF(b.password = '''', NULL, b.password),
-         IF(b.hide = ''y'' OR b.checked = ''n'', 0,
-            (SELECT count(*) FROM ', @blog, 'comment c WHERE c.gid = b.gid AND c.hide = ''n'')),
+         IF(b.hide = ''y'' OR b.checked = ''n'', 0, IFNULL(c.n, 0)),
          IF(b.allow_remark = ''y'', ''1'', ''0''), ''0'', ''1'', ''0''
-  FROM ', @blog, 'blog b ORDER BY b.gid');
+  FROM ', @blog, 'blog b
+  LEFT JOIN (SELECT gid, count(*) AS n FROM ', @blog, 'comment WHERE hide = ''n'' GROUP BY gid) c
+    ON c.gid = b.gid
+  ORDER BY b.gid');
 PREPARE statement FROM @sql; EXECUTE statement; DEALLOCATE PREPARE statement;
 
 -- The categories' links, then the tags' after them, each in its own key order.
