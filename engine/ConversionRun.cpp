@@ -342,10 +342,15 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     if (outcome.road == WriteRoad::NewTables)
         log.ShowTablesAs(NewTablePrefix(target.tablePrefix), target.tablePrefix);
     const auto writeStart = Clock::now();
-    outcome.report =
-        WriteTarget(connection, target.tablePrefix, snapshot, log, progress, options.writeMode,
-                    options.urlRewrites, options.cancel, quotingConnection, outcome.road,
-                    [&page](const ProgressDetail& detail) { page.ShowProgressDetail(detail); });
+    outcome.report = WriteTarget(
+        connection, target.tablePrefix, snapshot, log, progress, options.writeMode,
+        options.urlRewrites, options.cancel, quotingConnection, outcome.road,
+        [&page](const ProgressDetail& detail) { page.ShowProgressDetail(detail); },
+        // Further sessions for the large tables, opened while they are written.
+        [&target, &timeouts](mysqlpp::Connection& session) {
+            std::string ignored;
+            return ConnectToServer(session, target, message::kTargetSide, timeouts, ignored);
+        });
     outcome.writeSeconds = SecondsSince(writeStart);
     log.ShowTablesAs(std::string(), std::string());
     // Tables without transactions keep what a stopped phase wrote: the backup puts them back.

@@ -2,6 +2,7 @@
 
 #include "engine/RowFacts.h"
 #include "engine/Statements.h"
+#include "engine/WriteConnections.h"
 #include "engine/WriteReport.h"
 
 #include <memory>
@@ -77,12 +78,14 @@ std::unique_ptr<InsertChannel> MakeRowByRowChannel(mysqlpp::Query& query, const 
 /// runs no statement, the next statement is built on a second thread, quoted through it.
 /// Rows go into the tables behind \a prefix. Inside \a outerTransaction (the whole write
 /// phase as one) no table gets a transaction of its own, and a transaction the server undid
-/// leaves as WholeTransactionUndone.
-std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connection,
-                                                  mysqlpp::Connection* quoting,
-                                                  mysqlpp::Query& query, const std::string& prefix,
-                                                  InsertOutcomes& outcomes,
-                                                  bool outerTransaction = false);
+/// leaves as WholeTransactionUndone. Given \a openSession, outside an outer transaction, a
+/// large table whose rows do not depend on each other (comments, relationships) is written in
+/// key ranges over several sessions at once, each in a transaction of its own; the outcomes
+/// still come in submission order.
+std::unique_ptr<InsertChannel>
+MakeBatchedChannel(mysqlpp::Connection& connection, mysqlpp::Connection* quoting,
+                   mysqlpp::Query& query, const std::string& prefix, InsertOutcomes& outcomes,
+                   bool outerTransaction = false, OpenWriteConnection openSession = {});
 
 /// Sends one row with its single-row template, loading the template only when \a loaded
 /// names another one, and again as long as the request's retry asks for it. Returns true

@@ -296,6 +296,12 @@ inline constexpr char kLogUrlRewritten[] =
 
 // The run's safety checks and what ends it early.
 inline constexpr char kSelectMaxAllowedPacket[] = "select @@max_allowed_packet";
+// How many connections the write phase may add: the server's connection limits and load.
+inline constexpr char kSelectConnectionRoom[] =
+    "select @@max_connections, @@max_user_connections, (select VARIABLE_VALUE from "
+    "information_schema.GLOBAL_STATUS where VARIABLE_NAME = 'THREADS_CONNECTED')";
+// The server's thread groups, one per core by default; missing on some servers.
+inline constexpr char kSelectThreadPoolSize[] = "select @@thread_pool_size";
 inline constexpr char kGetTargetLock[] = "select GET_LOCK(%0q, 0)";
 inline constexpr char kReleaseTargetLock[] = "select RELEASE_LOCK(%0q)";
 // The statement's size and the limit, both in bytes; the error text of a failed insert.

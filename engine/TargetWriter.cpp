@@ -192,7 +192,8 @@ public:
                  const ProgressFunction& progress, WriteMode mode,
                  const std::vector<UrlRewriteRule>& urlRewrites, const std::atomic<bool>* cancel,
                  mysqlpp::Connection* quoting, WriteRoad road,
-                 const std::function<void(const ProgressDetail&)>& detail)
+                 const std::function<void(const ProgressDetail&)>& detail,
+                 const OpenWriteConnection& openSession)
         : connection_(connection), query_(connection.query()), prefix_(prefix),
           writePrefix_(road == WriteRoad::NewTables ? NewTablePrefix(prefix) : prefix), road_(road),
           snapshot_(snapshot), log_(log), progress_(progress), authors_(snapshot.site),
@@ -200,7 +201,9 @@ public:
           state_(prefix, log, report_, cancel, detail, ExpectedRows(snapshot)),
           channel_(mode == WriteMode::Batched
                        ? MakeBatchedChannel(connection, quoting, query_, writePrefix_, state_,
-                                            road == WriteRoad::OneTransaction)
+                                            road == WriteRoad::OneTransaction,
+                                            road == WriteRoad::NewTables ? openSession
+                                                                         : OpenWriteConnection())
                        : MakeRowByRowChannel(query_, writePrefix_, state_,
                                              road == WriteRoad::OneTransaction))
     {
@@ -634,11 +637,12 @@ WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tabl
                         const ProgressFunction& progress, WriteMode mode,
                         const std::vector<UrlRewriteRule>& urlRewrites,
                         const std::atomic<bool>* cancel, mysqlpp::Connection* quoting,
-                        WriteRoad road, const std::function<void(const ProgressDetail&)>& detail)
+                        WriteRoad road, const std::function<void(const ProgressDetail&)>& detail,
+                        const OpenWriteConnection& openSession)
 {
     for (int attempt = 1;; ++attempt) {
         TargetWriter writer(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites,
-                            cancel, quoting, road, detail);
+                            cancel, quoting, road, detail, openSession);
         WriteReport report = writer.Run();
         if (writer.Undone().empty())
             return report;

@@ -4,6 +4,7 @@
 #include "engine/SourceReader.h"
 #include "engine/SourceSnapshot.h"
 #include "engine/UrlRewrite.h"
+#include "engine/WriteConnections.h"
 #include "engine/WriteMode.h"
 #include "engine/WriteReport.h"
 
@@ -30,7 +31,8 @@ class ConversionLog;
 /// target, see MakeBatchedChannel) lets the next statement be built while the server runs the
 /// current one. Log lines name the live tables (\a tablePrefix). \a detail hears, a few times a
 /// second at most, how many of each table's rows have been reported. Library exceptions pass
-/// through to the run.
+/// through to the run. On WriteRoad::NewTables in batched mode, \a openSession adds sessions
+/// that write the large tables at once (see MakeBatchedChannel).
 WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tablePrefix,
                         const SourceSnapshot& snapshot, ConversionLog& log,
                         const ProgressFunction& progress, WriteMode mode = WriteMode::RowByRow,
@@ -38,7 +40,8 @@ WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tabl
                         const std::atomic<bool>* cancel = nullptr,
                         mysqlpp::Connection* quoting = nullptr,
                         WriteRoad road = WriteRoad::OneTransaction,
-                        const std::function<void(const ProgressDetail&)>& detail = {});
+                        const std::function<void(const ProgressDetail&)>& detail = {},
+                        const OpenWriteConnection& openSession = {});
 
 /// The decimal count that a post's comment-count text holds, or 0 when the text is missing
 /// or is not a plain decimal number.

@@ -1,0 +1,189 @@
+// Large tables go over several sessions at once on the new-tables road: the same rows and log
+// as one session, fewer sessions where the account may open fewer, and a stop while they write
+// leaves the target as it was.
+#include "RunFixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace larchway::test {
+namespace {
+
+using ::testing::StartsWith;
+
+// 60 posts and 4,000 comments: rejected ones (an address too long), held ones, comments on a
+// post that is not there and replies, spread over every key range.
+constexpr char kManyComments[] = R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, hide)
+  SELECT seq, concat('post ', seq), 1600000000 + seq, 'text', '', concat('p', seq),
+         IF(seq % 9 = 0, 'y', 'n')
+  FROM seq_1_to_60;
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip, hide)
+  SELECT seq, seq % 61 + 1, IF(seq % 4 = 0, seq - 1, 0), 1600100000 + seq, concat('reader <', seq, '>'),
+         concat('comment ', seq, ' & it''s'), '', '',
+         IF(seq IN (7, 1999, 2000, 3998), repeat('9', 100), '127.0.0.1'), IF(seq % 6 = 0, 'y', 'n')
+  FROM seq_1_to_4000
+)SQL";
+
+class ParallelWrite : public RunFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (!account_.empty())
+            target_->Execute("DROP USER '" + account_ + "'@'%'");
+        RunFixture::TearDown();
+    }
+
+    /// Both sides through an account that may hold at most \a connections at once.
+    void UseAccountWithConnections(int connections)
+    {
+        account_ = "lanes" + std::to_string(::getpid());
+        target_->Execute("CREATE USER '" + account_ + "'@'%' IDENTIFIED BY 'pw' WITH " +
+                         "MAX_USER_CONNECTIONS " + std::to_string(connections) +
+                         ";\nGRANT ALL ON `" + target_->Name() + "`.* TO '" + account_ +
+                         "'@'%';\nGRANT SELECT ON `" + source_->Name() + "`.* TO '" + account_ +
+                         "'@'%'");
+        for (ConnectionSettings* side : {&page_.source, &page_.target}) {
+            side->user = account_;
+            side->password = "pw";
+        }
+    }
+
+    /// Runs \a run while another thread counts the sessions on the target database; returns
+    /// the most seen at once. \a whenSeveral is called once, on that thread, when there are
+    /// two or more.
+    template <typename Run>
+    std::size_t CountingSessions(Run run, const std::function<void()>& whenSeveral = {})
+    {
+        std::atomic<bool> done{false};
+        std::atomic<std::size_t> most{0};
+        const std::string name = target_->Name();
+        // The test's own session on the target is not the run's.
+        const std::string own = target_->Scalar("SELECT connection_id()");
+        std::thread counter([&] {
+            mysqlpp::Connection::thread_start();
+            {
+                std::unique_ptr<mysqlpp::Connection> watch = ConnectToTestServer("mysql");
+                bool told = false;
+                while (!done) {
+                    mysqlpp::Query query = watch->query(
+                        "SELECT count(*) FROM information_schema.PROCESSLIST WHERE db = '" + name +
+                        "' AND id <> " + own);
+                    const mysqlpp::StoreQueryResult answer = query.store();
+                    const std::size_t now =
+                        answer.num_rows() > 0 ? std::stoul(answer[0][0].c_str()) : 0;
+                    most = std::max<std::size_t>(most, now);
+                    if (now >= 2 && !told && whenSeveral) {
+                        told = true;
+                        whenSeveral();
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            }
+            mysqlpp::Connection::thread_end();
+        });
+        run();
+        done = true;
+        counter.join();
+        return most;
+    }
+
+    std::string account_;
+};
+
+TEST_F(ParallelWrite, SeveralSessionsWriteTheSameRowsAndLogAsOne)
+{
+    LARCHWAY_REQUIRE_TEST_SERVER();
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kManyComments);
+
+    ASSERT_EQ(Run(WriteMode::RowByRow).ending, RunEnding::Completed);
+    const Rows oneByOne = TargetState();
+    const std::string oneByOneLog = LogText();
+    ASSERT_NE(oneByOneLog, "");
+
+    page_.ClearRecords();
+    RunOutcome batched;
+    const std::size_t sessions = CountingSessions([&] { batched = Run(WriteMode::Batched); });
+
+    EXPECT_EQ(batched.ending, RunEnding::Completed);
+    EXPECT_GE(sessions, 2u) << "the comments are meant to go over several sessions";
+    EXPECT_EQ(batched.report[TargetTable::Comments].failed, 4u);
+    EXPECT_EQ(LogText(), oneByOneLog);
+    EXPECT_EQ(TargetState(), oneByOne);
+}
+
+// An account allowed fewer connections than the run would take still converts, over the
+// sessions it may open: with two, the run's own and its quoting one; with three, one more.
+TEST_F(ParallelWrite, AnAccountAllowedFewConnectionsWritesOverTheSessionsItMayOpen)
+{
+    LARCHWAY_REQUIRE_TEST_SERVER();
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    source_->Execute(kManyComments);
+    ASSERT_EQ(Run(WriteMode::Batched).ending, RunEnding::Completed);
+    const Rows expected = TargetState();
+    const std::string expectedLog = LogText();
+
+    for (const int connections : {2, 3}) {
+        SCOPED_TRACE(connections);
+        if (!account_.empty())
+            target_->Execute("DROP USER '" + account_ + "'@'%'");
+        UseAccountWithConnections(connections);
+        page_.ClearRecords();
+        RunOutcome outcome;
+        const std::size_t sessions = CountingSessions([&] { outcome = Run(WriteMode::Batched); });
+        EXPECT_EQ(outcome.ending, RunEnding::Completed) << LogText();
+        EXPECT_LE(sessions, static_cast<std::size_t>(connections - 1));
+        EXPECT_EQ(LogText(), expectedLog);
+        EXPECT_EQ(TargetState(), expected);
+    }
+}
+
+TEST_F(ParallelWrite, AStopWhileSeveralSessionsWriteLeavesTheTargetAsItWas)
+{
+    LARCHWAY_REQUIRE_TEST_SERVER();
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    // Enough rows that the sessions are still writing when the stop comes.
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) VALUES (1, 'a', 1, '', '', 'a');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip)
+  SELECT seq, 1, 0, 1, 'p', repeat('long comment ', 30), '', '', '::1' FROM seq_1_to_30000
+)SQL");
+    const Rows before = TargetState();
+
+    std::atomic<bool> cancel{false};
+    RunOptions options;
+    options.logPath = LogPath();
+    options.cancel = &cancel;
+    options.backup = false;
+    options.writeMode = WriteMode::Batched;
+    RunOutcome stopped;
+    const std::size_t sessions = CountingSessions([&] { stopped = RunConversion(page_, options); },
+                                                  [&cancel] { cancel = true; });
+
+    EXPECT_GE(sessions, 2u);
+    EXPECT_EQ(stopped.ending, RunEnding::Interrupted);
+    EXPECT_TRUE(stopped.report.nothingKept) << LogText();
+    EXPECT_EQ(stopped.report[TargetTable::Comments].written, 0u);
+    EXPECT_THAT(LogText(), StartsWith("转换被中断：目标数据库没有改变；")) << LogText();
+    EXPECT_EQ(TargetState(), before);
+    // The new tables went, and no session of the run is left.
+    EXPECT_EQ(
+        target_->Scalar("SELECT count(*) FROM information_schema.TABLES WHERE "
+                        "table_schema = database() AND table_name LIKE 'typecho\\_lwnew\\_%'"),
+        "0");
+    EXPECT_EQ(target_->Scalar("SELECT count(*) FROM information_schema.PROCESSLIST WHERE db = '" +
+                              target_->Name() + "' AND id <> connection_id()"),
+              "0");
+}
+
+} // namespace
+} // namespace larchway::test
