@@ -19,7 +19,7 @@ using ::testing::StartsWith;
 namespace larchway::test {
 namespace {
 
-const char kTwoPosts[] = R"SQL(
+const char kTwoPostsWithTexts[] = R"SQL(
 INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
   (1, 'one', 1, 'first', '', 'one', 1), (2, 'two', 1, 'second', '', 'two', 1);
@@ -77,7 +77,7 @@ TEST_F(AllOrNothing, ACompletedRunKeepsTheReplacedTablesAndUndoSwapsThemBack)
 {
     CreateSource(SourceGeneration::Classic);
     CreateTarget();
-    source_->Execute(kTwoPosts);
+    source_->Execute(kTwoPostsWithTexts);
     const Rows before = AllChecksums();
 
     const UndoOutcome nothing = UndoLastRun(page_.target);
@@ -118,7 +118,7 @@ TEST_F(AllOrNothing, ARowAVisitorWritesDuringTheRunStopsItAndStays)
 {
     CreateSource(SourceGeneration::Classic);
     CreateTarget();
-    source_->Execute(kTwoPosts);
+    source_->Execute(kTwoPostsWithTexts);
     const std::unique_ptr<mysqlpp::Connection> visitor = ConnectToTestServer(target_->Name());
     const Rows before = AllChecksums();
     page_.atProgress[90] = [&visitor] {
@@ -153,7 +153,7 @@ TEST_F(AllOrNothing, AnAccountThatMayNotCreateTablesWritesTheSameRowsInOneTransa
 {
     CreateSource(SourceGeneration::Current);
     CreateTarget();
-    source_->Execute(std::string(kTwoPosts) + R"SQL(;
+    source_->Execute(std::string(kTwoPostsWithTexts) + R"SQL(;
 INSERT INTO emlog_user (uid, username, password, role, email, state, create_time, update_time)
   VALUES (2, 'lin', 'h', 'writer', 'lin@example.org', 0, 1, 1)
 )SQL");
@@ -201,7 +201,7 @@ TEST_F(AllOrNothing, TheQuestionTellsWhatTheTargetHoldsAndNoChangesNothing)
 {
     CreateSource(SourceGeneration::Classic);
     CreateTarget();
-    source_->Execute(kTwoPosts);
+    source_->Execute(kTwoPostsWithTexts);
     struct Case
     {
         const char* rows; ///< added to the installer's

@@ -14,14 +14,6 @@ using ::testing::StartsWith;
 namespace larchway::test {
 namespace {
 
-const char kTwoPosts[] = R"SQL(
-INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
-INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
-  (1, 'one', 1, '', '', 'one', 1), (2, 'two', 1, '', '', 'two', 1);
-INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 't', ',1,2,');
-INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0, 1, 'p', 'c'), (2, 2, 0, 1, 'p', 'c')
-)SQL";
-
 const Rows kUntouchedTarget = {
     {"--"},
     {"1", "默认分类", "default", "category", "只是一个默认分类", "1", "1", "0"},

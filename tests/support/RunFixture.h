@@ -29,6 +29,15 @@ enum class SourceGeneration
 
 /// A source and a target database with the real schemas, a recording page and a log file
 /// of its own, ready for whole runs.
+/// A small Emlog blog: one category, two posts in it, one tag on both, a comment on each.
+inline constexpr char kTwoPosts[] = R"SQL(
+INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid) VALUES
+  (1, 'one', 1, '', '', 'one', 1), (2, 'two', 1, '', '', 'two', 1);
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 't', ',1,2,');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 1, 0, 1, 'p', 'c'), (2, 2, 0, 1, 'p', 'c')
+)SQL";
+
 class RunFixture : public ::testing::Test
 {
 protected:
