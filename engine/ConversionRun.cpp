@@ -176,11 +176,7 @@ std::optional<Ending> SwapOrDrop(mysqlpp::Connection& connection, const std::str
         report.stopped = true;
         report.stopCause = StopCause::ServerError;
         report.stopText = error;
-        report.nothingKept = true;
-        for (TableReport& table : report.tables) {
-            table.unsent += table.written;
-            table.written = 0;
-        }
+        report.KeepNothing();
         return Ending{RunEnding::WriteStopped, FormatText(message::kSwapFailed, {error}), true};
     }
     return std::nullopt;
@@ -337,10 +333,8 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
             return EndEarly(RunEnding::DeleteFailed,
                             FormatText(message::kNewTablesFailed, {table, error}));
         }
-    }
-
-    if (outcome.road == WriteRoad::NewTables)
         log.ShowTablesAs(NewTablePrefix(target.tablePrefix), target.tablePrefix);
+    }
     const auto writeStart = Clock::now();
     outcome.report = WriteTarget(
         connection, target.tablePrefix, snapshot, log, progress, options.writeMode,
@@ -359,11 +353,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         const std::string error = RestoreTargetBackup(target, timeouts, outcome.backupPath);
         if (error.empty()) {
             log.Write(FormatText(sql::kLogBackupRestored, {outcome.backupPath}));
-            report.nothingKept = true;
-            for (TableReport& table : report.tables) {
-                table.unsent += table.written;
-                table.written = 0;
-            }
+            report.KeepNothing();
         } else {
             log.Write(FormatText(sql::kLogBackupNotRestored, {outcome.backupPath, error}));
         }

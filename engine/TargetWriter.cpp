@@ -139,6 +139,9 @@ public:
         return writtenCategories_.count(categoryId) != 0;
     }
 
+    /// The step now under way leads to \a milestone.
+    void StepTowards(int milestone) { stepMilestone_ = milestone; }
+
 private:
     /// Tells how far the table is, at its last row and otherwise a few times a second.
     void Tick(TargetTable table)
@@ -152,24 +155,8 @@ private:
         if (done != total && now - lastDetail_ < std::chrono::milliseconds(200))
             return;
         lastDetail_ = now;
-        detail_(ProgressDetail{TableMilestone(table), message::kWritingTableStep,
+        detail_(ProgressDetail{stepMilestone_, message::kWritingTableStep,
                                prefix_ + TargetTableName(table), done, total});
-    }
-
-    /// The milestone that the writing of a table leads to.
-    static int TableMilestone(TargetTable table)
-    {
-        switch (table) {
-        case TargetTable::Metas:
-            return kCategoriesWritten;
-        case TargetTable::Contents:
-        case TargetTable::Users:
-            return kPostsWritten;
-        case TargetTable::Relationships:
-            return kTagsWritten;
-        default:
-            return kDone;
-        }
     }
 
     const std::string& prefix_;
@@ -179,6 +166,9 @@ private:
     const std::function<void(const ProgressDetail&)>& detail_;
     const std::array<std::size_t, kTargetTableCount> totals_;
     std::chrono::steady_clock::time_point lastDetail_{};
+    /// The milestone the step under way leads to: rows of any table written in it (a post's
+    /// category link, say) move the progress towards that one.
+    int stepMilestone_ = kCategoriesWritten;
     std::unordered_set<std::string> writtenPosts_;
     std::unordered_set<std::string> privatePosts_;
     std::unordered_set<std::string> writtenCategories_;
@@ -264,8 +254,10 @@ private:
 
     void WriteAll()
     {
+        state_.StepTowards(kCategoriesWritten);
         WriteCategories();
         progress_(kCategoriesWritten);
+        state_.StepTowards(kPostsWritten);
 
         // Posts and comments name their authors, so the accounts go first.
         report_[TargetTable::Users] =
@@ -298,6 +290,7 @@ private:
             Submit(std::move(attachment));
         channel_->Flush();
         progress_(kPostsWritten);
+        state_.StepTowards(kTagsWritten);
 
         // Above every id a category had in the source too, so that a link to a category that
         // did not reach the target can never point at a tag.
@@ -340,6 +333,7 @@ private:
         ExecuteOrLog(FormatText(sql::kRecountMetas, {writePrefix_, writePrefix_, writePrefix_}),
                      sql::kLogRecountFailed);
         progress_(kTagsWritten);
+        state_.StepTowards(kDone);
 
         for (std::size_t i = 0; i < snapshot_.commentRows.size(); ++i)
             Submit(CommentInsert(snapshot_.commentRows[i], i));

@@ -81,6 +81,16 @@ struct WriteReport
     {
         return tables[static_cast<std::size_t>(table)];
     }
+    /// The target holds none of the phase's rows (its new tables were dropped, or the
+    /// backup put the old rows back): every row counted as written is unsent after all.
+    void KeepNothing()
+    {
+        nothingKept = true;
+        for (TableReport& table : tables) {
+            table.unsent += table.written;
+            table.written = 0;
+        }
+    }
     /// Rows that did not reach the target: failed, skipped and unsent rows together.
     std::size_t RowsNotWritten() const
     {

@@ -421,9 +421,9 @@ int NextMilestone(int position)
 
 void CTabChild1::ShowProgressDetail(const larchway::ProgressDetail& detail)
 {
-    // Between the milestone reached and the one the step leads to, as far as its rows go; a
-    // table written ahead of its own step (a post's category link) never passes the next
-    // milestone, and the bar never moves back.
+    // Between the milestone reached and the one the step leads to, as far as its rows go. The
+    // details are merged on their way here and may arrive ahead of the milestone before them,
+    // so the bar never passes the next milestone, and never moves back.
     const int next = NextMilestone(m_milestone);
     const int towards = std::min(detail.position, next);
     if (detail.total > 0 && towards > m_milestone) {
