@@ -12,7 +12,6 @@
 #include <exception>
 #include <future>
 #include <map>
-#include <mutex>
 #include <mysqld_error.h>
 #include <vector>
 
@@ -45,9 +44,6 @@ struct Lane
     bool quotesApart;
     /// Set while the lane is one of several: another lane or the run wants them all to stop.
     const std::atomic<bool>* stop = nullptr;
-    /// Set while the lane is one of several: a row's values are made by one lane at a time,
-    /// since making them counts URL rewrites.
-    std::mutex* fillLock = nullptr;
     const sql::InsertTemplate* loaded = nullptr;    ///< the single-row template query holds
     const sql::InsertTemplate* rendering = nullptr; ///< the row template render holds
     std::string rowText;
@@ -258,23 +254,14 @@ private:
         return lane.render.str(request.values);
     }
 
-    /// Makes the values of a lazily built request, one lane at a time.
-    static void FillOnLane(const Lane& lane, InsertRequest& request)
-    {
-        if (lane.fillLock == nullptr) {
-            FillValues(request);
-            return;
-        }
-        const std::lock_guard<std::mutex> lock(*lane.fillLock);
-        FillValues(request);
-    }
-
     /// The row part as SQL text; valid until the next call on the lane.
     static const std::string& RowText(Lane& lane, InsertRequest& request)
     {
         if (!request.renderedRow.empty())
             return request.renderedRow;
-        FillOnLane(lane, request);
+        // Made on the lane's own thread: what it reads is the snapshot's, and the URL
+        // rewrites count with atomics.
+        FillValues(request);
         lane.rowText = Render(lane, request);
         DropValues(request);
         return lane.rowText;
@@ -336,11 +323,8 @@ private:
             lanes.push_back(&session->lane);
 
         std::atomic<bool> stop{false};
-        std::mutex fillLock;
-        for (Lane* lane : lanes) {
+        for (Lane* lane : lanes)
             lane->stop = &stop;
-            lane->fillLock = &fillLock;
-        }
         // Contiguous ranges of the submission order, which is the source's key order.
         std::vector<std::future<void>> running;
         const std::size_t count = lanes.size();
@@ -385,7 +369,6 @@ private:
             }
         }
         main_.stop = nullptr;
-        main_.fillLock = nullptr;
         main_.loaded = nullptr;
         if (failure)
             std::rethrow_exception(failure);
@@ -549,7 +532,9 @@ private:
         Outcome& outcome = events_[row];
         InsertRequest& request = pending_[row];
         if (request.renderedRow.empty()) {
-            FillOnLane(lane, request);
+            // Made on the lane's own thread: what it reads is the snapshot's, and the URL
+            // rewrites count with atomics.
+            FillValues(request);
             outcome.inserted = InsertSingleRow(lane.query, lane.loaded, request, prefix_,
                                                packetLimit_, outcome.error);
         } else {

@@ -16,13 +16,13 @@ bool ParseUrlRewriteRule(const std::string& text, UrlRewriteRule& rule)
     return true;
 }
 
-UrlRewriter::UrlRewriter(const std::vector<UrlRewriteRule>& rules)
+UrlRewriter::UrlRewriter(const std::vector<UrlRewriteRule>& rules) : rules_(rules.size())
 {
-    for (const UrlRewriteRule& rule : rules)
-        rules_.push_back({rule, 0, 0});
+    for (std::size_t i = 0; i < rules.size(); ++i)
+        rules_[i].rule = rules[i];
 }
 
-std::string UrlRewriter::Replace(std::string_view text, std::size_t Counted::*where)
+std::string UrlRewriter::Replace(std::string_view text, Count where)
 {
     std::string result(text);
     for (Counted& counted : rules_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,7 +21,8 @@ struct UrlRewriteRule
 bool ParseUrlRewriteRule(const std::string& text, UrlRewriteRule& rule);
 
 /// Applies the rules in the order given, counting what each one replaced in post texts,
-/// attachment paths and comment URLs.
+/// attachment paths and comment URLs. The counts may be taken on several threads at once (the
+/// sessions that write a large table side by side).
 class UrlRewriter
 {
 public:
@@ -41,12 +43,13 @@ private:
     struct Counted
     {
         UrlRewriteRule rule;
-        std::size_t inTexts = 0;
-        std::size_t inPaths = 0;
-        std::size_t inUrls = 0;
+        std::atomic<std::size_t> inTexts{0};
+        std::atomic<std::size_t> inPaths{0};
+        std::atomic<std::size_t> inUrls{0};
     };
+    using Count = std::atomic<std::size_t> Counted::*;
     /// Replaces every OLD in \a text, adding to the count \a where picks (none when null).
-    std::string Replace(std::string_view text, std::size_t Counted::*where);
+    std::string Replace(std::string_view text, Count where);
     std::vector<Counted> rules_;
 };
 

@@ -16,7 +16,8 @@ namespace {
 using ::testing::StartsWith;
 
 // 60 posts and 4,000 comments: rejected ones (an address too long), held ones, comments on a
-// post that is not there and replies, spread over every key range.
+// post that is not there and replies, spread over every key range; every comment's URL names
+// the old site, which the sessions rewrite side by side.
 constexpr char kManyComments[] = R"SQL(
 INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, hide)
   SELECT seq, concat('post ', seq), 1600000000 + seq, 'text', '', concat('p', seq),
@@ -24,7 +25,7 @@ INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, hide)
   FROM seq_1_to_60;
 INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip, hide)
   SELECT seq, seq % 61 + 1, IF(seq % 4 = 0, seq - 1, 0), 1600100000 + seq, concat('reader <', seq, '>'),
-         concat('comment ', seq, ' & it''s'), '', '',
+         concat('comment ', seq, ' & it''s'), '', concat('http://old.example/', seq),
          IF(seq IN (7, 1999, 2000, 3998), repeat('9', 100), '127.0.0.1'), IF(seq % 6 = 0, 'y', 'n')
   FROM seq_1_to_4000
 )SQL";
@@ -102,11 +103,14 @@ TEST_F(ParallelWrite, SeveralSessionsWriteTheSameRowsAndLogAsOne)
     CreateSource(SourceGeneration::Classic);
     CreateTarget();
     source_->Execute(kManyComments);
+    urlRewrites_ = {{"http://old.example/", "https://new.example/"}};
 
     ASSERT_EQ(Run(WriteMode::RowByRow).ending, RunEnding::Completed);
     const Rows oneByOne = TargetState();
     const std::string oneByOneLog = LogText();
     ASSERT_NE(oneByOneLog, "");
+    // The rewrites' line, whose counts the sessions must add up to the same.
+    ASSERT_THAT(oneByOneLog, ::testing::HasSubstr("网址替换“http://old.example/”"));
 
     page_.ClearRecords();
     RunOutcome batched;

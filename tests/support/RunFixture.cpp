@@ -62,6 +62,7 @@ RunOutcome RunFixture::Run(WriteMode mode)
     options.writeMode = mode;
     options.backup = backup_;
     options.verify = verify_;
+    options.urlRewrites = urlRewrites_;
     return RunConversion(page_, options);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 /// Ends a test that needs the private server: a skip when run by hand without one, a failure
 /// under scripts/test.
@@ -73,6 +74,8 @@ protected:
     std::string targetPrefix_ = "typecho_";
     bool backup_ = false;
     bool verify_ = false;
+    /// --rewrite-url rules for Run().
+    std::vector<UrlRewriteRule> urlRewrites_;
 
 private:
     std::string folder_;
