@@ -135,7 +135,7 @@ inline constexpr char kApacheInstall[] =
 inline constexpr char kUsageGroup[] = "使用说明";
 inline constexpr char kUsageText[] =
     "使用：\n"
-    "1. 安装一个新的 Typecho 博客，转换直接写入它的数据库（会清空文章、评论、分类和标签）。\n"
+    "1. 安装一个新的 Typecho 博客，转换直接写入它的数据库（会替换其中的文章、评论、分类和标签）。\n"
     "2. 备份两边的数据库；转换前程序也会把目标表原有的数据备份到日志旁。\n"
     "3. 填好两边的连接，点击“检查”：只读取，不写入，列出将写入的内容和需要注意的表。\n"
     "4. 点击“转换>>>”，确认后等待完成；需要时可点击“停止”，目标数据库保持原样。\n"
@@ -152,7 +152,8 @@ inline constexpr char kPrivacyLine[] =
     "草稿、待审核的文章和加密文章转换后仍分别是草稿、待审核和加密的，不会被公开。";
 inline constexpr char kHeldCommentsLine[] = "待审核的评论转换后仍是待审核的，不会被公开。";
 inline constexpr char kWriteModeLine[] =
-    "转换用多行插入批量写入，事务型表（InnoDB）每张表一个事务，结果与逐行写入相同，快得多。";
+    "转换用多行插入批量写入目标表旁边的新表，完成时一次换上，结果与逐行写入相同，快得多；"
+    "在那之前无论因为什么停下，目标数据库都保持原样。";
 inline constexpr char kAboutGroup[] = "关于";
 inline constexpr char kAuthorLine[] = "作者：Larchway 开发组";
 inline constexpr char kVersionLine[] = "版本：" LARCHWAY_FILE_VERSION;
