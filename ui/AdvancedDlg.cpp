@@ -2,7 +2,7 @@
 
 #include "DesktopServices.h"
 #include "UiTexts.h"
-#include "engine/TextFormat.h"
+#include "engine/base/TextFormat.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

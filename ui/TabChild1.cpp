@@ -13,11 +13,11 @@
 #include "ThreadedPage.h"
 #include "UiTexts.h"
 #include "VerifyDlg.h"
-#include "engine/ClientThread.h"
-#include "engine/DefaultSettings.h"
-#include "engine/Messages.h"
-#include "engine/Milestones.h"
-#include "engine/TextFormat.h"
+#include "engine/base/TextFormat.h"
+#include "engine/connect/ClientThread.h"
+#include "engine/model/DefaultSettings.h"
+#include "engine/model/Messages.h"
+#include "engine/model/Milestones.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -405,7 +405,7 @@ void CTabChild1::ProgressSink(int position)
 
 namespace {
 
-/// The milestone after \a position (engine/Milestones.h), or kDone.
+/// The milestone after \a position (engine/model/Milestones.h), or kDone.
 int NextMilestone(int position)
 {
     for (const int milestone :

@@ -2,10 +2,10 @@
 
 #include "CliOptions.h"
 #include "FormSettings.h"
-#include "engine/ConversionLog.h"
-#include "engine/ConversionPage.h"
-#include "engine/ConversionRun.h"
-#include "engine/Verify.h"
+#include "engine/model/ConversionLog.h"
+#include "engine/model/ConversionPage.h"
+#include "engine/run/ConversionRun.h"
+#include "engine/verify/Verify.h"
 
 #include <QWidget>
 #include <atomic>
