@@ -131,12 +131,13 @@ pid_t StartOnTerminal(const std::vector<std::string>& arguments, int& terminal)
     return pid;
 }
 
-bool ReadTerminalUntil(int terminal, std::string& screen, const std::string& wanted)
+bool ReadTerminalUntil(int terminal, std::string& screen, const std::string& wanted,
+                       int quietMilliseconds)
 {
     char buffer[1024];
     while (wanted.empty() || screen.find(wanted) == std::string::npos) {
         pollfd ready{terminal, POLLIN, 0};
-        if (::poll(&ready, 1, 5000) <= 0)
+        if (::poll(&ready, 1, quietMilliseconds) <= 0)
             return false;
         const ssize_t got = ::read(terminal, buffer, sizeof buffer);
         if (got <= 0)
@@ -148,7 +149,8 @@ bool ReadTerminalUntil(int terminal, std::string& screen, const std::string& wan
 
 int FinishOnTerminal(pid_t pid, int terminal, std::string& screen)
 {
-    ReadTerminalUntil(terminal, screen, "");
+    // A loaded machine may keep a run silent for a while: read to its end, not to a pause.
+    ReadTerminalUntil(terminal, screen, "", 120000);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ::close(terminal);

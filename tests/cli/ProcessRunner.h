@@ -43,9 +43,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv);
 /// terminal's other end goes to \a terminal. Returns the pid, negative when it could not fork.
 pid_t StartOnTerminal(const std::vector<std::string>& argv, int& terminal);
 
-/// Reads from the pseudo-terminal until \a wanted appears or it stays quiet for five seconds;
-/// with \a wanted empty, until it ends or stays quiet.
-bool ReadTerminalUntil(int terminal, std::string& screen, const std::string& wanted);
+/// Reads from the pseudo-terminal until \a wanted appears or it stays quiet for
+/// \a quietMilliseconds; with \a wanted empty, until it ends or stays quiet.
+bool ReadTerminalUntil(int terminal, std::string& screen, const std::string& wanted,
+                       int quietMilliseconds = 30000);
 
 /// Reads the pseudo-terminal to its end, waits for the program and closes the terminal;
 /// returns the wait status.
