@@ -5,9 +5,11 @@
 #include "engine/RedirectMessages.h"
 #include "engine/TextFormat.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <map>
+#include <optional>
 #include <set>
 
 namespace larchway::cli {
@@ -33,6 +35,23 @@ bool ParsePort(const std::string& text, std::int32_t& port)
     if (value > 65535)
         return false;
     port = value;
+    return true;
+}
+
+/// Whole seconds from 1 to 3600: a connect that may take longer is a typo.
+bool ParseSeconds(const std::string& text, unsigned int& seconds)
+{
+    if (text.empty() || text.size() > 4)
+        return false;
+    unsigned int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned int>(c - '0');
+    }
+    if (value < 1 || value > 3600)
+        return false;
+    seconds = value;
     return true;
 }
 
@@ -81,21 +100,266 @@ void LeaveToDefaultsFile(ConnectionSettings& side, const std::string& flagStart,
     side.passwordGiven = std::getenv(passwordVariable) != nullptr;
 }
 
-/// Whole seconds from 1 to 3600: a connect that may take longer is a typo.
-bool ParseSeconds(const std::string& text, unsigned int& seconds)
+/// What a parse builds: the options and the flags given by their full names.
+struct Parsing
 {
-    if (text.empty() || text.size() > 4)
-        return false;
-    unsigned int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<unsigned int>(c - '0');
+    CliOptions options;
+    std::set<std::string> given;
+};
+
+/// Takes a flag's value (empty for a switch); returns what is wrong with it, or an empty text.
+using Apply = std::function<std::string(Parsing&, const std::string& value)>;
+
+struct Flag
+{
+    const char* name;
+    bool takesValue;
+    Apply apply;
+};
+
+constexpr auto kSource = &CliOptions::source;
+constexpr auto kTarget = &CliOptions::target;
+
+Apply Text(std::string CliOptions::*field)
+{
+    return [field](Parsing& p, const std::string& value) {
+        p.options.*field = value;
+        return std::string();
+    };
+}
+
+Apply Text(ConnectionSettings CliOptions::*side, std::string ConnectionSettings::*field)
+{
+    return [side, field](Parsing& p, const std::string& value) {
+        p.options.*side.*field = value;
+        return std::string();
+    };
+}
+
+Apply Port(ConnectionSettings CliOptions::*side)
+{
+    return [side](Parsing& p, const std::string& value) {
+        return ParsePort(value, (p.options.*side).port) ? std::string()
+                                                        : "不是 0 到 65535 之间的端口号";
+    };
+}
+
+Apply Switch(bool CliOptions::*field)
+{
+    return [field](Parsing& p, const std::string&) {
+        p.options.*field = true;
+        return std::string();
+    };
+}
+
+Apply Tls(ConnectionSettings CliOptions::*side)
+{
+    return [side](Parsing& p, const std::string&) {
+        (p.options.*side).tls = true;
+        return std::string();
+    };
+}
+
+Apply Mode(WriteMode mode)
+{
+    return [mode](Parsing& p, const std::string&) {
+        p.options.writeMode = mode;
+        return std::string();
+    };
+}
+
+/// The one table of flags: the parser, AcceptedFlags and so --help, the manual pages and the
+/// completion all come from it.
+const std::vector<Flag>& Flags()
+{
+    static const std::vector<Flag> flags = {
+        {"--source-host", true, Text(kSource, &ConnectionSettings::host)},
+        {"--source-port", true, Port(kSource)},
+        {"--source-user", true, Text(kSource, &ConnectionSettings::user)},
+        {"--source-database", true, Text(kSource, &ConnectionSettings::database)},
+        {"--source-prefix", true, Text(kSource, &ConnectionSettings::tablePrefix)},
+        {"--source-charset", true, Text(kSource, &ConnectionSettings::charset)},
+        {"--source-defaults-file", true, Text(kSource, &ConnectionSettings::defaultsFile)},
+        {"--source-socket", true, Text(kSource, &ConnectionSettings::socket)},
+        {"--source-ssl-ca", true, Text(kSource, &ConnectionSettings::tlsCa)},
+        {"--source-ssl", false, Tls(kSource)},
+        {"--source-ask-password", false, Switch(&CliOptions::askSourcePassword)},
+        {"--source-dump", true, Text(&CliOptions::sourceDumpPath)},
+        {"--target-host", true, Text(kTarget, &ConnectionSettings::host)},
+        {"--target-port", true, Port(kTarget)},
+        {"--target-user", true, Text(kTarget, &ConnectionSettings::user)},
+        {"--target-database", true, Text(kTarget, &ConnectionSettings::database)},
+        {"--target-prefix", true, Text(kTarget, &ConnectionSettings::tablePrefix)},
+        {"--target-charset", true, Text(kTarget, &ConnectionSettings::charset)},
+        {"--target-defaults-file", true, Text(kTarget, &ConnectionSettings::defaultsFile)},
+        {"--target-socket", true, Text(kTarget, &ConnectionSettings::socket)},
+        {"--target-ssl-ca", true, Text(kTarget, &ConnectionSettings::tlsCa)},
+        {"--target-ssl", false, Tls(kTarget)},
+        {"--target-ask-password", false, Switch(&CliOptions::askTargetPassword)},
+        {"--target-dump", true, Text(&CliOptions::targetDumpPath)},
+        {"--log", true, Text(&CliOptions::logPath)},
+        {"--summary-json", true, Text(&CliOptions::summaryJsonPath)},
+        {"--connect-timeout", true,
+         [](Parsing& p, const std::string& value) {
+             return ParseSeconds(value, p.options.connectTimeoutSeconds)
+                        ? std::string()
+                        : "不是 1 到 3600 之间的秒数";
+         }},
+        {"--rewrite-url", true,
+         [](Parsing& p, const std::string& value) {
+             UrlRewriteRule rule;
+             if (!ParseUrlRewriteRule(value, rule))
+                 return std::string("不是“旧网址=新网址”的形式");
+             p.options.urlRewrites.push_back(std::move(rule));
+             return std::string();
+         }},
+        {"--redirects", true, Text(&CliOptions::redirectsFormat)},
+        {"--redirects-file", true, Text(&CliOptions::redirectsFile)},
+        {"--redirects-base", true, Text(&CliOptions::redirectsBase)},
+        {"--redirects-only", false, Switch(&CliOptions::redirectsOnly)},
+        {"--target-url-rewrite", false, Switch(&CliOptions::targetUrlRewrite)},
+        {"--site-root", true, Text(&CliOptions::siteRoot)},
+        {"--dry-run", false, Switch(&CliOptions::dryRun)},
+        {"--yes", false, Switch(&CliOptions::yes)},
+        {"--quiet", false, Switch(&CliOptions::quiet)},
+        {"--no-backup", false,
+         [](Parsing& p, const std::string&) {
+             p.options.backup = false;
+             return std::string();
+         }},
+        {"--undo", false, Switch(&CliOptions::undo)},
+        {"--verify", false, Switch(&CliOptions::verify)},
+        {"--row-by-row", false, Mode(WriteMode::RowByRow)},
+        // The default; still accepted for scripts that pass it.
+        {"--batch", false, Mode(WriteMode::Batched)},
+        {"--help", false, Switch(&CliOptions::help)},
+        {"-h", false, Switch(&CliOptions::help)},
+        {"--version", false, Switch(&CliOptions::version)},
+    };
+    return flags;
+}
+
+const Flag* FindFlag(const std::string& name)
+{
+    for (const Flag& flag : Flags())
+        if (name == flag.name)
+            return &flag;
+    return nullptr;
+}
+
+/// What CLI11 hands a flag that was given without a value: no argument can hold a NUL.
+const std::string kNoValue(1, '\0');
+
+/// The arguments with every long flag under its full name, for CLI11 to take apart.
+/// Returns what is wrong, or an empty text.
+std::string NameLongFlags(const std::vector<std::string>& arguments,
+                          std::vector<std::string>& named)
+{
+    for (const std::string& argument : arguments) {
+        if (argument.rfind("--", 0) != 0) {
+            named.push_back(argument);
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const Flag* flag = FindFlag(name);
+        if (flag == nullptr)
+            return "未知的选项：" + argument;
+        if (equals == std::string::npos) {
+            named.push_back(flag->name);
+            continue;
+        }
+        if (!flag->takesValue)
+            return "选项 " + std::string(flag->name) + " 不接受值";
+        // CLI11 reads "--flag=" as a flag without its value and would take the next argument.
+        if (equals + 1 == argument.size()) {
+            named.push_back(flag->name);
+            named.emplace_back();
+        } else {
+            named.push_back(std::string(flag->name) + argument.substr(equals));
+        }
     }
-    if (value < 1 || value > 3600)
-        return false;
-    seconds = value;
-    return true;
+    return {};
+}
+
+/// The parser itself: CLI11 over the table of flags.
+ParseResult Parse(const std::vector<std::string>& arguments)
+{
+    ParseResult result;
+    Parsing parsing;
+    parsing.options = DefaultOptions();
+    std::string error;
+    const auto fail = [&result](std::string message) {
+        result.ok = false;
+        result.error = std::move(message);
+        return result;
+    };
+
+    std::vector<std::string> named;
+    if (std::string wrong = NameLongFlags(arguments, named); !wrong.empty())
+        return fail(std::move(wrong));
+
+    CLI::App app;
+    app.set_help_flag(); // help is one of the table's flags, with our own text
+    app.allow_extras();  // what is not a flag is told in our words, below
+    for (const Flag& flag : Flags()) {
+        // Each occurrence is applied as it is read, so that the last one counts and
+        // --rewrite-url keeps its order.
+        const auto take = [&parsing, &error, &flag](const std::string& value) {
+            if (!error.empty())
+                return;
+            if (value == kNoValue) {
+                error = "选项 " + std::string(flag.name) + " 缺少值";
+                return;
+            }
+            if (const std::string wrong = flag.apply(parsing, value); !wrong.empty()) {
+                error = "选项 " + std::string(flag.name) + " 的值“" + value + "”" + wrong;
+                return;
+            }
+            parsing.given.insert(flag.name);
+        };
+        if (flag.takesValue) {
+            // A value is optional to CLI11 so that it never takes the next flag as the value:
+            // "--source-host --dry-run" lacks the host, and taking the flag would lose it.
+            app.add_option(flag.name,
+                           [take](const CLI::results_t& values) {
+                               take(values.empty() ? kNoValue : values.back());
+                               return true;
+                           })
+                ->expected(0, 1)
+                ->default_str(kNoValue)
+                ->trigger_on_parse();
+        } else {
+            app.add_flag_callback(flag.name, [take] { take(std::string()); })->trigger_on_parse();
+        }
+    }
+    std::vector<std::string> reversed(named.rbegin(), named.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError&) {
+        // Every flag takes what it is given and says itself what is wrong; CLI11's own
+        // English texts never reach the operator.
+        if (error.empty())
+            error = "无法读取命令行";
+    }
+    if (!error.empty())
+        return fail(error);
+    if (const std::vector<std::string> extra = app.remaining(); !extra.empty())
+        return fail("未知的选项：" + extra.front());
+
+    CliOptions& o = parsing.options;
+    if (const std::string redirects = RedirectsProblem(o); !redirects.empty())
+        return fail(redirects);
+    if (o.redirectsOnly && (!o.sourceDumpPath.empty() || !o.targetDumpPath.empty()))
+        return fail("--redirects-only 要读取已转换的数据库，不能与 --source-dump 或 --target-dump "
+                    "一起使用");
+    o.sourcePrefixGiven = parsing.given.count("--source-prefix") > 0;
+    if (const std::string verify = VerifyProblem(o); !verify.empty())
+        return fail(verify);
+    LeaveToDefaultsFile(o.source, "--source-", "LARCHWAY_SOURCE_PASSWORD", parsing.given);
+    LeaveToDefaultsFile(o.target, "--target-", "LARCHWAY_TARGET_PASSWORD", parsing.given);
+    result.options = std::move(o);
+    return result;
 }
 
 } // namespace
@@ -110,158 +374,17 @@ CliOptions DefaultOptions()
     return options;
 }
 
-namespace {
-
-/// The parser itself; with \a flags it lists the flags of its tables instead of parsing.
-ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::string>* flags)
-{
-    ParseResult result;
-    result.options = DefaultOptions();
-    CliOptions& o = result.options;
-
-    // A setter returns what is wrong with the value, or an empty text.
-    using TextSetter = std::function<std::string(const std::string&)>;
-    auto text = [](std::string& field) -> TextSetter {
-        return [&field](const std::string& value) {
-            field = value;
-            return std::string();
-        };
-    };
-    auto port = [](std::int32_t& field) -> TextSetter {
-        return [&field](const std::string& value) {
-            return ParsePort(value, field) ? std::string() : "不是 0 到 65535 之间的端口号";
-        };
-    };
-    auto seconds = [](unsigned int& field) -> TextSetter {
-        return [&field](const std::string& value) {
-            return ParseSeconds(value, field) ? std::string() : "不是 1 到 3600 之间的秒数";
-        };
-    };
-    const std::map<std::string, TextSetter> valued = {
-        {"--source-host", text(o.source.host)},
-        {"--source-port", port(o.source.port)},
-        {"--source-user", text(o.source.user)},
-        {"--source-database", text(o.source.database)},
-        {"--source-prefix", text(o.source.tablePrefix)},
-        {"--source-charset", text(o.source.charset)},
-        {"--target-host", text(o.target.host)},
-        {"--target-port", port(o.target.port)},
-        {"--target-user", text(o.target.user)},
-        {"--target-database", text(o.target.database)},
-        {"--target-prefix", text(o.target.tablePrefix)},
-        {"--target-charset", text(o.target.charset)},
-        {"--log", text(o.logPath)},
-        {"--rewrite-url",
-         [&o](const std::string& value) {
-             UrlRewriteRule rule;
-             if (!ParseUrlRewriteRule(value, rule))
-                 return std::string("不是“旧网址=新网址”的形式");
-             o.urlRewrites.push_back(std::move(rule));
-             return std::string();
-         }},
-        {"--redirects", text(o.redirectsFormat)},
-        {"--redirects-file", text(o.redirectsFile)},
-        {"--redirects-base", text(o.redirectsBase)},
-        {"--source-defaults-file", text(o.source.defaultsFile)},
-        {"--target-defaults-file", text(o.target.defaultsFile)},
-        {"--source-socket", text(o.source.socket)},
-        {"--target-socket", text(o.target.socket)},
-        {"--source-ssl-ca", text(o.source.tlsCa)},
-        {"--target-ssl-ca", text(o.target.tlsCa)},
-        {"--summary-json", text(o.summaryJsonPath)},
-        {"--connect-timeout", seconds(o.connectTimeoutSeconds)},
-        {"--source-dump", text(o.sourceDumpPath)},
-        {"--target-dump", text(o.targetDumpPath)},
-        {"--site-root", text(o.siteRoot)},
-    };
-    const std::map<std::string, std::function<void()>> switches = {
-        {"--dry-run", [&o] { o.dryRun = true; }},
-        {"--yes", [&o] { o.yes = true; }},
-        {"--quiet", [&o] { o.quiet = true; }},
-        {"--help", [&o] { o.help = true; }},
-        {"-h", [&o] { o.help = true; }},
-        {"--version", [&o] { o.version = true; }},
-        // The default; still accepted for scripts that pass it.
-        {"--batch", [&o] { o.writeMode = WriteMode::Batched; }},
-        {"--redirects-only", [&o] { o.redirectsOnly = true; }},
-        {"--target-url-rewrite", [&o] { o.targetUrlRewrite = true; }},
-        {"--source-ask-password", [&o] { o.askSourcePassword = true; }},
-        {"--target-ask-password", [&o] { o.askTargetPassword = true; }},
-        {"--source-ssl", [&o] { o.source.tls = true; }},
-        {"--target-ssl", [&o] { o.target.tls = true; }},
-        {"--no-backup", [&o] { o.backup = false; }},
-        {"--undo", [&o] { o.undo = true; }},
-        {"--row-by-row", [&o] { o.writeMode = WriteMode::RowByRow; }},
-        {"--verify", [&o] { o.verify = true; }},
-    };
-    if (flags) {
-        for (const auto& entry : valued)
-            flags->push_back(entry.first);
-        for (const auto& entry : switches)
-            flags->push_back(entry.first);
-        return result;
-    }
-
-    auto fail = [&result](std::string message) {
-        result.ok = false;
-        result.error = std::move(message);
-        return result;
-    };
-    std::set<std::string> given;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string flag = arguments[i];
-        std::string value;
-        bool hasValue = false;
-        const std::size_t equals = flag.find('=');
-        if (flag.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = flag.substr(equals + 1);
-            flag.resize(equals);
-            hasValue = true;
-        }
-        if (const auto sw = switches.find(flag); sw != switches.end()) {
-            if (hasValue)
-                return fail("选项 " + flag + " 不接受值");
-            sw->second();
-            continue;
-        }
-        const auto setter = valued.find(flag);
-        if (setter == valued.end())
-            return fail("未知的选项：" + arguments[i]);
-        if (!hasValue) {
-            // "--source-host --dry-run" lacks the host; taking the flag as it would lose it.
-            if (i + 1 >= arguments.size() || arguments[i + 1].rfind("--", 0) == 0)
-                return fail("选项 " + flag + " 缺少值");
-            value = arguments[++i];
-        }
-        if (const std::string wrong = setter->second(value); !wrong.empty())
-            return fail("选项 " + flag + " 的值“" + value + "”" + wrong);
-        given.insert(flag);
-    }
-    if (const std::string redirects = RedirectsProblem(o); !redirects.empty())
-        return fail(redirects);
-    if (o.redirectsOnly && (!o.sourceDumpPath.empty() || !o.targetDumpPath.empty()))
-        return fail("--redirects-only 要读取已转换的数据库，不能与 --source-dump 或 --target-dump "
-                    "一起使用");
-    o.sourcePrefixGiven = given.count("--source-prefix") > 0;
-    if (const std::string verify = VerifyProblem(o); !verify.empty())
-        return fail(verify);
-    LeaveToDefaultsFile(o.source, "--source-", "LARCHWAY_SOURCE_PASSWORD", given);
-    LeaveToDefaultsFile(o.target, "--target-", "LARCHWAY_TARGET_PASSWORD", given);
-    return result;
-}
-
-} // namespace
-
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
 {
-    return Parse(arguments, nullptr);
+    return Parse(arguments);
 }
 
 std::vector<std::string> AcceptedFlags()
 {
-    std::vector<std::string> flags;
-    Parse({}, &flags);
-    return flags;
+    std::vector<std::string> names;
+    for (const Flag& flag : Flags())
+        names.emplace_back(flag.name);
+    return names;
 }
 
 std::string HelpText()
