@@ -100,11 +100,16 @@ void LeaveToDefaultsFile(ConnectionSettings& side, const std::string& flagStart,
     side.passwordGiven = std::getenv(passwordVariable) != nullptr;
 }
 
-/// What a parse builds: the options and the flags given by their full names.
+/// What a parse builds: the options, the flags given by their full names, and what -h, -P,
+/// -u and -S give both sides where a side's own flag does not.
 struct Parsing
 {
     CliOptions options;
     std::set<std::string> given;
+    std::optional<std::string> bothHost;
+    std::optional<std::int32_t> bothPort;
+    std::optional<std::string> bothUser;
+    std::optional<std::string> bothSocket;
 };
 
 /// Takes a flag's value (empty for a switch); returns what is wrong with it, or an empty text.
@@ -144,6 +149,43 @@ Apply Port(ConnectionSettings CliOptions::*side)
     };
 }
 
+Apply Both(std::optional<std::string> Parsing::*field)
+{
+    return [field](Parsing& p, const std::string& value) {
+        p.*field = value;
+        return std::string();
+    };
+}
+
+Apply BothPorts()
+{
+    return [](Parsing& p, const std::string& value) {
+        std::int32_t port = 0;
+        if (!ParsePort(value, port))
+            return std::string("不是 0 到 65535 之间的端口号");
+        p.bothPort = port;
+        return std::string();
+    };
+}
+
+/// A side's own flag wins over the value for both sides, whichever comes first.
+void TakeWhatBothSidesGet(Parsing& p, ConnectionSettings& side, const std::string& flagStart)
+{
+    // True when the side had no flag of its own; from now on the value counts as given, so
+    // that a defaults file does not take its place.
+    const auto takes = [&p, &flagStart](const char* what) {
+        return p.given.insert(flagStart + what).second;
+    };
+    if (p.bothHost && takes("host"))
+        side.host = *p.bothHost;
+    if (p.bothPort && takes("port"))
+        side.port = *p.bothPort;
+    if (p.bothUser && takes("user"))
+        side.user = *p.bothUser;
+    if (p.bothSocket && takes("socket"))
+        side.socket = *p.bothSocket;
+}
+
 Apply Switch(bool CliOptions::*field)
 {
     return [field](Parsing& p, const std::string&) {
@@ -173,6 +215,16 @@ Apply Mode(WriteMode mode)
 const std::vector<Flag>& Flags()
 {
     static const std::vector<Flag> flags = {
+        // Both sides at once, as the mariadb client reads them: the common case of both
+        // databases on one server.
+        {"-h", true, Both(&Parsing::bothHost)},
+        {"--host", true, Both(&Parsing::bothHost)},
+        {"-P", true, BothPorts()},
+        {"--port", true, BothPorts()},
+        {"-u", true, Both(&Parsing::bothUser)},
+        {"--user", true, Both(&Parsing::bothUser)},
+        {"-S", true, Both(&Parsing::bothSocket)},
+        {"--socket", true, Both(&Parsing::bothSocket)},
         {"--source-host", true, Text(kSource, &ConnectionSettings::host)},
         {"--source-port", true, Port(kSource)},
         {"--source-user", true, Text(kSource, &ConnectionSettings::user)},
@@ -222,6 +274,8 @@ const std::vector<Flag>& Flags()
         {"--dry-run", false, Switch(&CliOptions::dryRun)},
         {"--yes", false, Switch(&CliOptions::yes)},
         {"--quiet", false, Switch(&CliOptions::quiet)},
+        {"-v", false, Switch(&CliOptions::verbose)},
+        {"--verbose", false, Switch(&CliOptions::verbose)},
         {"--no-backup", false,
          [](Parsing& p, const std::string&) {
              p.options.backup = false;
@@ -233,24 +287,82 @@ const std::vector<Flag>& Flags()
         // The default; still accepted for scripts that pass it.
         {"--batch", false, Mode(WriteMode::Batched)},
         {"--help", false, Switch(&CliOptions::help)},
-        {"-h", false, Switch(&CliOptions::help)},
+        {"-?", false, Switch(&CliOptions::help)},
         {"--version", false, Switch(&CliOptions::version)},
     };
     return flags;
 }
 
-const Flag* FindFlag(const std::string& name)
+/// Edits (a character added, dropped, changed, or two swapped) that make \a a into \b b.
+std::size_t EditDistance(const std::string& a, const std::string& b)
 {
-    for (const Flag& flag : Flags())
-        if (name == flag.name)
-            return &flag;
-    return nullptr;
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+/// The long flag that \a name most likely meant, or empty: at most two edits away, and
+/// fewer edits than half of what follows the "--".
+std::string Suggestion(const std::string& name)
+{
+    std::string best;
+    std::size_t bestDistance = 3;
+    for (const Flag& flag : Flags()) {
+        const std::string candidate = flag.name;
+        if (candidate.rfind("--", 0) != 0)
+            continue;
+        const std::size_t distance = EditDistance(name, candidate);
+        if (distance < bestDistance && distance * 2 < name.size() - 2) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+/// The flag that a long name means: its own, or the one flag it is the start of. Returns what
+/// is wrong, or an empty text.
+std::string FindLongFlag(const std::string& name, const Flag*& found)
+{
+    std::vector<const Flag*> starting;
+    for (const Flag& flag : Flags()) {
+        if (name == flag.name) {
+            found = &flag;
+            return {};
+        }
+        if (name.size() > 2 && std::string(flag.name).rfind(name, 0) == 0)
+            starting.push_back(&flag);
+    }
+    if (starting.size() == 1) {
+        found = starting.front();
+        return {};
+    }
+    if (starting.size() > 1) {
+        std::sort(starting.begin(), starting.end(),
+                  [](const Flag* a, const Flag* b) { return std::string(a->name) < b->name; });
+        std::string names;
+        for (const Flag* flag : starting)
+            names += (names.empty() ? "" : "、") + std::string(flag->name);
+        return "选项 " + name + " 不明确，可能是 " + names;
+    }
+    return {};
 }
 
 /// What CLI11 hands a flag that was given without a value: no argument can hold a NUL.
 const std::string kNoValue(1, '\0');
 
-/// The arguments with every long flag under its full name, for CLI11 to take apart.
+/// The arguments with every long flag under its full name (a unique start of one is enough),
+/// for CLI11 to take apart.
 /// Returns what is wrong, or an empty text.
 std::string NameLongFlags(const std::vector<std::string>& arguments,
                           std::vector<std::string>& named)
@@ -262,9 +374,14 @@ std::string NameLongFlags(const std::vector<std::string>& arguments,
         }
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const Flag* flag = FindFlag(name);
-        if (flag == nullptr)
-            return "未知的选项：" + argument;
+        const Flag* flag = nullptr;
+        if (std::string ambiguous = FindLongFlag(name, flag); !ambiguous.empty())
+            return ambiguous;
+        if (flag == nullptr) {
+            const std::string suggestion = Suggestion(name);
+            return "未知的选项：" + argument +
+                   (suggestion.empty() ? "" : "，是不是 " + suggestion + "？");
+        }
         if (equals == std::string::npos) {
             named.push_back(flag->name);
             continue;
@@ -348,6 +465,8 @@ ParseResult Parse(const std::vector<std::string>& arguments)
         return fail("未知的选项：" + extra.front());
 
     CliOptions& o = parsing.options;
+    TakeWhatBothSidesGet(parsing, o.source, "--source-");
+    TakeWhatBothSidesGet(parsing, o.target, "--target-");
     if (const std::string redirects = RedirectsProblem(o); !redirects.empty())
         return fail(redirects);
     if (o.redirectsOnly && (!o.sourceDumpPath.empty() || !o.targetDumpPath.empty()))
@@ -392,12 +511,29 @@ std::string HelpText()
     return R"(用法：larchway-cli [选项]
 
 把 Emlog 博客的 MySQL/MariaDB 数据库转换到刚安装好的 Typecho 博客数据库：
-读取源库的分类、标签、文章、评论数和评论，清空目标库的 metas、contents、
-relationships 和 comments 表后写入转换后的数据。写入失败的每一行在日志中占一行。
+读取源库的分类、标签、文章、评论数和评论，把转换后的数据写进目标库里现有表旁边
+的新表（如 typecho_lwnew_metas），完成时用一条 RENAME TABLE 一次换下 metas、
+contents、relationships、comments 和 fields 表；在那之前无论因为什么停下，目标库
+都保持原样。换下来的表保留为 typecho_lwold_…，直到下一次转换；--undo 把它们
+换回。
+账户没有建表权限时，改为在一个事务里清空并写入这些表。
+写入失败的每一行在日志中占一行。
 源库的作者账户（uid 1 除外）加入 users 表（不清空），站点名称、描述、
 关键词、时区和每页文章数写入 options 表，附件写入 contents 表，
 附件路径仍指向 content/uploadfile。
 待审核的评论转换后仍是待审核的，不会被公开。
+
+选项的值跟在选项后面，或写在“=”之后（--source-host=db1）；以“-”开头的值须写
+在“=”之后。长选项只写开头也可以（--dry 即 --dry-run），只要没有别的选项这样
+开头。
+
+两边共用的连接选项（写法同 mariadb 客户端；两个数据库在同一台服务器上时用）：
+  -h, --host H           两边的服务器地址
+  -P, --port N           两边的端口，0 到 65535
+  -u, --user U           两边的用户名
+  -S, --socket PATH      两边都通过这个 Unix 套接字连接
+某一边另给了自己的 --source-host、--target-port 等同类选项时，该边以它为准，
+与选项的先后无关。
 
 源数据库（Emlog）：
   --source-host H        服务器地址（默认 127.0.0.1）
@@ -461,8 +597,8 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
                  不向任何数据库写入，也不写日志文件
   --connect-timeout S
                  连接服务器最多等待 S 秒，1 到 3600（默认 10）
-  --no-backup    不备份：清空目标表之前不保存它们原有的行（默认保存到日志
-                 所在目录的 larchway-backup-数据库名-时间.sql）
+  --no-backup    不备份：替换目标表之前不把它们原有的行存成 SQL 文件（默认
+                 保存到日志所在目录的 larchway-backup-数据库名-时间.sql）
   --undo         不转换，只撤销上次转换：用一条 RENAME TABLE 把它替换下来的
                  目标表换回（需要目标库的连接选项）；再执行一次即换回转换结果
   --row-by-row   逐行写入：每行一条语句，各自提交，慢得多。默认是批量写入：
@@ -492,7 +628,11 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   --yes          不询问，直接替换目标数据库的内容（默认在连接并检查目标库后，
                  说明其现有内容并在终端上确认；没有终端又没有 --yes 时取消）
   --quiet        不显示进度
-  -h, --help     显示本帮助
+  -v, --verbose  连接之前说明每一边连接到哪里：用户名、地址和端口（或套接字）、
+                 数据库、表前缀、字符集、选项文件、加密，以及密码来自哪里
+                 （从不显示密码本身）；-h、-P、-u、-S 与各边的选项合起来的结果
+                 由此可以核对
+  -?, --help     显示本帮助
   --version      显示版本
 
 草稿、待审核的文章和加密文章转换后仍分别是草稿、待审核和加密的。
