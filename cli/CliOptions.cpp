@@ -427,6 +427,9 @@ ParseResult Parse(const std::vector<std::string>& arguments)
                 return;
             if (value == kNoValue) {
                 error = "选项 " + std::string(flag.name) + " 缺少值";
+                // Once -h was help here, as it still is in many programs.
+                if (flag.name == std::string("-h"))
+                    error += "（-h 是两边的服务器地址；显示帮助用 --help 或 -?）";
                 return;
             }
             if (const std::string wrong = flag.apply(parsing, value); !wrong.empty()) {

@@ -274,12 +274,16 @@ TEST(ParseCommandLine, UnknownAmbiguousAndIncompleteFlagsAreNamed)
         {{"--x"}, "未知的选项：--x"},
         {{"--"}, "未知的选项：--"},
         {{"-x"}, "未知的选项：-x"},
+        {{"-"}, "未知的选项：-"},
+        // Short switches and a short flag with its value may go together, as in mariadb.
+        {{"-vP"}, "选项 -P 缺少值"},
+        {{"-vP3307", "-x"}, "未知的选项：-x"},
         {{"--dry=1"}, "选项 --dry-run 不接受值"},
         {{"--verbose=1"}, "选项 --verbose 不接受值"},
-        {{"-h"}, "选项 -h 缺少值"},
+        {{"-h"}, "选项 -h 缺少值（-h 是两边的服务器地址；显示帮助用 --help 或 -?）"},
         {{"--host"}, "选项 --host 缺少值"},
         // A value that looks like a flag is not taken: the flag would be lost.
-        {{"-h", "-P", "3307"}, "选项 -h 缺少值"},
+        {{"-h", "-P", "3307"}, "选项 -h 缺少值（-h 是两边的服务器地址；显示帮助用 --help 或 -?）"},
         {{"--source-host", "-u", "blog"}, "选项 --source-host 缺少值"},
         {{"-u", "--yes"}, "选项 -u 缺少值"},
         {{"--log", "-v"}, "选项 --log 缺少值"},
@@ -388,7 +392,9 @@ TEST(CliMain, HelpIsQuestionMarkOrHelpAndMinusHIsAHost)
     std::istringstream in;
     std::ostringstream out, err;
     EXPECT_EQ(CliMain({"-h"}, in, out, err, {}), kExitUsage);
-    EXPECT_EQ(err.str(), "larchway-cli：选项 -h 缺少值\n用 --help 查看用法。\n");
+    EXPECT_EQ(err.str(),
+              "larchway-cli：选项 -h 缺少值（-h 是两边的服务器地址；显示帮助用 --help 或 "
+              "-?）\n用 --help 查看用法。\n");
     EXPECT_EQ(out.str(), "");
 }
 
