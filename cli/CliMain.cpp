@@ -1,6 +1,7 @@
 #include "CliMain.h"
 
 #include "CliPage.h"
+#include "ConnectionLines.h"
 #include "ConnectionPaths.h"
 #include "DumpRoad.h"
 #include "PasswordPrompt.h"
@@ -156,6 +157,8 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     }
     if (const int status = AskPasswords(options, in, err, terminal); status >= 0)
         return status;
+    if (options.verbose)
+        err << ConnectionLines(options);
     if (options.redirectsOnly)
         return WriteRedirects(options, err);
     if (options.undo) {

@@ -5,9 +5,11 @@
 #include "engine/redirect/RedirectMap.h"
 #include "engine/redirect/RedirectMessages.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <map>
+#include <optional>
 #include <set>
 
 namespace larchway::cli {
@@ -33,6 +35,23 @@ bool ParsePort(const std::string& text, std::int32_t& port)
     if (value > 65535)
         return false;
     port = value;
+    return true;
+}
+
+/// Whole seconds from 1 to 3600: a connect that may take longer is a typo.
+bool ParseSeconds(const std::string& text, unsigned int& seconds)
+{
+    if (text.empty() || text.size() > 4)
+        return false;
+    unsigned int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned int>(c - '0');
+    }
+    if (value < 1 || value > 3600)
+        return false;
+    seconds = value;
     return true;
 }
 
@@ -81,21 +100,388 @@ void LeaveToDefaultsFile(ConnectionSettings& side, const std::string& flagStart,
     side.passwordGiven = std::getenv(passwordVariable) != nullptr;
 }
 
-/// Whole seconds from 1 to 3600: a connect that may take longer is a typo.
-bool ParseSeconds(const std::string& text, unsigned int& seconds)
+/// What a parse builds: the options, the flags given by their full names, and what -h, -P,
+/// -u and -S give both sides where a side's own flag does not.
+struct Parsing
 {
-    if (text.empty() || text.size() > 4)
-        return false;
-    unsigned int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<unsigned int>(c - '0');
+    CliOptions options;
+    std::set<std::string> given;
+    std::optional<std::string> bothHost;
+    std::optional<std::int32_t> bothPort;
+    std::optional<std::string> bothUser;
+    std::optional<std::string> bothSocket;
+};
+
+/// Takes a flag's value (empty for a switch); returns what is wrong with it, or an empty text.
+using Apply = std::function<std::string(Parsing&, const std::string& value)>;
+
+struct Flag
+{
+    const char* name;
+    bool takesValue;
+    Apply apply;
+};
+
+constexpr auto kSource = &CliOptions::source;
+constexpr auto kTarget = &CliOptions::target;
+
+Apply Text(std::string CliOptions::*field)
+{
+    return [field](Parsing& p, const std::string& value) {
+        p.options.*field = value;
+        return std::string();
+    };
+}
+
+Apply Text(ConnectionSettings CliOptions::*side, std::string ConnectionSettings::*field)
+{
+    return [side, field](Parsing& p, const std::string& value) {
+        p.options.*side.*field = value;
+        return std::string();
+    };
+}
+
+Apply Port(ConnectionSettings CliOptions::*side)
+{
+    return [side](Parsing& p, const std::string& value) {
+        return ParsePort(value, (p.options.*side).port) ? std::string()
+                                                        : "不是 0 到 65535 之间的端口号";
+    };
+}
+
+Apply Both(std::optional<std::string> Parsing::*field)
+{
+    return [field](Parsing& p, const std::string& value) {
+        p.*field = value;
+        return std::string();
+    };
+}
+
+Apply BothPorts()
+{
+    return [](Parsing& p, const std::string& value) {
+        std::int32_t port = 0;
+        if (!ParsePort(value, port))
+            return std::string("不是 0 到 65535 之间的端口号");
+        p.bothPort = port;
+        return std::string();
+    };
+}
+
+/// A side's own flag wins over the value for both sides, whichever comes first.
+void TakeWhatBothSidesGet(Parsing& p, ConnectionSettings& side, const std::string& flagStart)
+{
+    // True when the side had no flag of its own; from now on the value counts as given, so
+    // that a defaults file does not take its place.
+    const auto takes = [&p, &flagStart](const char* what) {
+        return p.given.insert(flagStart + what).second;
+    };
+    if (p.bothHost && takes("host"))
+        side.host = *p.bothHost;
+    if (p.bothPort && takes("port"))
+        side.port = *p.bothPort;
+    if (p.bothUser && takes("user"))
+        side.user = *p.bothUser;
+    if (p.bothSocket && takes("socket"))
+        side.socket = *p.bothSocket;
+}
+
+Apply Switch(bool CliOptions::*field)
+{
+    return [field](Parsing& p, const std::string&) {
+        p.options.*field = true;
+        return std::string();
+    };
+}
+
+Apply Tls(ConnectionSettings CliOptions::*side)
+{
+    return [side](Parsing& p, const std::string&) {
+        (p.options.*side).tls = true;
+        return std::string();
+    };
+}
+
+Apply Mode(WriteMode mode)
+{
+    return [mode](Parsing& p, const std::string&) {
+        p.options.writeMode = mode;
+        return std::string();
+    };
+}
+
+/// The one table of flags: the parser, AcceptedFlags and so --help, the manual pages and the
+/// completion all come from it.
+const std::vector<Flag>& Flags()
+{
+    static const std::vector<Flag> flags = {
+        // Both sides at once, as the mariadb client reads them: the common case of both
+        // databases on one server.
+        {"-h", true, Both(&Parsing::bothHost)},
+        {"--host", true, Both(&Parsing::bothHost)},
+        {"-P", true, BothPorts()},
+        {"--port", true, BothPorts()},
+        {"-u", true, Both(&Parsing::bothUser)},
+        {"--user", true, Both(&Parsing::bothUser)},
+        {"-S", true, Both(&Parsing::bothSocket)},
+        {"--socket", true, Both(&Parsing::bothSocket)},
+        {"--source-host", true, Text(kSource, &ConnectionSettings::host)},
+        {"--source-port", true, Port(kSource)},
+        {"--source-user", true, Text(kSource, &ConnectionSettings::user)},
+        {"--source-database", true, Text(kSource, &ConnectionSettings::database)},
+        {"--source-prefix", true, Text(kSource, &ConnectionSettings::tablePrefix)},
+        {"--source-charset", true, Text(kSource, &ConnectionSettings::charset)},
+        {"--source-defaults-file", true, Text(kSource, &ConnectionSettings::defaultsFile)},
+        {"--source-socket", true, Text(kSource, &ConnectionSettings::socket)},
+        {"--source-ssl-ca", true, Text(kSource, &ConnectionSettings::tlsCa)},
+        {"--source-ssl", false, Tls(kSource)},
+        {"--source-ask-password", false, Switch(&CliOptions::askSourcePassword)},
+        {"--source-dump", true, Text(&CliOptions::sourceDumpPath)},
+        {"--target-host", true, Text(kTarget, &ConnectionSettings::host)},
+        {"--target-port", true, Port(kTarget)},
+        {"--target-user", true, Text(kTarget, &ConnectionSettings::user)},
+        {"--target-database", true, Text(kTarget, &ConnectionSettings::database)},
+        {"--target-prefix", true, Text(kTarget, &ConnectionSettings::tablePrefix)},
+        {"--target-charset", true, Text(kTarget, &ConnectionSettings::charset)},
+        {"--target-defaults-file", true, Text(kTarget, &ConnectionSettings::defaultsFile)},
+        {"--target-socket", true, Text(kTarget, &ConnectionSettings::socket)},
+        {"--target-ssl-ca", true, Text(kTarget, &ConnectionSettings::tlsCa)},
+        {"--target-ssl", false, Tls(kTarget)},
+        {"--target-ask-password", false, Switch(&CliOptions::askTargetPassword)},
+        {"--target-dump", true, Text(&CliOptions::targetDumpPath)},
+        {"--log", true, Text(&CliOptions::logPath)},
+        {"--summary-json", true, Text(&CliOptions::summaryJsonPath)},
+        {"--connect-timeout", true,
+         [](Parsing& p, const std::string& value) {
+             return ParseSeconds(value, p.options.connectTimeoutSeconds)
+                        ? std::string()
+                        : "不是 1 到 3600 之间的秒数";
+         }},
+        {"--rewrite-url", true,
+         [](Parsing& p, const std::string& value) {
+             UrlRewriteRule rule;
+             if (!ParseUrlRewriteRule(value, rule))
+                 return std::string("不是“旧网址=新网址”的形式");
+             p.options.urlRewrites.push_back(std::move(rule));
+             return std::string();
+         }},
+        {"--redirects", true, Text(&CliOptions::redirectsFormat)},
+        {"--redirects-file", true, Text(&CliOptions::redirectsFile)},
+        {"--redirects-base", true, Text(&CliOptions::redirectsBase)},
+        {"--redirects-only", false, Switch(&CliOptions::redirectsOnly)},
+        {"--target-url-rewrite", false, Switch(&CliOptions::targetUrlRewrite)},
+        {"--site-root", true, Text(&CliOptions::siteRoot)},
+        {"--dry-run", false, Switch(&CliOptions::dryRun)},
+        {"--yes", false, Switch(&CliOptions::yes)},
+        {"--quiet", false, Switch(&CliOptions::quiet)},
+        {"-v", false, Switch(&CliOptions::verbose)},
+        {"--verbose", false, Switch(&CliOptions::verbose)},
+        {"--no-backup", false,
+         [](Parsing& p, const std::string&) {
+             p.options.backup = false;
+             return std::string();
+         }},
+        {"--undo", false, Switch(&CliOptions::undo)},
+        {"--verify", false, Switch(&CliOptions::verify)},
+        {"--row-by-row", false, Mode(WriteMode::RowByRow)},
+        // The default; still accepted for scripts that pass it.
+        {"--batch", false, Mode(WriteMode::Batched)},
+        {"--help", false, Switch(&CliOptions::help)},
+        {"-?", false, Switch(&CliOptions::help)},
+        {"--version", false, Switch(&CliOptions::version)},
+    };
+    return flags;
+}
+
+/// Edits (a character added, dropped, changed, or two swapped) that make \a a into \b b.
+std::size_t EditDistance(const std::string& a, const std::string& b)
+{
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+/// The long flag that \a name most likely meant, or empty: at most two edits away, and
+/// fewer edits than half of what follows the "--".
+std::string Suggestion(const std::string& name)
+{
+    std::string best;
+    std::size_t bestDistance = 3;
+    for (const Flag& flag : Flags()) {
+        const std::string candidate = flag.name;
+        if (candidate.rfind("--", 0) != 0)
+            continue;
+        const std::size_t distance = EditDistance(name, candidate);
+        if (distance < bestDistance && distance * 2 < name.size() - 2) {
+            best = candidate;
+            bestDistance = distance;
+        }
     }
-    if (value < 1 || value > 3600)
-        return false;
-    seconds = value;
-    return true;
+    return best;
+}
+
+/// The flag that a long name means: its own, or the one flag it is the start of. Returns what
+/// is wrong, or an empty text.
+std::string FindLongFlag(const std::string& name, const Flag*& found)
+{
+    std::vector<const Flag*> starting;
+    for (const Flag& flag : Flags()) {
+        if (name == flag.name) {
+            found = &flag;
+            return {};
+        }
+        if (name.size() > 2 && std::string(flag.name).rfind(name, 0) == 0)
+            starting.push_back(&flag);
+    }
+    if (starting.size() == 1) {
+        found = starting.front();
+        return {};
+    }
+    if (starting.size() > 1) {
+        std::sort(starting.begin(), starting.end(),
+                  [](const Flag* a, const Flag* b) { return std::string(a->name) < b->name; });
+        std::string names;
+        for (const Flag* flag : starting)
+            names += (names.empty() ? "" : "、") + std::string(flag->name);
+        return "选项 " + name + " 不明确，可能是 " + names;
+    }
+    return {};
+}
+
+/// What CLI11 hands a flag that was given without a value: no argument can hold a NUL.
+const std::string kNoValue(1, '\0');
+
+/// The arguments with every long flag under its full name (a unique start of one is enough),
+/// for CLI11 to take apart.
+/// Returns what is wrong, or an empty text.
+std::string NameLongFlags(const std::vector<std::string>& arguments,
+                          std::vector<std::string>& named)
+{
+    for (const std::string& argument : arguments) {
+        if (argument.rfind("--", 0) != 0) {
+            named.push_back(argument);
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const Flag* flag = nullptr;
+        if (std::string ambiguous = FindLongFlag(name, flag); !ambiguous.empty())
+            return ambiguous;
+        if (flag == nullptr) {
+            const std::string suggestion = Suggestion(name);
+            return "未知的选项：" + argument +
+                   (suggestion.empty() ? "" : "，是不是 " + suggestion + "？");
+        }
+        if (equals == std::string::npos) {
+            named.push_back(flag->name);
+            continue;
+        }
+        if (!flag->takesValue)
+            return "选项 " + std::string(flag->name) + " 不接受值";
+        // CLI11 reads "--flag=" as a flag without its value and would take the next argument.
+        if (equals + 1 == argument.size()) {
+            named.push_back(flag->name);
+            named.emplace_back();
+        } else {
+            named.push_back(std::string(flag->name) + argument.substr(equals));
+        }
+    }
+    return {};
+}
+
+/// The parser itself: CLI11 over the table of flags.
+ParseResult Parse(const std::vector<std::string>& arguments)
+{
+    ParseResult result;
+    Parsing parsing;
+    parsing.options = DefaultOptions();
+    std::string error;
+    const auto fail = [&result](std::string message) {
+        result.ok = false;
+        result.error = std::move(message);
+        return result;
+    };
+
+    std::vector<std::string> named;
+    if (std::string wrong = NameLongFlags(arguments, named); !wrong.empty())
+        return fail(std::move(wrong));
+
+    CLI::App app;
+    app.set_help_flag(); // help is one of the table's flags, with our own text
+    app.allow_extras();  // what is not a flag is told in our words, below
+    for (const Flag& flag : Flags()) {
+        // Each occurrence is applied as it is read, so that the last one counts and
+        // --rewrite-url keeps its order.
+        const auto take = [&parsing, &error, &flag](const std::string& value) {
+            if (!error.empty())
+                return;
+            if (value == kNoValue) {
+                error = "选项 " + std::string(flag.name) + " 缺少值";
+                // Once -h was help here, as it still is in many programs.
+                if (flag.name == std::string("-h"))
+                    error += "（-h 是两边的服务器地址；显示帮助用 --help 或 -?）";
+                return;
+            }
+            if (const std::string wrong = flag.apply(parsing, value); !wrong.empty()) {
+                error = "选项 " + std::string(flag.name) + " 的值“" + value + "”" + wrong;
+                return;
+            }
+            parsing.given.insert(flag.name);
+        };
+        if (flag.takesValue) {
+            // A value is optional to CLI11 so that it never takes the next flag as the value:
+            // "--source-host --dry-run" lacks the host, and taking the flag would lose it.
+            app.add_option(flag.name,
+                           [take](const CLI::results_t& values) {
+                               take(values.empty() ? kNoValue : values.back());
+                               return true;
+                           })
+                ->expected(0, 1)
+                ->default_str(kNoValue)
+                ->trigger_on_parse();
+        } else {
+            app.add_flag_callback(flag.name, [take] { take(std::string()); })->trigger_on_parse();
+        }
+    }
+    std::vector<std::string> reversed(named.rbegin(), named.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError&) {
+        // Every flag takes what it is given and says itself what is wrong; CLI11's own
+        // English texts never reach the operator.
+        if (error.empty())
+            error = "无法读取命令行";
+    }
+    if (!error.empty())
+        return fail(error);
+    if (const std::vector<std::string> extra = app.remaining(); !extra.empty())
+        return fail("未知的选项：" + extra.front());
+
+    CliOptions& o = parsing.options;
+    TakeWhatBothSidesGet(parsing, o.source, "--source-");
+    TakeWhatBothSidesGet(parsing, o.target, "--target-");
+    if (const std::string redirects = RedirectsProblem(o); !redirects.empty())
+        return fail(redirects);
+    if (o.redirectsOnly && (!o.sourceDumpPath.empty() || !o.targetDumpPath.empty()))
+        return fail("--redirects-only 要读取已转换的数据库，不能与 --source-dump 或 --target-dump "
+                    "一起使用");
+    o.sourcePrefixGiven = parsing.given.count("--source-prefix") > 0;
+    if (const std::string verify = VerifyProblem(o); !verify.empty())
+        return fail(verify);
+    LeaveToDefaultsFile(o.source, "--source-", "LARCHWAY_SOURCE_PASSWORD", parsing.given);
+    LeaveToDefaultsFile(o.target, "--target-", "LARCHWAY_TARGET_PASSWORD", parsing.given);
+    result.options = std::move(o);
+    return result;
 }
 
 } // namespace
@@ -110,158 +496,17 @@ CliOptions DefaultOptions()
     return options;
 }
 
-namespace {
-
-/// The parser itself; with \a flags it lists the flags of its tables instead of parsing.
-ParseResult Parse(const std::vector<std::string>& arguments, std::vector<std::string>* flags)
-{
-    ParseResult result;
-    result.options = DefaultOptions();
-    CliOptions& o = result.options;
-
-    // A setter returns what is wrong with the value, or an empty text.
-    using TextSetter = std::function<std::string(const std::string&)>;
-    auto text = [](std::string& field) -> TextSetter {
-        return [&field](const std::string& value) {
-            field = value;
-            return std::string();
-        };
-    };
-    auto port = [](std::int32_t& field) -> TextSetter {
-        return [&field](const std::string& value) {
-            return ParsePort(value, field) ? std::string() : "不是 0 到 65535 之间的端口号";
-        };
-    };
-    auto seconds = [](unsigned int& field) -> TextSetter {
-        return [&field](const std::string& value) {
-            return ParseSeconds(value, field) ? std::string() : "不是 1 到 3600 之间的秒数";
-        };
-    };
-    const std::map<std::string, TextSetter> valued = {
-        {"--source-host", text(o.source.host)},
-        {"--source-port", port(o.source.port)},
-        {"--source-user", text(o.source.user)},
-        {"--source-database", text(o.source.database)},
-        {"--source-prefix", text(o.source.tablePrefix)},
-        {"--source-charset", text(o.source.charset)},
-        {"--target-host", text(o.target.host)},
-        {"--target-port", port(o.target.port)},
-        {"--target-user", text(o.target.user)},
-        {"--target-database", text(o.target.database)},
-        {"--target-prefix", text(o.target.tablePrefix)},
-        {"--target-charset", text(o.target.charset)},
-        {"--log", text(o.logPath)},
-        {"--rewrite-url",
-         [&o](const std::string& value) {
-             UrlRewriteRule rule;
-             if (!ParseUrlRewriteRule(value, rule))
-                 return std::string("不是“旧网址=新网址”的形式");
-             o.urlRewrites.push_back(std::move(rule));
-             return std::string();
-         }},
-        {"--redirects", text(o.redirectsFormat)},
-        {"--redirects-file", text(o.redirectsFile)},
-        {"--redirects-base", text(o.redirectsBase)},
-        {"--source-defaults-file", text(o.source.defaultsFile)},
-        {"--target-defaults-file", text(o.target.defaultsFile)},
-        {"--source-socket", text(o.source.socket)},
-        {"--target-socket", text(o.target.socket)},
-        {"--source-ssl-ca", text(o.source.tlsCa)},
-        {"--target-ssl-ca", text(o.target.tlsCa)},
-        {"--summary-json", text(o.summaryJsonPath)},
-        {"--connect-timeout", seconds(o.connectTimeoutSeconds)},
-        {"--source-dump", text(o.sourceDumpPath)},
-        {"--target-dump", text(o.targetDumpPath)},
-        {"--site-root", text(o.siteRoot)},
-    };
-    const std::map<std::string, std::function<void()>> switches = {
-        {"--dry-run", [&o] { o.dryRun = true; }},
-        {"--yes", [&o] { o.yes = true; }},
-        {"--quiet", [&o] { o.quiet = true; }},
-        {"--help", [&o] { o.help = true; }},
-        {"-h", [&o] { o.help = true; }},
-        {"--version", [&o] { o.version = true; }},
-        // The default; still accepted for scripts that pass it.
-        {"--batch", [&o] { o.writeMode = WriteMode::Batched; }},
-        {"--redirects-only", [&o] { o.redirectsOnly = true; }},
-        {"--target-url-rewrite", [&o] { o.targetUrlRewrite = true; }},
-        {"--source-ask-password", [&o] { o.askSourcePassword = true; }},
-        {"--target-ask-password", [&o] { o.askTargetPassword = true; }},
-        {"--source-ssl", [&o] { o.source.tls = true; }},
-        {"--target-ssl", [&o] { o.target.tls = true; }},
-        {"--no-backup", [&o] { o.backup = false; }},
-        {"--undo", [&o] { o.undo = true; }},
-        {"--row-by-row", [&o] { o.writeMode = WriteMode::RowByRow; }},
-        {"--verify", [&o] { o.verify = true; }},
-    };
-    if (flags) {
-        for (const auto& entry : valued)
-            flags->push_back(entry.first);
-        for (const auto& entry : switches)
-            flags->push_back(entry.first);
-        return result;
-    }
-
-    auto fail = [&result](std::string message) {
-        result.ok = false;
-        result.error = std::move(message);
-        return result;
-    };
-    std::set<std::string> given;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string flag = arguments[i];
-        std::string value;
-        bool hasValue = false;
-        const std::size_t equals = flag.find('=');
-        if (flag.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = flag.substr(equals + 1);
-            flag.resize(equals);
-            hasValue = true;
-        }
-        if (const auto sw = switches.find(flag); sw != switches.end()) {
-            if (hasValue)
-                return fail("选项 " + flag + " 不接受值");
-            sw->second();
-            continue;
-        }
-        const auto setter = valued.find(flag);
-        if (setter == valued.end())
-            return fail("未知的选项：" + arguments[i]);
-        if (!hasValue) {
-            // "--source-host --dry-run" lacks the host; taking the flag as it would lose it.
-            if (i + 1 >= arguments.size() || arguments[i + 1].rfind("--", 0) == 0)
-                return fail("选项 " + flag + " 缺少值");
-            value = arguments[++i];
-        }
-        if (const std::string wrong = setter->second(value); !wrong.empty())
-            return fail("选项 " + flag + " 的值“" + value + "”" + wrong);
-        given.insert(flag);
-    }
-    if (const std::string redirects = RedirectsProblem(o); !redirects.empty())
-        return fail(redirects);
-    if (o.redirectsOnly && (!o.sourceDumpPath.empty() || !o.targetDumpPath.empty()))
-        return fail("--redirects-only 要读取已转换的数据库，不能与 --source-dump 或 --target-dump "
-                    "一起使用");
-    o.sourcePrefixGiven = given.count("--source-prefix") > 0;
-    if (const std::string verify = VerifyProblem(o); !verify.empty())
-        return fail(verify);
-    LeaveToDefaultsFile(o.source, "--source-", "LARCHWAY_SOURCE_PASSWORD", given);
-    LeaveToDefaultsFile(o.target, "--target-", "LARCHWAY_TARGET_PASSWORD", given);
-    return result;
-}
-
-} // namespace
-
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments)
 {
-    return Parse(arguments, nullptr);
+    return Parse(arguments);
 }
 
 std::vector<std::string> AcceptedFlags()
 {
-    std::vector<std::string> flags;
-    Parse({}, &flags);
-    return flags;
+    std::vector<std::string> names;
+    for (const Flag& flag : Flags())
+        names.emplace_back(flag.name);
+    return names;
 }
 
 std::string HelpText()
@@ -269,12 +514,29 @@ std::string HelpText()
     return R"(用法：larchway-cli [选项]
 
 把 Emlog 博客的 MySQL/MariaDB 数据库转换到刚安装好的 Typecho 博客数据库：
-读取源库的分类、标签、文章、评论数和评论，清空目标库的 metas、contents、
-relationships 和 comments 表后写入转换后的数据。写入失败的每一行在日志中占一行。
+读取源库的分类、标签、文章、评论数和评论，把转换后的数据写进目标库里现有表旁边
+的新表（如 typecho_lwnew_metas），完成时用一条 RENAME TABLE 一次换下 metas、
+contents、relationships、comments 和 fields 表；在那之前无论因为什么停下，目标库
+都保持原样。换下来的表保留为 typecho_lwold_…，直到下一次转换；--undo 把它们
+换回。
+账户没有建表权限时，改为在一个事务里清空并写入这些表。
+写入失败的每一行在日志中占一行。
 源库的作者账户（uid 1 除外）加入 users 表（不清空），站点名称、描述、
 关键词、时区和每页文章数写入 options 表，附件写入 contents 表，
 附件路径仍指向 content/uploadfile。
 待审核的评论转换后仍是待审核的，不会被公开。
+
+选项的值跟在选项后面，或写在“=”之后（--source-host=db1）；以“-”开头的值须写
+在“=”之后。长选项只写开头也可以（--dry 即 --dry-run），只要没有别的选项这样
+开头。
+
+两边共用的连接选项（写法同 mariadb 客户端；两个数据库在同一台服务器上时用）：
+  -h, --host H           两边的服务器地址
+  -P, --port N           两边的端口，0 到 65535
+  -u, --user U           两边的用户名
+  -S, --socket PATH      两边都通过这个 Unix 套接字连接
+某一边另给了自己的 --source-host、--target-port 等同类选项时，该边以它为准，
+与选项的先后无关。
 
 源数据库（Emlog）：
   --source-host H        服务器地址（默认 127.0.0.1）
@@ -338,8 +600,8 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
                  不向任何数据库写入，也不写日志文件
   --connect-timeout S
                  连接服务器最多等待 S 秒，1 到 3600（默认 10）
-  --no-backup    不备份：清空目标表之前不保存它们原有的行（默认保存到日志
-                 所在目录的 larchway-backup-数据库名-时间.sql）
+  --no-backup    不备份：替换目标表之前不把它们原有的行存成 SQL 文件（默认
+                 保存到日志所在目录的 larchway-backup-数据库名-时间.sql）
   --undo         不转换，只撤销上次转换：用一条 RENAME TABLE 把它替换下来的
                  目标表换回（需要目标库的连接选项）；再执行一次即换回转换结果
   --row-by-row   逐行写入：每行一条语句，各自提交，慢得多。默认是批量写入：
@@ -369,7 +631,11 @@ relationships 和 comments 表后写入转换后的数据。写入失败的每�
   --yes          不询问，直接替换目标数据库的内容（默认在连接并检查目标库后，
                  说明其现有内容并在终端上确认；没有终端又没有 --yes 时取消）
   --quiet        不显示进度
-  -h, --help     显示本帮助
+  -v, --verbose  连接之前说明每一边连接到哪里：用户名、地址和端口（或套接字）、
+                 数据库、表前缀、字符集、选项文件、加密，以及密码来自哪里
+                 （从不显示密码本身）；-h、-P、-u、-S 与各边的选项合起来的结果
+                 由此可以核对
+  -?, --help     显示本帮助
   --version      显示版本
 
 草稿、待审核的文章和加密文章转换后仍分别是草稿、待审核和加密的。

@@ -27,6 +27,7 @@ struct CliOptions
     bool dryRun = false;
     bool yes = false;
     bool quiet = false;
+    bool verbose = false; ///< also say where each side connects, before it does
     bool help = false;
     bool version = false;
     WriteMode writeMode = RunOptions{}.writeMode;
@@ -66,7 +67,9 @@ struct ParseResult
 CliOptions DefaultOptions();
 
 /// Reads the arguments after the program name. A flag given twice keeps its last value,
-/// except --rewrite-url, which adds a rule each time.
+/// except --rewrite-url, which adds a rule each time. A long flag may be shortened to any
+/// start that no other flag shares. -h, -P, -u and -S (--host, --port, --user, --socket) set
+/// both sides, where a side's own flag does not, whichever comes first.
 /// Values may follow as the next argument or after '='. A side with a defaults file leaves
 /// the host, port, user and password that the command line and the environment do not give
 /// to that file instead of the defaults above.

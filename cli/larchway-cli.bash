@@ -17,7 +17,7 @@ _larchway_cli()
     case $prev in
         --log | --summary-json | --source-defaults-file | --target-defaults-file | \
             --source-ssl-ca | --target-ssl-ca | --source-socket | --target-socket | \
-            --redirects-file | --source-dump | --target-dump)
+            --redirects-file | --source-dump | --target-dump | -S | --socket)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             return
@@ -39,13 +39,14 @@ _larchway_cli()
             ;;
         --source-host | --source-port | --source-user | --source-database | --source-prefix | \
             --target-host | --target-port | --target-user | --target-database | --target-prefix | \
-            --rewrite-url | --redirects-base)
+            --rewrite-url | --redirects-base | -h | --host | -P | --port | -u | --user)
             # A value of the operator's own: nothing to offer.
             return
             ;;
     esac
 
-    local flags="--source-host --source-port --source-user --source-socket --source-database
+    local flags="-h --host -P --port -u --user -S --socket
+        --source-host --source-port --source-user --source-socket --source-database
         --source-prefix --source-charset --source-defaults-file --source-ask-password
         --source-ssl --source-ssl-ca --source-dump
         --target-host --target-port --target-user --target-socket --target-database
@@ -53,7 +54,8 @@ _larchway_cli()
         --target-ssl --target-ssl-ca --target-dump
         --log --summary-json --dry-run --connect-timeout --no-backup --undo --row-by-row --batch --rewrite-url --redirects --redirects-file
         --redirects-only --redirects-base --verify --site-root
-        --target-url-rewrite --yes --quiet -h --help --version"
-    COMPREPLY=($(compgen -W "$flags" -- "$cur"))
+        --target-url-rewrite --yes --quiet -v --verbose -? --help --version"
+    # Read as lines, never expanded: "-?" is a pattern to the shell.
+    mapfile -t COMPREPLY < <(compgen -W "$flags" -- "$cur")
 }
 complete -F _larchway_cli larchway-cli

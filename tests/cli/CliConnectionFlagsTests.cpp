@@ -131,6 +131,41 @@ TEST_F(CliConnectionFlags, OptionFileGivesPortAndPasswordAndTheCommandLineWins)
     EXPECT_THAT(LogText(), Not(HasSubstr(password)));
 }
 
+TEST_F(CliConnectionFlags, HostPortAndUserReachBothSidesAndVerboseSaysWhere)
+{
+    const ConnectionSettings& server = page_.source;
+    const std::string port = std::to_string(server.port);
+    ::setenv("LARCHWAY_SOURCE_PASSWORD", server.password.c_str(), 1);
+    ::setenv("LARCHWAY_TARGET_PASSWORD", server.password.c_str(), 1);
+    const std::vector<std::string> both = {"-h", server.host, "-P", port, "-u", server.user};
+
+    // A side's own flag wins over the value for both, though it comes first: nothing listens
+    // on port 1.
+    std::vector<std::string> ownPort = {"--target-port", "1"};
+    ownPort.insert(ownPort.end(), both.begin(), both.end());
+    const ProcessResult refused = RunProcess(Flags(ownPort));
+    EXPECT_EQ(refused.status, 3) << refused.err;
+    EXPECT_THAT(refused.err, HasSubstr("Can't connect")) << refused.err;
+    EXPECT_FALSE(Converted());
+
+    std::vector<std::string> verbose = {"-v"};
+    verbose.insert(verbose.end(), both.begin(), both.end());
+    const ProcessResult run = RunProcess(Flags(verbose));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Converted());
+    const std::string where = server.user + "@" + server.host + ":" + port;
+    EXPECT_THAT(run.err, HasSubstr("源数据库（Emlog）：" + where + "，数据库 " + source_->Name() +
+                                   "，表前缀 emlog_，字符集 UTF8，密码来自 "
+                                   "LARCHWAY_SOURCE_PASSWORD\n"))
+        << run.err;
+    EXPECT_THAT(run.err, HasSubstr("目标数据库（Typecho）：" + where + "，数据库 " +
+                                   target_->Name() + "，表前缀 typecho_"))
+        << run.err;
+    if (!server.password.empty()) {
+        EXPECT_THAT(run.err, Not(HasSubstr(server.password)));
+    }
+}
+
 TEST_F(CliConnectionFlags, NoOptionFileIsReadWithoutTheFlag)
 {
     // A ~/.my.cnf that would let the run in; without --*-defaults-file it must not count.

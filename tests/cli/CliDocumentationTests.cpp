@@ -17,18 +17,20 @@ namespace larchway::test {
 namespace {
 
 const std::string kManPage = std::string(LARCHWAY_CLI_SOURCE_DIR) + "/larchway-cli.1";
+const std::string kChineseManPage = std::string(LARCHWAY_CLI_SOURCE_DIR) + "/larchway-cli.zh.1";
 const std::string kCompletion = std::string(LARCHWAY_CLI_SOURCE_DIR) + "/larchway-cli.bash";
 
 bool IsFlagCharacter(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '?';
 }
 
-/// The manual page's source with the roff escapes that flags carry taken out: "\-" becomes
+/// A manual page's source with the roff escapes that flags carry taken out: "\-" becomes
 /// "-", font changes go.
-std::string ManPageText()
+std::string ManPageText(const std::string& path = kManPage)
 {
-    std::string text = ReadFile(kManPage);
+    std::string text = ReadFile(path);
     std::string plain;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') {
@@ -67,11 +69,11 @@ std::vector<std::string> Completions(const std::vector<std::string>& words,
     return offered;
 }
 
-/// The flags that the manual page describes: those on the tag line of a ".TP" entry.
-std::set<std::string> ManPageEntries()
+/// The flags that a manual page describes: those on the tag line of a ".TP" entry.
+std::set<std::string> ManPageEntries(const std::string& path = kManPage)
 {
     std::set<std::string> flags;
-    std::istringstream lines(ManPageText());
+    std::istringstream lines(ManPageText(path));
     bool tagLine = false;
     for (std::string line; std::getline(lines, line);) {
         if (tagLine) {
@@ -130,8 +132,16 @@ TEST(Documentation, HelpFitsEightyColumnsAndNamesEveryFlag)
             entries.insert(word);
         }
     }
-    for (const std::string& flag : SortedFlags())
+    const std::vector<std::string> flags = SortedFlags();
+    for (const std::string& flag : flags)
         EXPECT_TRUE(entries.count(flag)) << flag << " has no entry in --help";
+    // ...and no entry names a flag the parser does not have (one taken out, say); a line
+    // that goes on with a flag in its text is no entry.
+    for (const std::string& entry : entries) {
+        const bool entryLine = std::all_of(entry.begin(), entry.end(), IsFlagCharacter);
+        EXPECT_TRUE(!entryLine || std::binary_search(flags.begin(), flags.end(), entry))
+            << entry << " in --help is not a flag";
+    }
     EXPECT_THAT(help, HasSubstr("~/.my.cnf")) << "no word on implicit option files";
 }
 
@@ -139,20 +149,29 @@ TEST(Documentation, ManualPageNamesEveryFlagAndLintsClean)
 {
     ASSERT_FALSE(ManPageText().empty()) << kManPage;
     const std::set<std::string> entries = ManPageEntries();
-    for (const std::string& flag : SortedFlags())
+    const std::vector<std::string> flags = SortedFlags();
+    for (const std::string& flag : flags)
         EXPECT_TRUE(entries.count(flag)) << flag << " has no entry in " << kManPage;
+    // The Chinese page describes the common flags only, but each one it names is a flag.
+    ASSERT_FALSE(ManPageText(kChineseManPage).empty()) << kChineseManPage;
+    for (const std::string& path : {kManPage, kChineseManPage})
+        for (const std::string& entry : ManPageEntries(path))
+            EXPECT_TRUE(std::binary_search(flags.begin(), flags.end(), entry))
+                << entry << " in " << path << " is not a flag";
 
-    if (ProgramInPath("mandoc")) {
-        const ProcessResult lint = RunProcess({"mandoc", "-T", "lint", "-W", "warning", kManPage});
-        EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
-        EXPECT_EQ(lint.out + lint.err, "");
-    }
-    if (ProgramInPath("man")) {
-        const ProcessResult formatted =
-            RunProcess({"man", "--warnings", "-E", "UTF-8", "-l", kManPage});
-        EXPECT_EQ(formatted.status, 0) << formatted.err;
-        EXPECT_EQ(formatted.err, "");
-        EXPECT_THAT(formatted.out, HasSubstr("larchway-cli"));
+    for (const std::string& path : {kManPage, kChineseManPage}) {
+        if (ProgramInPath("mandoc")) {
+            const ProcessResult lint = RunProcess({"mandoc", "-T", "lint", "-W", "warning", path});
+            EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+            EXPECT_EQ(lint.out + lint.err, "");
+        }
+        if (ProgramInPath("man")) {
+            const ProcessResult formatted =
+                RunProcess({"man", "--warnings", "-E", "UTF-8", "-l", path});
+            EXPECT_EQ(formatted.status, 0) << formatted.err;
+            EXPECT_EQ(formatted.err, "") << path;
+            EXPECT_THAT(formatted.out, HasSubstr("larchway-cli"));
+        }
     }
     if (!ProgramInPath("mandoc") && !ProgramInPath("man"))
         GTEST_SKIP() << "neither mandoc nor man is installed; the page was not formatted";
@@ -175,6 +194,12 @@ TEST(Documentation, CompletionOffersExactlyTheAcceptedFlags)
               std::vector<std::string>{"blog.cnf"});
     EXPECT_EQ(Completions({"--summary-json", "=", "o"}, folder),
               std::vector<std::string>{"other.txt"});
+    // The flags for both sides: a socket is a file, a host or a user the operator's own.
+    EXPECT_EQ(Completions({"-S", "b"}, folder), std::vector<std::string>{"blog.cnf"});
+    EXPECT_EQ(Completions({"-h", ""}, folder), std::vector<std::string>{});
+    // "-?" is offered as it is, not as the files it would match as a pattern.
+    WriteTextFile(folder + "/-x", "");
+    EXPECT_EQ(Completions({"-?"}, folder), std::vector<std::string>{"-?"});
     RemoveFolder(folder);
 }
 

@@ -1,9 +1,11 @@
 // The command line without a database: flags, defaults, exit statuses and the summary.
 #include "CliMain.h"
 #include "CliOptions.h"
+#include "ConnectionLines.h"
 #include "Summary.h"
 
 #include <cstdlib>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -208,6 +210,236 @@ TEST(ParseCommandLine, ConnectionFlagsAsMariadbUsersKnowThem)
     EXPECT_TRUE(plain.options.source.passwordGiven);
     EXPECT_EQ(plain.options.source.defaultsFile, "");
     ::unsetenv("LARCHWAY_TARGET_PASSWORD");
+}
+
+TEST(ParseCommandLine, ValuesAfterEqualsOrAsTheNextArgumentAndLongFlagsByAUniqueStart)
+{
+    using Field = std::function<std::string(const CliOptions&)>;
+    const Field sourceHost = [](const CliOptions& o) { return o.source.host; };
+    const Field targetPort = [](const CliOptions& o) { return std::to_string(o.target.port); };
+    const Field sourcePrefix = [](const CliOptions& o) { return o.source.tablePrefix; };
+    const Field log = [](const CliOptions& o) { return o.logPath; };
+    const Field switches = [](const CliOptions& o) {
+        return std::string(o.dryRun ? "dry-run " : "") + (o.yes ? "yes " : "") +
+               (o.verbose ? "verbose " : "") + (o.help ? "help " : "") +
+               (o.redirectsOnly ? "redirects-only " : "");
+    };
+    const struct
+    {
+        std::vector<std::string> arguments;
+        Field field;
+        std::string value;
+    } cases[] = {
+        {{"--source-host=db1"}, sourceHost, "db1"},
+        {{"--source-host", "db1"}, sourceHost, "db1"},
+        {{"--source-ho", "db1"}, sourceHost, "db1"},
+        {{"--source-h=db1"}, sourceHost, "db1"},
+        {{"--target-po=3307"}, targetPort, "3307"},
+        // "=" with nothing after it is an empty value, and the next argument stays a flag.
+        {{"--source-prefix=", "--yes"}, sourcePrefix, ""},
+        {{"--source-prefix=", "--yes"}, switches, "yes "},
+        {{"--source-prefix", ""}, sourcePrefix, ""},
+        // A value that starts with "-" goes after "=".
+        {{"--log=-v"}, log, "-v"},
+        {{"--log=--yes"}, log, "--yes"},
+        {{"--dry", "--ye", "--verb"}, switches, "dry-run yes verbose "},
+        {{"-v"}, switches, "verbose "},
+        {{"--hel"}, switches, "help "},
+        {{"-?"}, switches, "help "},
+        // A whole flag is never taken for the start of a longer one.
+        {{"--redirects", "nginx", "--redirects-file", "r", "--redirects-o"},
+         switches,
+         "redirects-only "},
+    };
+    for (const auto& c : cases) {
+        const ParseResult parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed.ok) << c.arguments[0] << ": " << parsed.error;
+        EXPECT_EQ(c.field(parsed.options), c.value) << c.arguments[0];
+    }
+}
+
+TEST(ParseCommandLine, UnknownAmbiguousAndIncompleteFlagsAreNamed)
+{
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"--source-s"},
+         "选项 --source-s 不明确，可能是 --source-socket、--source-ssl、--source-ssl-ca"},
+        {{"--ver"}, "选项 --ver 不明确，可能是 --verbose、--verify、--version"},
+        {{"--sorce-host", "db"}, "未知的选项：--sorce-host，是不是 --source-host？"},
+        {{"--target-prot=1"}, "未知的选项：--target-prot=1，是不是 --target-port？"},
+        {{"--yse"}, "未知的选项：--yse，是不是 --yes？"},
+        {{"--x"}, "未知的选项：--x"},
+        {{"--"}, "未知的选项：--"},
+        {{"-x"}, "未知的选项：-x"},
+        {{"-"}, "未知的选项：-"},
+        // Short switches and a short flag with its value may go together, as in mariadb.
+        {{"-vP"}, "选项 -P 缺少值"},
+        {{"-vP3307", "-x"}, "未知的选项：-x"},
+        {{"--dry=1"}, "选项 --dry-run 不接受值"},
+        {{"--verbose=1"}, "选项 --verbose 不接受值"},
+        {{"-h"}, "选项 -h 缺少值（-h 是两边的服务器地址；显示帮助用 --help 或 -?）"},
+        {{"--host"}, "选项 --host 缺少值"},
+        // A value that looks like a flag is not taken: the flag would be lost.
+        {{"-h", "-P", "3307"}, "选项 -h 缺少值（-h 是两边的服务器地址；显示帮助用 --help 或 -?）"},
+        {{"--source-host", "-u", "blog"}, "选项 --source-host 缺少值"},
+        {{"-u", "--yes"}, "选项 -u 缺少值"},
+        {{"--log", "-v"}, "选项 --log 缺少值"},
+        {{"-P", "abc"}, "选项 -P 的值“abc”不是 0 到 65535 之间的端口号"},
+        {{"--port=65536"}, "选项 --port 的值“65536”不是 0 到 65535 之间的端口号"},
+        {{"--source-po", "x"}, "选项 --source-port 的值“x”不是 0 到 65535 之间的端口号"},
+    };
+    for (const auto& c : cases) {
+        const ParseResult parsed = ParseCommandLine(c.arguments);
+        EXPECT_FALSE(parsed.ok) << c.arguments[0];
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+TEST(ParseCommandLine, HostPortUserAndSocketSetBothSidesAndASidesOwnFlagWins)
+{
+    struct Side
+    {
+        std::string host;
+        std::int32_t port;
+        std::string user;
+        std::string socket;
+    };
+    const Side defaults{"127.0.0.1", 3306, "root", ""};
+    const struct
+    {
+        std::vector<std::string> arguments;
+        Side source;
+        Side target;
+    } cases[] = {
+        {{"-h", "db", "-P", "3307", "-u", "blog"},
+         {"db", 3307, "blog", ""},
+         {"db", 3307, "blog", ""}},
+        {{"--host=db", "--port", "3307", "--user", "blog", "--socket", "/s"},
+         {"db", 3307, "blog", "/s"},
+         {"db", 3307, "blog", "/s"}},
+        {{"-hdb", "-P3307", "-ublog", "-S/s"},
+         {"db", 3307, "blog", "/s"},
+         {"db", 3307, "blog", "/s"}},
+        // A side's own flag wins, whichever comes first.
+        {{"-h", "db", "--source-host", "src"}, {"src", 3306, "root", ""}, {"db", 3306, "root", ""}},
+        {{"--source-host", "src", "-h", "db"}, {"src", 3306, "root", ""}, {"db", 3306, "root", ""}},
+        {{"--target-port=3310", "-P", "3307", "--target-user", "t", "-u", "blog"},
+         {"127.0.0.1", 3307, "blog", ""},
+         {"127.0.0.1", 3310, "t", ""}},
+        {{"-S", "/both", "--source-socket", "/own"},
+         {"127.0.0.1", 3306, "root", "/own"},
+         {"127.0.0.1", 3306, "root", "/both"}},
+        // Given twice, the last one counts.
+        {{"-h", "a", "--host", "b"}, {"b", 3306, "root", ""}, {"b", 3306, "root", ""}},
+        {{}, defaults, defaults},
+    };
+    for (const auto& c : cases) {
+        const ParseResult parsed = ParseCommandLine(c.arguments);
+        const std::string name = c.arguments.empty() ? "(none)" : c.arguments[0];
+        ASSERT_TRUE(parsed.ok) << name << ": " << parsed.error;
+        for (const auto& [got, want] : {std::pair{&parsed.options.source, &c.source},
+                                        std::pair{&parsed.options.target, &c.target}}) {
+            EXPECT_EQ(got->host, want->host) << name;
+            EXPECT_EQ(got->port, want->port) << name;
+            EXPECT_EQ(got->user, want->user) << name;
+            EXPECT_EQ(got->socket, want->socket) << name;
+        }
+    }
+}
+
+TEST(ParseCommandLine, ValuesForBothSidesAreNotLeftToADefaultsFile)
+{
+    ::unsetenv("LARCHWAY_SOURCE_PASSWORD");
+    const ParseResult parsed =
+        ParseCommandLine({"--source-defaults-file", "/etc/emlog.cnf", "-h", "db", "-u", "blog"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    EXPECT_EQ(parsed.options.source.host, "db");
+    EXPECT_EQ(parsed.options.source.user, "blog");
+    EXPECT_EQ(parsed.options.source.port, 0) << "the port is still the file's";
+    EXPECT_EQ(parsed.options.target.host, "db");
+    EXPECT_EQ(parsed.options.target.port, 3306);
+}
+
+TEST(ParseCommandLine, RewriteUrlAddsARuleEachTimeInAnyForm)
+{
+    const ParseResult parsed = ParseCommandLine(
+        {"--rewrite-url", "a=b", "--yes", "--rewrite=c=d", "--rewrite-url=e=", "--rewrite", "a=z"});
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const auto& rules = parsed.options.urlRewrites;
+    ASSERT_EQ(rules.size(), 4u);
+    const std::pair<std::string, std::string> expected[] = {
+        {"a", "b"}, {"c", "d"}, {"e", ""}, {"a", "z"}};
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        EXPECT_EQ(rules[i].from, expected[i].first) << i;
+        EXPECT_EQ(rules[i].to, expected[i].second) << i;
+    }
+}
+
+TEST(CliMain, HelpIsQuestionMarkOrHelpAndMinusHIsAHost)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, std::vector<std::string>{"-?"},
+          std::vector<std::string>{"--he"}, std::vector<std::string>{"-h", "db", "-?"}}) {
+        std::istringstream in;
+        std::ostringstream out, err;
+        EXPECT_EQ(CliMain(arguments, in, out, err, {}), kExitCompleted) << arguments[0];
+        EXPECT_EQ(out.str(), HelpText()) << arguments[0];
+        EXPECT_EQ(err.str(), "");
+    }
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(CliMain({"-h"}, in, out, err, {}), kExitUsage);
+    EXPECT_EQ(err.str(),
+              "larchway-cli：选项 -h 缺少值（-h 是两边的服务器地址；显示帮助用 --help 或 "
+              "-?）\n用 --help 查看用法。\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(ConnectionLines, SayWhereEachSideConnectsAndWhereItsPasswordComesFromButNeverThePassword)
+{
+    ::setenv("LARCHWAY_SOURCE_PASSWORD", "s3cret", 1);
+    ::unsetenv("LARCHWAY_TARGET_PASSWORD");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string lines;
+    } cases[] = {
+        {{"-h", "db", "-u", "blog", "--target-port", "3310"},
+         "源数据库（Emlog）：blog@db:3306，数据库 emlog，表前缀 emlog_，字符集 UTF8，密码来自 "
+         "LARCHWAY_SOURCE_PASSWORD\n"
+         "目标数据库（Typecho）：blog@db:3310，数据库 typecho，表前缀 typecho_，字符集 "
+         "UTF8，没有密码（LARCHWAY_TARGET_PASSWORD 为空或未设置）\n"},
+        {{"-S", "/run/db.sock", "--source-ssl", "--target-ssl-ca", "ca.pem",
+          "--target-ask-password"},
+         "源数据库（Emlog）：root@套接字 /run/db.sock，数据库 emlog，表前缀 emlog_，字符集 "
+         "UTF8，只用加密连接，密码来自 LARCHWAY_SOURCE_PASSWORD\n"
+         "目标数据库（Typecho）：root@套接字 /run/db.sock，数据库 typecho，表前缀 typecho_，"
+         "字符集 UTF8，只用加密连接（CA ca.pem），密码已在终端输入\n"},
+        // What the command line leaves to a defaults file is named as the file's.
+        {{"--target-defaults-file", "/etc/t.cnf", "--source-dump", "blog.zip"},
+         "源数据库（Emlog）：读取文件 blog.zip（载入本程序临时启动的 MariaDB 服务器）\n"
+         "目标数据库（Typecho）：（取自选项文件）@（取自选项文件）:（取自选项文件），数据库 "
+         "typecho，表前缀 typecho_，字符集 UTF8，选项文件 /etc/t.cnf，密码取自选项文件\n"},
+        {{"--target-dump", "out.sql"},
+         "源数据库（Emlog）：root@127.0.0.1:3306，数据库 emlog，表前缀 emlog_，字符集 "
+         "UTF8，密码来自 LARCHWAY_SOURCE_PASSWORD\n"
+         "目标数据库（Typecho）：写成文件 out.sql\n"},
+        // --undo works on the target alone.
+        {{"--undo", "-P", "3307"},
+         "目标数据库（Typecho）：root@127.0.0.1:3307，数据库 typecho，表前缀 typecho_，字符集 "
+         "UTF8，没有密码（LARCHWAY_TARGET_PASSWORD 为空或未设置）\n"},
+    };
+    for (const auto& c : cases) {
+        const ParseResult parsed = ParseCommandLine(c.arguments);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        const std::string lines = ConnectionLines(parsed.options);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_THAT(lines, Not(HasSubstr("s3cret")));
+    }
+    ::unsetenv("LARCHWAY_SOURCE_PASSWORD");
 }
 
 TEST(CliMain, UnusableConnectionPathsAndAPromptWithoutTerminalExitWithTwo)
