@@ -6,7 +6,10 @@
 #include "engine/connect/ConnectionFailure.h"
 #include "engine/model/Messages.h"
 
+#include <algorithm>
 #include <chrono>
+#include <mysqld_error.h>
+#include <thread>
 
 namespace larchway {
 
@@ -25,6 +28,42 @@ void SetConnectionOptions(mysqlpp::Connection& connection, const ConnectionSetti
     ApplyClientOptions(connection, settings);
 }
 
+/// Whether the server refused the connection only because the account, or the server, has no
+/// free connection now (not an hourly limit, which a few seconds do not lift).
+bool RefusedForWantOfASlot(mysqlpp::Connection& connection)
+{
+    switch (connection.errnum()) {
+    case ER_TOO_MANY_USER_CONNECTIONS: // the server's max_user_connections
+    case ER_CON_COUNT_ERROR:           // max_connections
+        return true;
+    case ER_USER_LIMIT_REACHED: // the account's own limits, of which only this one is "now"
+        return std::string(connection.error()).find("'max_user_connections'") != std::string::npos;
+    default:
+        return false;
+    }
+}
+
+/// The server frees the slot of a closed connection a moment after the close, so an account
+/// allowed few connections (as on shared hosting) is refused in that moment although the run
+/// closed one just before. Such a refusal is tried again for a few seconds; others are final.
+bool ConnectWaitingForASlot(mysqlpp::Connection& connection, const ConnectionSettings& settings,
+                            bool wait)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto pause = std::chrono::milliseconds(25);
+    for (;;) {
+        if (connection.connect(settings.database.c_str(), ServerArgument(settings),
+                               settings.user.c_str(), PasswordArgument(settings),
+                               static_cast<unsigned int>(settings.port)))
+            return true;
+        if (!wait || !RefusedForWantOfASlot(connection) ||
+            std::chrono::steady_clock::now() + pause > giveUp)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(500));
+    }
+}
+
 } // namespace
 
 bool IsValidPort(std::int32_t port)
@@ -37,9 +76,7 @@ bool ConnectToServer(mysqlpp::Connection& connection, const ConnectionSettings& 
 {
     SetConnectionOptions(connection, settings, timeouts);
     const auto start = std::chrono::steady_clock::now();
-    if (connection.connect(settings.database.c_str(), ServerArgument(settings),
-                           settings.user.c_str(), PasswordArgument(settings),
-                           static_cast<unsigned int>(settings.port)))
+    if (ConnectWaitingForASlot(connection, settings, timeouts.waitForFreeSlot))
         return KeepsSettings(connection, settings);
     const std::string host = !settings.socket.empty() ? settings.socket
                              : settings.host.empty()  ? "localhost"

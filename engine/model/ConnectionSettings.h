@@ -39,6 +39,16 @@ struct ConnectionTimeouts
     /// server that stops answering still ends the run instead of freezing it.
     unsigned int readSeconds = 300;
     unsigned int writeSeconds = 300;
+    /// Whether a refusal for want of a free connection is tried again for a few seconds: for
+    /// the connections a run needs, not for the further ones that only make it faster.
+    bool waitForFreeSlot = true;
 };
+
+/// \a timeouts for a further connection, which the run does without when it is refused.
+inline ConnectionTimeouts ForFurtherConnection(ConnectionTimeouts timeouts)
+{
+    timeouts.waitForFreeSlot = false;
+    return timeouts;
+}
 
 } // namespace larchway

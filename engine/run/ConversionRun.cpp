@@ -127,7 +127,9 @@ mysqlpp::Connection* ConnectHelper(mysqlpp::Connection& helper, const Connection
                                    const char* side, const ConnectionTimeouts& timeouts)
 {
     std::string ignored;
-    return ConnectToServer(helper, settings, side, timeouts, ignored) ? &helper : nullptr;
+    return ConnectToServer(helper, settings, side, ForFurtherConnection(timeouts), ignored)
+               ? &helper
+               : nullptr;
 }
 
 VerifyOptions VerifyOptionsOf(const RunOptions& options)
@@ -343,7 +345,8 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         // Further sessions for the large tables, opened while they are written.
         [&target, &timeouts](mysqlpp::Connection& session) {
             std::string ignored;
-            return ConnectToServer(session, target, message::kTargetSide, timeouts, ignored);
+            return ConnectToServer(session, target, message::kTargetSide,
+                                   ForFurtherConnection(timeouts), ignored);
         });
     outcome.writeSeconds = SecondsSince(writeStart);
     log.ShowTablesAs(std::string(), std::string());

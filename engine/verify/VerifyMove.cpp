@@ -39,7 +39,9 @@ mysqlpp::Connection* SecondConnection(mysqlpp::Connection& second,
                                       const ConnectionTimeouts& timeouts)
 {
     std::string ignored;
-    return ConnectToServer(second, settings, side, timeouts, ignored) ? &second : nullptr;
+    return ConnectToServer(second, settings, side, ForFurtherConnection(timeouts), ignored)
+               ? &second
+               : nullptr;
 }
 
 ConnectionTimeouts TimeoutsOf(const VerifyOptions& options)

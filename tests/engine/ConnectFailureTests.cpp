@@ -2,8 +2,13 @@
 // that never answers is in the command line's tests: it takes the connect timeout.)
 #include "RunFixture.h"
 
+#include <atomic>
+#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <mysql++/mysql++.h>
+#include <thread>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -59,6 +64,64 @@ TEST_F(ConnectFailure, AWrongPasswordGetsNoWordsOfItsOwn)
     EXPECT_EQ(outcome.ending, RunEnding::SourceRefused);
     ASSERT_EQ(page_.messages.size(), 1u);
     EXPECT_THAT(page_.messages[0].text, HasSubstr("）：\nAccess denied")) << page_.messages[0].text;
+}
+
+// An account allowed few connections: the server frees the slot of a connection just closed
+// (the run's own source connection, say) a moment after the close, and a connect in that
+// moment is refused with "too many connections". The run waits a little for the slot instead
+// of ending; a slot that stays taken still ends it, with the server's text.
+TEST_F(ConnectFailure, AnAccountsConnectionSlotFreedMomentsLaterIsWaitedFor)
+{
+    LARCHWAY_REQUIRE_TEST_SERVER();
+    CreateSource(SourceGeneration::Current);
+    CreateTarget();
+    source_->Execute(kTwoPosts);
+    const std::string user = "oneslot" + std::to_string(::getpid());
+    target_->Execute("CREATE USER '" + user +
+                     "'@'%' IDENTIFIED BY 'pw' WITH MAX_USER_CONNECTIONS 1;\nGRANT ALL ON `" +
+                     target_->Name() + "`.* TO '" + user + "'@'%';\nGRANT SELECT ON `" +
+                     source_->Name() + "`.* TO '" + user + "'@'%'");
+    for (ConnectionSettings* side : {&page_.source, &page_.target}) {
+        side->user = user;
+        side->password = "pw";
+    }
+    const struct
+    {
+        const char* name;
+        int heldMilliseconds; ///< how long another client holds the account's one slot
+        RunEnding ending;
+    } cases[] = {
+        {"freed after half a second", 500, RunEnding::Completed},
+        {"held throughout", 60000, RunEnding::SourceRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page_.ClearRecords();
+        mysqlpp::Connection holder(false);
+        ASSERT_TRUE(holder.connect(source_->Name().c_str(), page_.source.host.c_str(), user.c_str(),
+                                   "pw", static_cast<unsigned int>(page_.source.port)))
+            << holder.error();
+        std::atomic<bool> runEnded{false};
+        std::thread releaser([&] {
+            mysqlpp::Connection::thread_start();
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(c.heldMilliseconds);
+            while (!runEnded && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            holder.disconnect();
+            mysqlpp::Connection::thread_end();
+        });
+        const RunOutcome outcome = Run(WriteMode::Batched);
+        runEnded = true;
+        releaser.join();
+
+        EXPECT_EQ(outcome.ending, c.ending) << (page_.messages.empty() ? "" : page_.messages[0].text);
+        if (c.ending == RunEnding::SourceRefused) {
+            ASSERT_EQ(page_.messages.size(), 1u);
+            EXPECT_THAT(page_.messages[0].text, HasSubstr("max_user_connections"));
+        }
+    }
+    target_->Execute("DROP USER '" + user + "'@'%'");
 }
 
 } // namespace
