@@ -2,6 +2,7 @@
 
 #include "engine/SiteSnapshot.h"
 #include "engine/SourceLayout.h"
+#include "engine/SourceSelects.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -151,15 +152,9 @@ inline SourceValue SourceRows::Value(std::size_t row, std::size_t column) const
     return SourceValue(rowStarts_[row] + start, ends_[at] - start, types_[column], nulls_[at]);
 }
 
-/// A category: sid, sortname, alias, pid, taxis, description.
+/// The rows of source_select::kCategories, kPosts and kComments, by their column roles.
 using CategoryRow = SourceRow;
-
-/// A post or page: gid, title, date, content, excerpt, alias, sortid, type, allow_remark,
-/// hide, checked, password.
 using PostRow = SourceRow;
-
-/// A comment: cid, gid, pid, date, poster, comment, mail, url, ip, hide, uid (0 when the source
-/// does not record it), agent (empty when the source does not record it).
 using CommentRow = SourceRow;
 
 /// A tag with the posts it is on. Tags get new ids in the target, so the source id is
@@ -199,49 +194,6 @@ inline std::string ValueText(const SourceValue& value)
 {
     return std::string(value.data(), value.length());
 }
-
-/// Column positions of the rows above, by role.
-namespace column {
-enum Category : unsigned
-{
-    kSid = 0,
-    kSortName = 1,
-    kCategoryAlias = 2,
-    kParentSid = 3,
-    kCategoryOrder = 4,
-    kDescription = 5,
-};
-enum Post : unsigned
-{
-    kGid = 0,
-    kTitle = 1,
-    kDate = 2,
-    kContent = 3,
-    kExcerpt = 4,
-    kPostAlias = 5,
-    kSortId = 6,
-    kType = 7,
-    kAllowRemark = 8,
-    kHide = 9,
-    kChecked = 10,
-    kPassword = 11,
-};
-enum Comment : unsigned
-{
-    kCommentId = 0,
-    kCommentPostId = 1,
-    kParentId = 2,
-    kCommentDate = 3,
-    kPoster = 4,
-    kCommentText = 5,
-    kMail = 6,
-    kUrl = 7,
-    kIp = 8,
-    kCommentHide = 9,
-    kCommentUid = 10,
-    kCommentAgent = 11,
-};
-} // namespace column
 
 /// The source marks a post without category with the category id -1 (or NULL).
 inline bool HasCategory(const PostRow& post)

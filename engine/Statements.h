@@ -3,7 +3,8 @@
 // Every statement text the engine sends and every line it writes to the log. "%s" texts are
 // filled with FormatText; "%N" texts are MySQL++ template queries, where %Nq quotes a value
 // by its SQL type and a bare %N writes it unchanged (only program-made numbers stand bare).
-// The table prefix in %s and %0 has been checked to be a plain identifier part.
+// The table prefix in %s and %0 has been checked to be a plain identifier part. The selects
+// that read the source's rows are made from their column lists in SourceSelects.h.
 
 namespace larchway::sql {
 
@@ -11,23 +12,10 @@ namespace larchway::sql {
 inline constexpr char kSelectClientCharset[] = "SELECT @@character_set_client";
 
 // Source side.
-// The parent, order and description columns, or "0", "0" and "NULL" where the source has none.
-inline constexpr char kSelectCategories[] =
-    "select sid, sortname, alias, %s AS pid, %s AS taxis, %s AS description FROM %ssort";
 // The full names of the blog, comment, sort, user, options and attachment tables.
 inline constexpr char kSelectSourceColumns[] =
     "select TABLE_NAME, COLUMN_NAME from information_schema.COLUMNS where TABLE_SCHEMA = "
     "database() and TABLE_NAME in (%0q, %1q, %2q, %3q, %4q, %5q)";
-inline constexpr char kSelectTags[] = "select tid,tagname,gid from %stag";
-inline constexpr char kSelectPosts[] =
-    "select gid,title,date,content,excerpt,alias,sortid,type,allow_remark,hide,checked,password "
-    "from %sblog";
-// By name: the two source generations order their comment columns differently. Then the
-// account that wrote the comment (`uid`, current generation only) or 0, the browser (`agent`,
-// current generation only) or '', and the prefix.
-inline constexpr char kSelectComments[] =
-    "SELECT `cid`, `gid`, `pid`, `date`, `poster`, `comment`, `mail`, `url`, `ip`, `hide`, %s, "
-    "%s FROM `%scomment`";
 
 // One snapshot for every source connection: started on each under a short global read lock
 // (which needs the RELOAD privilege), so that all of them read the blog as it was at one
@@ -206,17 +194,7 @@ inline constexpr char kLogTagMerged[] =
 // The post's id, the category's id, the target prefix.
 inline constexpr char kLogCategoryLinkDropped[] = "跳过文章%s的分类关联：分类%s不在表%smetas中\n";
 
-// The site beyond posts: accounts, settings, attachments (SiteReader and the site writers).
-// Tables that old backups may lack; a missing one, or a missing column, reads as empty.
-// The created column or '0', the state column or 0, then the prefix.
-inline constexpr char kSelectUsers[] =
-    "select uid, username, password, nickname, role, email, %s, %s from `%suser` order by uid";
-inline constexpr char kSelectOptions[] = "select option_name, option_value from `%soptions`";
-// blogid or 0, author or '', thumfor or 0, then the prefix.
-inline constexpr char kSelectAttachments[] =
-    "select aid, %s, filename, filesize, filepath, addtime, mimetype, %s, %s from `%sattachment` "
-    "order by aid";
-inline constexpr char kSelectPostAuthors[] = "select gid, author from `%sblog` where author <> 1";
+// The site beyond posts: accounts, settings, attachments (the site writers).
 
 // Which of uid, name and mail an existing account shares with a new one; a NULL mail
 // matches an empty one, as the new account's mail is then NULL too.
