@@ -1,6 +1,6 @@
 #include "engine/CommentTree.h"
 
-#include "engine/Statements.h"
+#include "engine/LogMessages.h"
 #include "engine/TextFormat.h"
 
 #include <unordered_map>
@@ -67,8 +67,8 @@ mysqlpp::SQLTypeAdapter WrittenCommentParent(const CommentRow& comment,
     const std::string id = ValueText(comment[column::kCommentId]);
     if (!snapshot.commentLoopsCut.count(id))
         return comment[column::kParentId];
-    NoteOnWrite(facts,
-                FormatText(sql::kLogCommentLoopCut, {id, ValueText(comment[column::kParentId])}));
+    NoteOnWrite(facts, FormatText(message::kLogCommentLoopCut,
+                                  {id, ValueText(comment[column::kParentId])}));
     return mysqlpp::SQLTypeAdapter("0");
 }
 

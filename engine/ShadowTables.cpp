@@ -1,6 +1,7 @@
 #include "engine/ShadowTables.h"
 
 #include "engine/ConversionLog.h"
+#include "engine/LogMessages.h"
 #include "engine/SqlIdentifier.h"
 #include "engine/Statements.h"
 #include "engine/TextFormat.h"
@@ -127,7 +128,7 @@ std::string DropLeftoverNewTables(mysqlpp::Query& query, const std::string& live
         return std::string();
     std::string error = DropTables(query, leftovers);
     if (error.empty())
-        log.Write(FormatText(sql::kLogLeftoverTablesDropped, {Joined(leftovers, "、", false)}));
+        log.Write(FormatText(message::kLogLeftoverTablesDropped, {Joined(leftovers, "、", false)}));
     return error;
 }
 

@@ -2,8 +2,8 @@
 
 #include "engine/CommentTree.h"
 #include "engine/HtmlEscape.h"
+#include "engine/LogMessages.h"
 #include "engine/NullAsEmpty.h"
-#include "engine/Statements.h"
 #include "engine/TextFormat.h"
 
 namespace larchway {
@@ -44,8 +44,8 @@ std::string WrittenTitle(const PostRow& post, RowFacts& facts)
     std::string title = EscapeHtml(TextOrEmpty(post[column::kTitle]));
     std::string cut = CutEscapedText(title, kTargetTitleLength);
     if (cut.size() != title.size())
-        NoteOnWrite(facts, FormatText(sql::kLogTitleCut, {ValueText(post[column::kGid]),
-                                                          std::to_string(kTargetTitleLength)}));
+        NoteOnWrite(facts, FormatText(message::kLogTitleCut, {ValueText(post[column::kGid]),
+                                                              std::to_string(kTargetTitleLength)}));
     return cut;
 }
 

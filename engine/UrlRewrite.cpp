@@ -1,7 +1,7 @@
 #include "engine/UrlRewrite.h"
 
 #include "engine/ConversionLog.h"
-#include "engine/Statements.h"
+#include "engine/LogMessages.h"
 #include "engine/TextFormat.h"
 
 namespace larchway {
@@ -69,7 +69,7 @@ std::string UrlRewriter::RewritePath(std::string_view path)
 void UrlRewriter::WriteLog(ConversionLog& log) const
 {
     for (const Counted& counted : rules_)
-        log.Write(FormatText(sql::kLogUrlRewritten,
+        log.Write(FormatText(message::kLogUrlRewritten,
                              {counted.rule.from, counted.rule.to, std::to_string(counted.inTexts),
                               std::to_string(counted.inPaths), std::to_string(counted.inUrls)}));
 }

@@ -2,9 +2,9 @@
 
 #include "engine/ClientThread.h"
 #include "engine/HtmlEscape.h"
+#include "engine/LogMessages.h"
 #include "engine/NullAsEmpty.h"
 #include "engine/PostExcerpt.h"
-#include "engine/Statements.h"
 #include "engine/TextCodec.h"
 #include "engine/TextFormat.h"
 #include "engine/VerifyRules.h"
@@ -58,7 +58,7 @@ public:
     {
         differences_.push_back({id_, field, Shown(expected), Shown(found)});
     }
-    void Missing() { Differ("row", sql::kVerifyRowPresent, sql::kVerifyRowMissing); }
+    void Missing() { Differ("row", message::kVerifyRowPresent, message::kVerifyRowMissing); }
 
     /// Counts the row in \a group and names its first differences there.
     void Into(VerifyGroup& group)
@@ -456,9 +456,9 @@ private:
         const auto found = excerpts_.find(id);
         if (found == excerpts_.end()) {
             if (!expected.empty())
-                check.Differ("excerpt", expected, sql::kVerifyRowMissing);
+                check.Differ("excerpt", expected, message::kVerifyRowMissing);
         } else if (excerpt.empty()) {
-            check.Differ("excerpt", sql::kVerifyRowMissing, found->second);
+            check.Differ("excerpt", message::kVerifyRowMissing, found->second);
         } else {
             check.Field("excerpt", expected, found->second);
         }
@@ -522,7 +522,7 @@ private:
                 if (found != IdIndex::kNone) {
                     const SourceValue status = target_.comments[found][target::kCommentStatus];
                     if (status.compare("approved") == 0)
-                        check.Differ("status", sql::kVerifyRowMissing, TextOf(status));
+                        check.Differ("status", message::kVerifyRowMissing, TextOf(status));
                 }
                 check.Into(group);
                 continue;
@@ -745,9 +745,9 @@ private:
     static const char* PasswordShown(const SiteUser& user, string_view hash)
     {
         if (hash.empty())
-            return sql::kVerifyPasswordNone;
-        return hash == user.passwordHash ? sql::kVerifyPasswordOfOldBlog
-                                         : sql::kVerifyPasswordOther;
+            return message::kVerifyPasswordNone;
+        return hash == user.passwordHash ? message::kVerifyPasswordOfOldBlog
+                                         : message::kVerifyPasswordOther;
     }
 
     void CheckSettings(VerifyGroup& group) const
@@ -804,7 +804,7 @@ private:
                 }
             }
             if (at == target_.contents.size()) {
-                check.Differ("path", path, sql::kVerifyRowMissing);
+                check.Differ("path", path, message::kVerifyRowMissing);
                 check.Into(group);
                 continue;
             }
@@ -816,7 +816,7 @@ private:
             if (!options_.siteRoot.empty() && path.find("://") == std::string::npos) {
                 std::error_code error;
                 if (!std::filesystem::is_regular_file(options_.siteRoot + path, error))
-                    check.Differ("file", options_.siteRoot + path, sql::kVerifyFileMissing);
+                    check.Differ("file", options_.siteRoot + path, message::kVerifyFileMissing);
             }
             check.Into(group);
         }

@@ -1,10 +1,10 @@
 #include "engine/ClientThread.h"
 #include "engine/ConversionLog.h"
 #include "engine/ConversionPage.h"
+#include "engine/LogMessages.h"
 #include "engine/Messages.h"
 #include "engine/ServerConnection.h"
 #include "engine/SourceReader.h"
-#include "engine/Statements.h"
 #include "engine/TablePrefix.h"
 #include "engine/TextFormat.h"
 #include "engine/VerifyCompare.h"
@@ -163,32 +163,33 @@ void LogVerifyReport(ConversionLog& log, const VerifyReport& report)
     if (!log.IsOpen())
         return;
     if (report.ending != VerifyEnding::Verified) {
-        log.Write(FormatText(sql::kLogVerifyFailed, {report.error}));
+        log.Write(FormatText(message::kLogVerifyFailed, {report.error}));
         return;
     }
     std::size_t checked = 0;
     for (const VerifyGroup& group : report.groups)
         checked += group.checked;
     // One line when every row matches; the groups that differ or changed follow it.
-    log.Write(FormatText(sql::kLogVerifyTotal,
+    log.Write(FormatText(message::kLogVerifyTotal,
                          {std::to_string(checked), std::to_string(report.Differing()),
                           std::to_string(report.Changes())}));
     for (const VerifyGroup& group : report.groups) {
         if (group.differing == 0 && group.changes == 0)
             continue;
         const char* label = VerifyGroupLabel(group.name);
-        log.Write(FormatText(sql::kLogVerifyGroup,
+        log.Write(FormatText(message::kLogVerifyGroup,
                              {label, std::to_string(group.checked), std::to_string(group.matching),
                               std::to_string(group.differing), std::to_string(group.changes)}));
         for (const VerifyDifference& difference : group.differences)
             log.Write(
-                FormatText(sql::kLogVerifyDifference, {label, difference.id, difference.field,
-                                                       difference.expected, difference.found}));
+                FormatText(message::kLogVerifyDifference, {label, difference.id, difference.field,
+                                                           difference.expected, difference.found}));
         for (const VerifyChange& change : group.namedChanges)
-            log.Write(FormatText(sql::kLogVerifyChange, {label, change.id,
-                                                         change.what == std::string(kVerifyAdded)
-                                                             ? sql::kVerifyAddedText
-                                                             : sql::kVerifyChangedText}));
+            log.Write(
+                FormatText(message::kLogVerifyChange, {label, change.id,
+                                                       change.what == std::string(kVerifyAdded)
+                                                           ? message::kVerifyAddedText
+                                                           : message::kVerifyChangedText}));
     }
 }
 
