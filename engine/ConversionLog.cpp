@@ -1,5 +1,6 @@
 #include "engine/ConversionLog.h"
 
+#include "engine/Messages.h"
 #include "engine/Platform.h"
 
 #include <cerrno>
@@ -18,7 +19,7 @@ namespace {
 std::string OpenFailure(int error)
 {
     if (error == ELOOP)
-        return "该路径是一个符号链接，日志不会写到链接指向的文件";
+        return message::kLogPathIsLink;
     return std::strerror(error);
 }
 

@@ -17,6 +17,8 @@ inline constexpr char kServerInterrupted[] = "已中断：临时服务器已停�
 
 // The file, the system's or the library's reason.
 inline constexpr char kDumpUnreadable[] = "无法读取 SQL 文件%s：%s";
+// The reason of kDumpUnreadable for a gzip stream cut short, when zlib gives none.
+inline constexpr char kGzipDamaged[] = "gzip 数据不完整或已损坏";
 // The file, the number of .sql files found in it.
 inline constexpr char kZipSqlCount[] =
     "ZIP 文件%s中应当正好有一个 .sql 文件（Emlog 的数据备份就是这样），实际有%s个。";

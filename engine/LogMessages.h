@@ -138,6 +138,12 @@ inline constexpr char kLogInterruptedNothingKept[] =
 // What happened, the server's error, the number of rows not written.
 inline constexpr char kLogWriteStoppedNothingKept[] =
     "写入中止：%s（%s）；目标数据库没有改变，有%s行没有写入目标数据库\n";
+// What ended the write phase: the first argument of kLogWriteStopped and its kin.
+inline constexpr char kStopConnectionLost[] = "与目标数据库的连接已断开";
+inline constexpr char kStopDiskFull[] = "目标服务器的磁盘或表已满";
+inline constexpr char kStopPacketRefused[] = "目标服务器拒绝了过大的数据包（max_allowed_packet）";
+inline constexpr char kStopInterrupted[] = "转换被中断";
+inline constexpr char kStopServerError[] = "目标服务器无法继续执行语句";
 // The server's error, the attempt that starts now.
 inline constexpr char kLogTransactionUndone[] =
     "服务器撤销了整个写入事务（%s），目标数据库没有改变；第%s次从头写入\n";
@@ -157,6 +163,15 @@ inline constexpr char kLogVerifyDifference[] =
     "校验%s不一致：%s 的 %s，原博客为“%s”，新博客为“%s”\n";
 // The group's label, the row, what the owner did.
 inline constexpr char kLogVerifyChange[] = "校验%s：%s 是转换后在新博客中%s的（不算错误）\n";
+// The groups the verification counts, by what they hold.
+inline constexpr char kVerifyPosts[] = "文章";
+inline constexpr char kVerifyPages[] = "页面";
+inline constexpr char kVerifyComments[] = "评论";
+inline constexpr char kVerifyCategories[] = "分类";
+inline constexpr char kVerifyTags[] = "标签";
+inline constexpr char kVerifyAccounts[] = "账户";
+inline constexpr char kVerifySettings[] = "设置";
+inline constexpr char kVerifyUploads[] = "附件";
 // A row's place in a difference when one side lacks it.
 inline constexpr char kVerifyRowPresent[] = "（有这一行）";
 inline constexpr char kVerifyRowMissing[] = "（没有这一行）";

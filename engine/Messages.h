@@ -12,6 +12,8 @@ inline constexpr char kAskViewLog[] = "是否查看错误日志？";
 inline constexpr char kAskViewLogCaption[] = "提示";
 // The log's path, the system's reason.
 inline constexpr char kLogNotCreated[] = "无法创建日志文件%s：%s";
+// The reason of kLogNotCreated where the log's path is a symbolic link.
+inline constexpr char kLogPathIsLink[] = "该路径是一个符号链接，日志不会写到链接指向的文件";
 // The side, the rejected prefix.
 inline constexpr char kBadPrefix[] =
     "%s的表前缀“%s”无效：表前缀只能为空，或由英文字母、数字、下划线(_)和$组成。";

@@ -280,7 +280,7 @@ void AddCategories(MapBuilder& builder, const SourceTables& source,
     for (const mysqlpp::Row& row : source.sorts.rows)
         categories[Text(row[0])] = Category{Text(row[1]), Text(row[2]), Text(row[3])};
     for (const auto& [sid, category] : categories) {
-        const std::string what = "分类“" + category.name + "”";
+        const std::string what = FormatText(message::kRedirectCategory, {category.name});
         std::map<std::string, std::string> values;
         if (!targetCategories.Values(builder, "category", sid, what, values))
             continue;
@@ -337,7 +337,8 @@ void AddPosts(MapBuilder& builder, const SourceTables& source, const TargetTable
         if (!isPost && c.type != "page" && c.type != "page_draft")
             continue;
         const std::string route = isPost ? "post" : "page";
-        const std::string what = (isPost ? "文章 " : "页面 ") + gid;
+        const std::string what =
+            FormatText(isPost ? message::kRedirectPost : message::kRedirectPage, {gid});
         std::map<std::string, std::string> values = {{"cid", gid}};
         const std::string slug = builder.SlugPart(c.slug, what, builder.Uses(route, "slug"));
         if (slug.empty() && !c.slug.empty())
@@ -416,7 +417,7 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
         const std::string name = Text(row[0]);
         if (name.empty() || !done.insert(name).second)
             continue;
-        const std::string what = "标签“" + name + "”";
+        const std::string what = FormatText(message::kRedirectTag, {name});
         std::string slug;
         bool found = false;
         for (const std::string& key : {name, TargetTagName(name)}) {
@@ -495,7 +496,7 @@ void AddAuthors(MapBuilder& builder, const SourceTables& source, const TargetTab
             newUid = found->second;
         else
             continue;
-        const std::string what = "作者“" + name + "”";
+        const std::string what = FormatText(message::kRedirectAuthor, {name});
         std::map<std::string, std::string> values = {{"uid", newUid}};
         const std::string list = builder.Address("author", values);
         values["page"] = "{page}";

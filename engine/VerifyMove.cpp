@@ -148,8 +148,10 @@ std::size_t VerifyReport::Changes() const
 const char* VerifyGroupLabel(const std::string& name)
 {
     static const std::pair<const char*, const char*> labels[] = {
-        {"posts", "文章"}, {"pages", "页面"},    {"comments", "评论"}, {"categories", "分类"},
-        {"tags", "标签"},  {"accounts", "账户"}, {"settings", "设置"}, {"uploads", "附件"},
+        {"posts", message::kVerifyPosts},       {"pages", message::kVerifyPages},
+        {"comments", message::kVerifyComments}, {"categories", message::kVerifyCategories},
+        {"tags", message::kVerifyTags},         {"accounts", message::kVerifyAccounts},
+        {"settings", message::kVerifySettings}, {"uploads", message::kVerifyUploads},
     };
     for (const auto& [key, label] : labels) {
         if (name == key)
