@@ -166,6 +166,10 @@ inline constexpr char kCredits[] =
 
 inline constexpr char kAboutCaption[] = "关于 Larchway";
 inline constexpr char kAboutNameLine[] = "Larchway，" LARCHWAY_FILE_VERSION " 版";
+
+// The buttons of the program's own boxes.
 inline constexpr char kOk[] = "确定";
+inline constexpr char kYes[] = "是(&Y)";
+inline constexpr char kNo[] = "否(&N)";
 
 } // namespace larchway::ui::text
