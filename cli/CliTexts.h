@@ -82,7 +82,6 @@ inline constexpr char kRedirectsLeftOut[] = "，%s 个未写入，见上";
 inline constexpr char kVerifyResultsOnlyHere[] = "；校验结果只在这里显示。\n";
 inline constexpr char kVerifyDiffering[] =
     "校验发现%s行与原博客不一致（见上面列出的前几处和日志）。\n";
-inline constexpr char kVerifyAllFound[] = "校验完成：新博客有原博客显示的一切。\n";
 
 // The summary tables' headings and rows.
 inline constexpr char kTargetTableHeading[] = "目标表";

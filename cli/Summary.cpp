@@ -134,7 +134,7 @@ std::string FormatSummary(const RunOutcome& outcome, const std::string& targetPr
 std::string FormatVerifyReport(const VerifyReport& report)
 {
     if (report.ending != VerifyEnding::Verified)
-        return FormatText(message::kLogVerifyFailed, {report.error});
+        return FormatText(message::kVerifyFailed, {report.error}) + "\n";
     Table table({text::kVerifyHeading, text::kCheckedHeading, text::kMatchingHeading,
                  text::kDifferingHeading, text::kChangesHeading});
     std::string named;

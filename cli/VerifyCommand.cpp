@@ -6,7 +6,6 @@
 #include "SummaryJson.h"
 #include "engine/ConversionRun.h"
 #include "engine/LogLocation.h"
-#include "engine/LogMessages.h"
 #include "engine/Messages.h"
 #include "engine/TextFormat.h"
 #include "engine/Verify.h"
@@ -52,14 +51,14 @@ int RunVerifyCommand(const CliOptions& options, std::ostream& out, std::ostream&
     out << FormatVerifyReport(report);
     int status = kExitCompleted;
     if (report.ending != VerifyEnding::Verified) {
-        err << FormatText(message::kLogVerifyFailed, {report.error});
+        err << FormatText(message::kVerifyFailed, {report.error}) << '\n';
         outcome.endingText = report.error;
         status = kExitEndedEarly;
     } else if (report.Differing() > 0) {
         err << FormatText(text::kVerifyDiffering, {std::to_string(report.Differing())});
         status = kExitRowsNotWritten;
     } else {
-        err << text::kVerifyAllFound;
+        err << message::kVerifyAllFound << '\n';
     }
     if (!outcome.logPath.empty())
         err << FormatText(text::kLogFileLine, {outcome.logPath, std::to_string(outcome.logLines)})

@@ -182,7 +182,5 @@ inline constexpr char kVerifyPasswordOther[] = "（另一个密码）";
 inline constexpr char kVerifyPasswordNone[] = "（没有密码）";
 inline constexpr char kVerifyAddedText[] = "添加";
 inline constexpr char kVerifyChangedText[] = "修改";
-// Why the verification could not compare (a refused connection, the server's error).
-inline constexpr char kLogVerifyFailed[] = "校验没有完成：%s\n";
 
 } // namespace larchway::message

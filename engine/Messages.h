@@ -130,6 +130,10 @@ inline constexpr char kDeclined[] = "已取消，目标数据库没有改变。"
 inline constexpr char kBackingUpTableStep[] = "备份表";
 // The step of ProgressDetail while a table's rows are written.
 inline constexpr char kWritingTableStep[] = "写入表";
+// How the closing verification ended, as both front ends say it: every row found; or why
+// it could not compare (a refused connection, the server's error).
+inline constexpr char kVerifyAllFound[] = "校验完成：新博客有原博客显示的一切。";
+inline constexpr char kVerifyFailed[] = "校验没有完成：%s";
 // The backup file, the database, the backup file.
 inline constexpr char kBackupSaved[] =
     "\n目标表原有的数据已备份到：%s\n需要恢复时执行：mariadb %s < %s";

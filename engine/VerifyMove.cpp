@@ -165,7 +165,7 @@ void LogVerifyReport(ConversionLog& log, const VerifyReport& report)
     if (!log.IsOpen())
         return;
     if (report.ending != VerifyEnding::Verified) {
-        log.Write(FormatText(message::kLogVerifyFailed, {report.error}));
+        log.Write(FormatText(message::kVerifyFailed, {report.error}) + "\n");
         return;
     }
     std::size_t checked = 0;
