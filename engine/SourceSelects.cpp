@@ -18,4 +18,9 @@ std::string SelectText(const SourceSelect& select, const SourceColumns& present,
     return text + " FROM `" + prefix + select.table + "`" + select.tail;
 }
 
+std::string SelectText(const SourceSelect& select, const std::string& prefix)
+{
+    return SelectText(select, SourceColumns(), prefix);
+}
+
 } // namespace larchway

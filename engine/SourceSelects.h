@@ -98,6 +98,33 @@ enum PostAuthor : unsigned
     kAuthor,
     kPostAuthorColumnCount
 };
+// What the redirect rules read of the old blog's addresses.
+enum PostAddress : unsigned
+{
+    kAddressPostId,
+    kAddressPostAlias,
+    kAddressPostCategory,
+    kPostAddressColumnCount
+};
+enum CategoryAddress : unsigned
+{
+    kAddressCategoryId,
+    kAddressCategoryName,
+    kAddressCategoryAlias,
+    kAddressCategoryParent,
+    kCategoryAddressColumnCount
+};
+enum TagAddress : unsigned
+{
+    kAddressTagName,
+    kTagAddressColumnCount
+};
+enum UserAddress : unsigned
+{
+    kAddressUserId,
+    kAddressUserName,
+    kUserAddressColumnCount
+};
 } // namespace column
 
 /// One column a source statement reads: its role, its name in the source table, and the
@@ -220,6 +247,32 @@ inline constexpr SourceColumn kPostAuthor[] = {
     {column::kAuthor, "author"},
 };
 static_assert(InRoleOrder(kPostAuthor, column::kPostAuthorColumnCount));
+
+inline constexpr SourceColumn kPostAddress[] = {
+    {column::kAddressPostId, "gid"},
+    {column::kAddressPostAlias, "alias"},
+    {column::kAddressPostCategory, "sortid"},
+};
+static_assert(InRoleOrder(kPostAddress, column::kPostAddressColumnCount));
+
+inline constexpr SourceColumn kCategoryAddress[] = {
+    {column::kAddressCategoryId, "sid"},
+    {column::kAddressCategoryName, "sortname"},
+    {column::kAddressCategoryAlias, "alias"},
+    {column::kAddressCategoryParent, "pid"},
+};
+static_assert(InRoleOrder(kCategoryAddress, column::kCategoryAddressColumnCount));
+
+inline constexpr SourceColumn kTagAddress[] = {
+    {column::kAddressTagName, "tagname"},
+};
+static_assert(InRoleOrder(kTagAddress, column::kTagAddressColumnCount));
+
+inline constexpr SourceColumn kUserAddress[] = {
+    {column::kAddressUserId, "uid"},
+    {column::kAddressUserName, "username"},
+};
+static_assert(InRoleOrder(kUserAddress, column::kUserAddressColumnCount));
 } // namespace source_columns
 
 namespace source_select {
@@ -242,11 +295,22 @@ inline constexpr SourceSelect kAttachments = {"attachment", source_columns::kAtt
 inline constexpr SourceSelect kPostAuthors = {"blog", source_columns::kPostAuthor,
                                               std::size(source_columns::kPostAuthor),
                                               " WHERE `author` <> 1"};
+// The redirect rules read without the run's column survey: these columns every source has.
+inline constexpr SourceSelect kPostAddresses = {"blog", source_columns::kPostAddress,
+                                                std::size(source_columns::kPostAddress)};
+inline constexpr SourceSelect kCategoryAddresses = {"sort", source_columns::kCategoryAddress,
+                                                    std::size(source_columns::kCategoryAddress)};
+inline constexpr SourceSelect kTagAddresses = {
+    "tag", source_columns::kTagAddress, std::size(source_columns::kTagAddress), " ORDER BY `tid`"};
+inline constexpr SourceSelect kUserAddresses = {"user", source_columns::kUserAddress,
+                                                std::size(source_columns::kUserAddress)};
 } // namespace source_select
 
 /// The statement's text for a source with \a present columns behind \a prefix: each column
 /// by name, or its stand-in where the source lacks it.
 std::string SelectText(const SourceSelect& select, const SourceColumns& present,
                        const std::string& prefix);
+/// The same for a select whose columns every source has.
+std::string SelectText(const SourceSelect& select, const std::string& prefix);
 
 } // namespace larchway

@@ -102,13 +102,8 @@ inline constexpr char kRecountMetas[] =
 // A category whose parent did not reach the target becomes a top-level one.
 inline constexpr char kClearCategoryParent[] = "UPDATE `%0metas` SET parent = 0 WHERE mid = %1q";
 
-// Redirect rules: the old addresses from the source, the new ones from the target as the
-// run wrote it. Users and options are read when their tables exist.
-inline constexpr char kSelectRedirectPosts[] = "SELECT `gid`, `alias`, `sortid` FROM `%sblog`";
-inline constexpr char kSelectRedirectSorts[] =
-    "SELECT `sid`, `sortname`, `alias`, `pid` FROM `%ssort`";
-inline constexpr char kSelectRedirectTags[] = "SELECT `tagname` FROM `%stag` ORDER BY `tid`";
-inline constexpr char kSelectRedirectUsers[] = "SELECT `uid`, `username` FROM `%suser`";
+// Redirect rules: the old addresses from the source (SourceSelects.h), the new ones from the
+// target as the run wrote it. Users and options are read when their tables exist.
 inline constexpr char kSelectRedirectContents[] =
     "SELECT `cid`, `slug`, `type`, `created` FROM `%scontents`";
 inline constexpr char kSelectRedirectMetas[] =
