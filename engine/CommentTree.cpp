@@ -8,7 +8,7 @@
 
 namespace larchway {
 
-std::unordered_set<std::string> CommentsClosingLoops(const SourceRows& comments)
+std::unordered_set<std::string> CommentsClosingLoops(const CommentRows& comments)
 {
     std::unordered_map<std::string, std::string> parents;
     std::vector<std::string> order;

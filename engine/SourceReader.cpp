@@ -223,8 +223,8 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
             return UseText(commentsQuery, commentsStatement, commentTable);
         });
 
-    snapshot.categoryRows = UseText(
-        query, SelectText(source_select::kCategories, columns, tablePrefix), tablePrefix + "sort");
+    snapshot.categoryRows = CategoryRows(UseText(
+        query, SelectText(source_select::kCategories, columns, tablePrefix), tablePrefix + "sort"));
     progress(kCategoriesRead);
 
     const mysqlpp::StoreQueryResult tags = StoreText(
@@ -238,10 +238,10 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
     }
     progress(kTagsRead);
 
-    snapshot.postRows = UseText(query, SelectText(source_select::kPosts, columns, tablePrefix),
-                                tablePrefix + "blog");
-    snapshot.commentRows =
-        comments.valid() ? comments.get() : UseText(query, commentsStatement, commentTable);
+    snapshot.postRows = PostRows(UseText(
+        query, SelectText(source_select::kPosts, columns, tablePrefix), tablePrefix + "blog"));
+    snapshot.commentRows = CommentRows(
+        comments.valid() ? comments.get() : UseText(query, commentsStatement, commentTable));
     CountShownComments(snapshot);
     snapshot.commentLoopsCut = CommentsClosingLoops(snapshot.commentRows);
     const SourceReadFailure site = ReadSite(connection, tablePrefix, columns, snapshot.site);

@@ -105,7 +105,7 @@ class IdIndex
 public:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    void Build(const SourceRows& rows, unsigned column)
+    template <typename Rows, typename Column> void Build(const Rows& rows, Column column)
     {
         ids_.reserve(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -174,7 +174,7 @@ public:
         : source_(source), target_(target), options_(options), now_(now), texts_(texts),
           textsAtOnce_(textsAtOnce), rewriter_(options.urlRewrites)
     {
-        const SourceRows& posts = source.postRows;
+        const PostRows& posts = source.postRows;
         postIds_.Build(posts, column::kGid);
         posts_.reserve(posts.size());
         for (std::size_t i = 0; i < posts.size(); ++i) {

@@ -8,11 +8,12 @@
 namespace larchway::test {
 namespace {
 
-std::vector<std::string> RowTexts(const SourceRow& row)
+template <typename Role> std::vector<std::string> RowTexts(const RoleRow<Role>& row)
 {
+    const SourceRow& values = row.Values();
     std::vector<std::string> texts;
-    for (std::size_t i = 0; i < row.size(); ++i)
-        texts.push_back(row[i].is_null() ? "<NULL>" : ValueText(row[i]));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        texts.push_back(values[i].is_null() ? "<NULL>" : ValueText(values[i]));
     return texts;
 }
 
