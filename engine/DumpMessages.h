@@ -1,7 +1,7 @@
 #pragma once
 
 // What the dump-file road (a private server, a dump loaded into it, a file written from it)
-// says to the operator.
+// says to the operator: a part of the catalogue in Messages.h.
 namespace larchway::message {
 
 inline constexpr char kServerMissing[] =

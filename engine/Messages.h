@@ -1,6 +1,8 @@
 #pragma once
 
-// What a run says to the operator.
+// What a run says to the operator: one part of the engine's catalogue of texts (namespace
+// message), beside LogMessages.h (the log's lines), RedirectMessages.h (the redirect rules)
+// and DumpMessages.h (the SQL-file road).
 namespace larchway::message {
 
 inline constexpr char kCompleted[] = "转换完成。";

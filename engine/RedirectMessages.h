@@ -1,7 +1,7 @@
 #pragma once
 
-// What the redirect rules tell the operator. Each "left out" line names the old blog thing,
-// then the old address or the reason.
+// What the redirect rules tell the operator (a part of the catalogue in Messages.h). Each
+// "left out" line names the old blog thing, then the old address or the reason.
 namespace larchway::message {
 
 inline constexpr char kRedirectControlCharacter[] =
