@@ -11,8 +11,8 @@
 #include "SummaryJson.h"
 #include "VerifyCommand.h"
 #include "Version.h"
-#include "engine/TextFormat.h"
-#include "engine/UndoRun.h"
+#include "engine/base/TextFormat.h"
+#include "engine/run/UndoRun.h"
 
 #include <istream>
 #include <iterator>

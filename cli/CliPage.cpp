@@ -1,8 +1,8 @@
 #include "CliPage.h"
 
 #include "CliTexts.h"
-#include "engine/Milestones.h"
-#include "engine/TextFormat.h"
+#include "engine/base/TextFormat.h"
+#include "engine/model/Milestones.h"
 
 #include <algorithm>
 #include <cmath>

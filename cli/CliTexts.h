@@ -1,7 +1,7 @@
 #pragma once
 
 // The command line's own texts; what the run and the verification say comes from the
-// engine's catalogue (engine/Messages.h and its parts). The option parser keeps its help and
+// engine's catalogue (engine/model/Messages.h and its parts). The option parser keeps its help and
 // its errors beside its table of flags. Arguments fill "%s" through FormatText.
 namespace larchway::cli::text {
 

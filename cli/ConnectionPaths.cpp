@@ -1,7 +1,7 @@
 #include "ConnectionPaths.h"
 
 #include "CliTexts.h"
-#include "engine/TextFormat.h"
+#include "engine/base/TextFormat.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "RedirectCommand.h"
 
 #include "CliTexts.h"
-#include "engine/RedirectMap.h"
-#include "engine/RedirectRules.h"
-#include "engine/TextFormat.h"
+#include "engine/base/TextFormat.h"
+#include "engine/redirect/RedirectMap.h"
+#include "engine/redirect/RedirectRules.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,9 +2,9 @@
 
 #include "CliMain.h"
 #include "CliTexts.h"
-#include "engine/LogMessages.h"
-#include "engine/Messages.h"
-#include "engine/TextFormat.h"
+#include "engine/base/TextFormat.h"
+#include "engine/model/LogMessages.h"
+#include "engine/model/Messages.h"
 
 #include <cstdio>
 #include <utility>

@@ -4,11 +4,11 @@
 #include "CliTexts.h"
 #include "Summary.h"
 #include "SummaryJson.h"
-#include "engine/ConversionRun.h"
-#include "engine/LogLocation.h"
-#include "engine/Messages.h"
-#include "engine/TextFormat.h"
-#include "engine/Verify.h"
+#include "engine/base/TextFormat.h"
+#include "engine/model/LogLocation.h"
+#include "engine/model/Messages.h"
+#include "engine/run/ConversionRun.h"
+#include "engine/verify/Verify.h"
 
 #include <ostream>
 

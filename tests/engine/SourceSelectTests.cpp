@@ -1,7 +1,7 @@
 // The source's rows land at their columns' roles: every column read by name, whatever the
 // generation's own column order, and the stand-in value where a source lacks a column.
 #include "RunFixture.h"
-#include "engine/SourceReader.h"
+#include "engine/source/SourceReader.h"
 
 #include <gtest/gtest.h>
 
