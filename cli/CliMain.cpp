@@ -2,6 +2,7 @@
 
 #include "CliPage.h"
 #include "ConnectionLines.h"
+#include "CliTexts.h"
 #include "ConnectionPaths.h"
 #include "DumpRoad.h"
 #include "PasswordPrompt.h"
@@ -11,6 +12,7 @@
 #include "SummaryJson.h"
 #include "VerifyCommand.h"
 #include "Version.h"
+#include "engine/base/TextFormat.h"
 #include "engine/run/UndoRun.h"
 
 #include <istream>
@@ -49,7 +51,7 @@ namespace {
 
 std::string LogLine(const std::string& path, std::size_t lines)
 {
-    return "日志文件：" + path + "（" + std::to_string(lines) + " 行）";
+    return FormatText(text::kLogFileLine, {path, std::to_string(lines)});
 }
 
 /// Reads the passwords that the command line asks for. Returns the exit status that ends the
@@ -65,21 +67,19 @@ int AskPasswords(CliOptions& options, std::istream& in, std::ostream& err, Termi
         ConnectionSettings& settings;
     } sides[] = {
         {options.askSourcePassword, "--source-ask-password", "LARCHWAY_SOURCE_PASSWORD",
-         "源数据库（Emlog）的密码：", options.source},
+         text::kSourcePasswordPrompt, options.source},
         {options.askTargetPassword, "--target-ask-password", "LARCHWAY_TARGET_PASSWORD",
-         "目标数据库（Typecho）的密码：", options.target},
+         text::kTargetPasswordPrompt, options.target},
     };
     for (Side& side : sides) {
         if (!side.ask)
             continue;
         if (!terminal.inputIsTerminal) {
-            err << "larchway-cli：选项 " << side.flag
-                << " 要在终端上输入密码，但标准输入不是终端；请改用环境变量 " << side.variable
-                << " 或选项文件。\n";
+            err << FormatText(text::kPasswordNeedsTerminal, {side.flag, side.variable});
             return kExitUsage;
         }
         if (!ReadPassword(in, err, terminal.inputDescriptor, side.prompt, side.settings.password)) {
-            err << "没有读到密码，已取消，没有连接任何数据库。\n";
+            err << text::kNoPasswordRead;
             return kExitEndedEarly;
         }
         side.settings.passwordGiven = true;
@@ -96,7 +96,7 @@ void WriteSummaryJson(ReplacedFile& file, const CliOptions& options, const std::
         return;
     std::string reason;
     if (!file.Replace(text, reason))
-        err << "写入摘要文件" << options.summaryJsonPath << "出错：" << reason << "\n";
+        err << FormatText(text::kSummaryNotWritten, {options.summaryJsonPath, reason});
 }
 
 /// Readies the file sides (--source-dump, --target-dump) on a private server. Returns the exit
@@ -122,14 +122,13 @@ std::string NarrowTableLines(const std::vector<NarrowTable>& tables)
 {
     std::string lines;
     for (const NarrowTable& table : tables)
-        lines += "目标表" + table.name + "的字符集是" + table.charset +
-                 "，存不下4字节字符（如表情符号）：其中" + std::to_string(table.rowsThatFail) +
-                 "行将写入失败" +
-                 (table.commentsOfFailingPosts == 0
-                      ? std::string()
-                      : "，这些文章的" + std::to_string(table.commentsOfFailingPosts) +
-                            "条评论也将因此跳过") +
-                 "。修复方法：ALTER TABLE `" + table.name + "` CONVERT TO CHARACTER SET utf8mb4;\n";
+        lines += FormatText(text::kNarrowTable,
+                            {table.name, table.charset, std::to_string(table.rowsThatFail),
+                             table.commentsOfFailingPosts == 0
+                                 ? std::string()
+                                 : FormatText(text::kNarrowTableComments,
+                                              {std::to_string(table.commentsOfFailingPosts)}),
+                             table.name});
     return lines;
 }
 
@@ -138,7 +137,7 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
 {
     const ParseResult parsed = ParseCommandLine(arguments);
     if (!parsed.ok) {
-        err << "larchway-cli：" << parsed.error << "\n用 --help 查看用法。\n";
+        err << FormatText(text::kUsageError, {parsed.error});
         return kExitUsage;
     }
     CliOptions options = parsed.options;
@@ -172,7 +171,7 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     ReplacedFile summaryFile;
     if (std::string reason;
         !options.summaryJsonPath.empty() && !summaryFile.Prepare(options.summaryJsonPath, reason)) {
-        err << "无法创建摘要文件" << options.summaryJsonPath << "：" << reason << "\n";
+        err << FormatText(text::kSummaryNotCreated, {options.summaryJsonPath, reason});
         return kExitEndedEarly;
     }
 
@@ -215,8 +214,8 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     if (!outcome.plan)
         err << NarrowTableLines(outcome.narrowTables);
     if (!outcome.backupPath.empty())
-        err << "备份文件：" << outcome.backupPath << "（恢复：mariadb " << options.target.database
-            << " < " << outcome.backupPath << "）\n";
+        err << FormatText(text::kBackupFileLine,
+                          {outcome.backupPath, options.target.database, outcome.backupPath});
     // A dry run writes no log.
     if (outcome.ending != RunEnding::LogNotCreated && !options.dryRun)
         err << LogLine(outcome.logPath, outcome.logLines) << '\n';

@@ -1,5 +1,7 @@
 #include "CliPage.h"
 
+#include "CliTexts.h"
+#include "engine/base/TextFormat.h"
 #include "engine/model/Milestones.h"
 
 #include <algorithm>
@@ -13,47 +15,48 @@ const char* MilestoneText(int position)
     // What follows each milestone; a new milestone without its text is a compiler warning.
     switch (static_cast<Milestone>(position)) {
     case kStarted:
-        return "连接源数据库…";
+        return text::kStartedStep;
     case kConnectingSource:
-        return "连接源数据库，读取分类…";
+        return text::kConnectingSourceStep;
     case kCategoriesRead:
-        return "读取标签…";
+        return text::kCategoriesReadStep;
     case kTagsRead:
-        return "读取文章、评论数和评论…";
+        return text::kTagsReadStep;
     case kSourceRead:
-        return "连接目标数据库，写入分类…";
+        return text::kSourceReadStep;
     case kCategoriesWritten:
-        return "写入文章和页面…";
+        return text::kCategoriesWrittenStep;
     case kPostsWritten:
-        return "写入标签…";
+        return text::kPostsWrittenStep;
     case kTagsWritten:
-        return "写入评论…";
+        return text::kTagsWrittenStep;
     case kDone:
-        return "完成";
+        return text::kDoneStep;
     }
     return "";
 }
 
 std::string ProgressDetailText(const ProgressDetail& detail, double rowsPerSecond)
 {
-    std::string text = detail.step;
+    std::string line = detail.step;
     if (!detail.table.empty())
-        text += " " + detail.table;
+        line += " " + detail.table;
     if (detail.total == 0)
-        return text;
-    text += " " + std::to_string(detail.done) + "/" + std::to_string(detail.total) + " 行";
+        return line;
+    line +=
+        FormatText(text::kRowsDone, {std::to_string(detail.done), std::to_string(detail.total)});
     if (rowsPerSecond > 0) {
-        text +=
-            "  " + std::to_string(static_cast<long long>(std::llround(rowsPerSecond))) + " 行/秒";
+        line += FormatText(text::kRowsPerSecond,
+                           {std::to_string(static_cast<long long>(std::llround(rowsPerSecond)))});
         const std::size_t left = detail.total > detail.done ? detail.total - detail.done : 0;
         const auto seconds =
             static_cast<long long>(std::ceil(static_cast<double>(left) / rowsPerSecond));
-        char remaining[48];
-        std::snprintf(remaining, sizeof remaining, "  剩余 %lld:%02lld", seconds / 60,
-                      seconds % 60);
-        text += remaining;
+        const std::string secondsOfMinute = std::to_string(seconds % 60);
+        line += FormatText(text::kTimeLeft,
+                           {std::to_string(seconds / 60),
+                            (secondsOfMinute.size() < 2 ? "0" : "") + secondsOfMinute});
     }
-    return text;
+    return line;
 }
 
 CliPage::CliPage(const CliOptions& options, std::ostream& err, bool errIsTerminal,
@@ -78,7 +81,7 @@ void CliPage::PutProgress(int percent, const std::string& what)
              << number << "  " << what << "\033[K" << std::flush;
         progressLineOpen_ = true;
     } else {
-        err_ << "进度 " << number << "  " << what << '\n' << std::flush;
+        err_ << FormatText(text::kProgressLine, {number, what}) << std::flush;
     }
 }
 
@@ -131,13 +134,6 @@ void CliPage::EndProgressLine()
     }
 }
 
-namespace {
-
-constexpr char kNoTerminalToConfirm[] =
-    "标准输入不是终端，无法确认是否替换目标数据库的内容，已取消。确认要替换时请加 --yes。";
-
-} // namespace
-
 MessageAnswer CliPage::MessageBox(const std::string& text, const std::string&,
                                   MessageButtons buttons)
 {
@@ -150,14 +146,14 @@ MessageAnswer CliPage::MessageBox(const std::string& text, const std::string&,
     if (buttons == MessageButtons::YesNoDefaultNo) {
         err_ << text << '\n';
         if (terminalInput_ == nullptr) {
-            err_ << kNoTerminalToConfirm << '\n' << std::flush;
+            err_ << text::kNoTerminalToConfirm << '\n' << std::flush;
             return MessageAnswer::No;
         }
         err_ << "[y/N] " << std::flush;
         std::string answer;
         if (!std::getline(*terminalInput_, answer))
             return MessageAnswer::No;
-        return answer == "y" || answer == "Y" || answer == "yes" || answer == "是"
+        return answer == "y" || answer == "Y" || answer == "yes" || answer == text::kYesAnswer
                    ? MessageAnswer::Yes
                    : MessageAnswer::No;
     }

@@ -1,5 +1,8 @@
 #include "ConnectionPaths.h"
 
+#include "CliTexts.h"
+#include "engine/base/TextFormat.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,13 +19,13 @@ std::string UnreadableFile(const std::string& flag, const std::string& path)
         return "";
     const int descriptor = ::open(path.c_str(), O_RDONLY);
     if (descriptor < 0)
-        return "选项 " + flag + " 的文件“" + path + "”无法读取：" + std::strerror(errno);
+        return FormatText(text::kFileUnreadable, {flag, path, std::strerror(errno)});
     struct stat status
     {
     };
     const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     ::close(descriptor);
-    return regular ? "" : "选项 " + flag + " 的“" + path + "”不是普通文件";
+    return regular ? "" : FormatText(text::kNotRegularFile, {flag, path});
 }
 
 std::string NoSocket(const std::string& flag, const std::string& path)
@@ -33,8 +36,8 @@ std::string NoSocket(const std::string& flag, const std::string& path)
     {
     };
     if (::stat(path.c_str(), &status) != 0)
-        return "选项 " + flag + " 的套接字“" + path + "”无法使用：" + std::strerror(errno);
-    return S_ISSOCK(status.st_mode) ? "" : "选项 " + flag + " 的“" + path + "”不是 Unix 套接字";
+        return FormatText(text::kSocketUnusable, {flag, path, std::strerror(errno)});
+    return S_ISSOCK(status.st_mode) ? "" : FormatText(text::kNotSocket, {flag, path});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DumpRoad.h"
 
+#include "CliTexts.h"
 #include "engine/base/TablePrefix.h"
 #include "engine/base/TextFormat.h"
 #include "engine/connect/ServerConnection.h"
@@ -29,12 +30,12 @@ std::string Joined(const std::vector<std::string>& parts)
 {
     if (parts.empty())
         return message::kNothingFound;
-    std::string text;
+    std::string list;
     for (std::size_t i = 0; i < parts.size() && i < kListedTables; ++i)
-        text += (i ? "、" : "") + parts[i];
+        list += (i ? text::kListSeparator : "") + parts[i];
     if (parts.size() > kListedTables)
-        text += "……（共" + std::to_string(parts.size()) + "张）";
-    return text;
+        list += FormatText(text::kListCut, {std::to_string(parts.size())});
+    return list;
 }
 
 std::string PrefixList(const std::vector<EmlogTableSet>& sets)
@@ -81,7 +82,7 @@ int DumpRoad::Prepare(CliOptions& options, std::ostream& err, const std::atomic<
         }
     }
     if (!options.quiet)
-        err << "正在启动临时 MariaDB 服务器……\n";
+        err << text::kStartingServer;
     std::string error;
     if (!server_.Start(error, cancel)) {
         err << error << "\n";
@@ -101,7 +102,7 @@ int DumpRoad::LoadSource(CliOptions& options, const std::string& text, std::ostr
 {
     const std::string& file = options.sourceDumpPath;
     if (!options.quiet)
-        err << "正在载入 SQL 文件 " << file << "……\n";
+        err << FormatText(cli::text::kLoadingDump, {file});
     const DumpLoad load = LoadDump(server_, kSourceDatabase, WithMariaDbCollations(text), cancel);
     if (load.interrupted) {
         err << message::kServerInterrupted << "\n";
@@ -134,7 +135,7 @@ int DumpRoad::LoadSource(CliOptions& options, const std::string& text, std::ostr
         return kExitEndedEarly;
     }
     if (!options.quiet)
-        err << "源博客的表前缀：“" << chosen.front().prefix << "”\n";
+        err << FormatText(cli::text::kSourcePrefixFound, {chosen.front().prefix});
     options.source =
         server_.Settings(chosen.front().database, chosen.front().prefix, options.source.charset);
     return -1;

@@ -1,5 +1,7 @@
 #include "RedirectCommand.h"
 
+#include "CliTexts.h"
+#include "engine/base/TextFormat.h"
 #include "engine/redirect/RedirectMap.h"
 #include "engine/redirect/RedirectRules.h"
 
@@ -20,7 +22,7 @@ int WriteRedirects(const CliOptions& options, std::ostream& err)
     const RedirectMapResult read =
         ReadRedirectMap(options.source, options.target, request, timeouts);
     if (!read.ok) {
-        err << "没有写出重定向规则：" << read.error << '\n';
+        err << FormatText(text::kRedirectsNotWritten, {read.error});
         return kExitRedirectsFailed;
     }
     const RulesText rules =
@@ -36,14 +38,15 @@ int WriteRedirects(const CliOptions& options, std::ostream& err)
     if (file)
         file.close();
     if (!file) {
-        err << "无法写入重定向规则文件 " << options.redirectsFile << "：" << std::strerror(errno)
-            << "\n请检查路径和权限后用 --redirects-only 再写一次。\n";
+        err << FormatText(text::kRedirectsFileFailed,
+                          {options.redirectsFile, std::strerror(errno)});
         return kExitRedirectsFailed;
     }
-    err << "重定向规则已写入 " << options.redirectsFile << "（" << rules.written << " 个旧地址";
-    if (!rules.leftOut.empty())
-        err << "，" << rules.leftOut.size() << " 个未写入，见上";
-    err << "）\n";
+    err << FormatText(text::kRedirectsWritten,
+                      {options.redirectsFile, std::to_string(rules.written),
+                       rules.leftOut.empty() ? std::string()
+                                             : FormatText(text::kRedirectsLeftOut,
+                                                          {std::to_string(rules.leftOut.size())})});
     return kExitCompleted;
 }
 

@@ -2,6 +2,8 @@
 
 #include "CliMain.h"
 #include "engine/base/TextFormat.h"
+#include "CliTexts.h"
+#include "engine/model/LogMessages.h"
 #include "engine/model/Messages.h"
 
 #include <cstdio>
@@ -61,11 +63,11 @@ private:
 std::string AdjustmentLines(const ContentAdjustments& adjustments)
 {
     const std::pair<const char*, std::size_t> lines[] = {
-        {"别名已被占用、改用“别名-N”的文章：", adjustments.slugsRenamed},
-        {"密码过长、作为草稿写入的文章：", adjustments.postsKeptAsDrafts},
-        {"作为待审核写入的评论：", adjustments.commentsHeld},
-        {"分类不在目标中而未写入的分类关联：", adjustments.categoryLinksDropped},
-        {"文章不在目标中而未写入的标签关联：", adjustments.tagLinksDropped},
+        {text::kSlugsRenamed, adjustments.slugsRenamed},
+        {text::kPostsKeptAsDrafts, adjustments.postsKeptAsDrafts},
+        {text::kCommentsHeld, adjustments.commentsHeld},
+        {text::kCategoryLinksDropped, adjustments.categoryLinksDropped},
+        {text::kTagLinksDropped, adjustments.tagLinksDropped},
     };
     std::string out;
     for (const auto& [label, count] : lines) {
@@ -106,7 +108,8 @@ std::size_t DisplayWidth(const std::string& utf8)
 
 std::string FormatSummary(const RunOutcome& outcome, const std::string& targetPrefix)
 {
-    Table table({"目标表", "源数据行", "已写入", "写入失败", "已跳过", "用时"});
+    Table table({text::kTargetTableHeading, text::kSourceRowsHeading, text::kWrittenHeading,
+                 text::kFailedHeading, text::kSkippedHeading, text::kTimeHeading});
     TableReport total;
     for (std::size_t i = 0; i < kTargetTableCount; ++i) {
         const TableReport& t = outcome.report.tables[i];
@@ -120,9 +123,9 @@ std::string FormatSummary(const RunOutcome& outcome, const std::string& targetPr
         total.skipped += t.skipped;
     }
     table.Rule();
-    table.Add({"读取源数据", "", "", "", "", Seconds(outcome.readSeconds)});
-    table.Add({"写入目标数据", "", "", "", "", Seconds(outcome.writeSeconds)});
-    table.Add({"合计", std::to_string(total.read), std::to_string(total.written),
+    table.Add({text::kReadingRow, "", "", "", "", Seconds(outcome.readSeconds)});
+    table.Add({text::kWritingRow, "", "", "", "", Seconds(outcome.writeSeconds)});
+    table.Add({text::kTotalRow, std::to_string(total.read), std::to_string(total.written),
                std::to_string(total.failed), std::to_string(total.skipped),
                Seconds(outcome.readSeconds + outcome.writeSeconds)});
     return table.Render() + AdjustmentLines(outcome.report.adjustments);
@@ -131,39 +134,39 @@ std::string FormatSummary(const RunOutcome& outcome, const std::string& targetPr
 std::string FormatVerifyReport(const VerifyReport& report)
 {
     if (report.ending != VerifyEnding::Verified)
-        return "校验没有完成：" + report.error + "\n";
-    Table table({"校验", "检查", "一致", "不一致", "转换后的改动"});
+        return FormatText(message::kVerifyFailed, {report.error}) + "\n";
+    Table table({text::kVerifyHeading, text::kCheckedHeading, text::kMatchingHeading,
+                 text::kDifferingHeading, text::kChangesHeading});
     std::string named;
     for (const VerifyGroup& group : report.groups) {
         const std::string label = VerifyGroupLabel(group.name);
         table.Add({label, std::to_string(group.checked), std::to_string(group.matching),
                    std::to_string(group.differing), std::to_string(group.changes)});
         for (const VerifyDifference& d : group.differences)
-            named += "不一致：" + label + " " + d.id + " 的 " + d.field + "，原博客为“" +
-                     d.expected + "”，新博客为“" + d.found + "”\n";
+            named +=
+                FormatText(text::kVerifyDifference, {label, d.id, d.field, d.expected, d.found});
         for (const VerifyChange& change : group.namedChanges)
-            named += "转换后在新博客中" +
-                     std::string(change.what == std::string(kVerifyAdded) ? "添加" : "修改") +
-                     "（不算错误）：" + label + " " + change.id + "\n";
+            named += FormatText(text::kVerifyChange, {change.what == std::string(kVerifyAdded)
+                                                          ? message::kVerifyAddedText
+                                                          : message::kVerifyChangedText,
+                                                      label, change.id});
     }
     table.Rule();
-    table.Add({"用时", "", "", "", Seconds(report.seconds)});
+    table.Add({text::kTimeHeading, "", "", "", Seconds(report.seconds)});
     return table.Render() + named;
 }
 
 std::string FormatPlan(const TargetPlan& plan, const std::string& targetPrefix)
 {
-    Table table({"目标表", "将写入的行"});
+    Table table({text::kTargetTableHeading, text::kPlannedRowsHeading});
     for (std::size_t i = 0; i < kTargetTableCount; ++i)
         table.Add({targetPrefix + TargetTableName(kTargetTables[i]), std::to_string(plan.rows[i])});
-    std::string out = "试运行：没有向任何数据库写入。\n" + table.Render();
-    out += "第一个标签的 mid：" + std::to_string(plan.firstTagMid) + "（假定所有分类都写入成功）\n";
+    std::string out = text::kDryRunNothingWritten + table.Render();
+    out += FormatText(text::kFirstTagMid, {std::to_string(plan.firstTagMid)});
     if (plan.commentsWithoutPost > 0)
-        out += "将跳过的评论（其文章不在源数据中）：" + std::to_string(plan.commentsWithoutPost) +
-               "\n";
+        out += FormatText(text::kCommentsWithoutPost, {std::to_string(plan.commentsWithoutPost)});
     if (plan.usersNotWritten > 0)
-        out += "将不写入的作者账户（uid、用户名或邮箱已被占用）：" +
-               std::to_string(plan.usersNotWritten) + "\n";
+        out += FormatText(text::kUsersNotWritten, {std::to_string(plan.usersNotWritten)});
     out += AdjustmentLines(plan.adjustments);
     for (const std::string& missing : plan.missingTables)
         out += FormatText(message::kTablesMissing, {missing}) + "\n";

@@ -1,9 +1,12 @@
 #include "VerifyCommand.h"
 
 #include "CliPage.h"
+#include "CliTexts.h"
 #include "Summary.h"
 #include "SummaryJson.h"
 #include "engine/model/LogLocation.h"
+#include "engine/base/TextFormat.h"
+#include "engine/model/Messages.h"
 #include "engine/run/ConversionRun.h"
 #include "engine/verify/Verify.h"
 
@@ -32,8 +35,8 @@ int RunVerifyCommand(const CliOptions& options, std::ostream& out, std::ostream&
     std::string reason;
     // The comparison changes nothing, so a log that cannot be opened costs only its lines.
     if (!page.Log().Open(outcome.logPath, &reason)) {
-        err << "无法创建日志文件" << outcome.logPath << "：" << reason
-            << "；校验结果只在这里显示。\n";
+        err << FormatText(message::kLogNotCreated, {outcome.logPath, reason})
+            << text::kVerifyResultsOnlyHere;
         outcome.logPath.clear();
     }
 
@@ -48,18 +51,18 @@ int RunVerifyCommand(const CliOptions& options, std::ostream& out, std::ostream&
     out << FormatVerifyReport(report);
     int status = kExitCompleted;
     if (report.ending != VerifyEnding::Verified) {
-        err << "校验没有完成：" << report.error << "\n";
+        err << FormatText(message::kVerifyFailed, {report.error}) << '\n';
         outcome.endingText = report.error;
         status = kExitEndedEarly;
     } else if (report.Differing() > 0) {
-        err << "校验发现" << report.Differing()
-            << "行与原博客不一致（见上面列出的前几处和日志）。\n";
+        err << FormatText(text::kVerifyDiffering, {std::to_string(report.Differing())});
         status = kExitRowsNotWritten;
     } else {
-        err << "校验完成：新博客有原博客显示的一切。\n";
+        err << message::kVerifyAllFound << '\n';
     }
     if (!outcome.logPath.empty())
-        err << "日志文件：" << outcome.logPath << "（" << outcome.logLines << " 行）\n";
+        err << FormatText(text::kLogFileLine, {outcome.logPath, std::to_string(outcome.logLines)})
+            << '\n';
     outcome.verification = report;
     json = SummaryJson(outcome, status == kExitEndedEarly ? "verify-failed" : "verified", status,
                        false, options.target.tablePrefix);

@@ -99,15 +99,15 @@ MessageAnswer DesktopServices::ShowMessage(QWidget* parent, const std::string& t
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title),
                     QString::fromStdString(text), QMessageBox::NoButton, parent);
     if (buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoDefaultNo) {
-        QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        QPushButton* yes = box.addButton(QString::fromUtf8(text::kYes), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QString::fromUtf8(text::kNo), QMessageBox::NoRole);
         box.setDefaultButton(buttons == MessageButtons::YesNo ? yes : no);
         box.setEscapeButton(no);
         box.exec();
         return box.clickedButton() == static_cast<QAbstractButton*>(yes) ? MessageAnswer::Yes
                                                                          : MessageAnswer::No;
     }
-    box.setDefaultButton(box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole));
+    box.setDefaultButton(box.addButton(QString::fromUtf8(text::kOk), QMessageBox::AcceptRole));
     box.exec();
     return MessageAnswer::Ok;
 }

@@ -731,10 +731,11 @@ void CTabChild1::StartVerify()
             if (!job->fileRoadFailure.empty())
                 outcome = job->fileRoadFailure;
             else if (job->report.ending != larchway::VerifyEnding::Verified)
-                outcome = larchway::FormatText(text::kVerifyFailed, {job->report.error});
+                outcome =
+                    larchway::FormatText(larchway::message::kVerifyFailed, {job->report.error});
             else {
                 outcome = job->report.Differing() == 0
-                              ? std::string(text::kVerifyAllMatch)
+                              ? std::string(larchway::message::kVerifyAllFound)
                               : larchway::FormatText(text::kVerifyDiffering,
                                                      {std::to_string(job->report.Differing())});
                 details = larchway::cli::FormatVerifyReport(job->report);

@@ -73,12 +73,9 @@ inline constexpr char kCancel[] = "取消";
 
 // The check of a move.
 inline constexpr char kVerifyCaption[] = "校验新博客";
-inline constexpr char kVerifyAllMatch[] = "校验完成：新博客有原博客显示的一切。";
 // The rows that differ.
 inline constexpr char kVerifyDiffering[] =
     "校验发现%s行与原博客不一致（下面列出前几处，全部见日志）。请检查后重新转换。";
-// Why the check could not be made.
-inline constexpr char kVerifyFailed[] = "校验没有完成：%s";
 // The log file.
 inline constexpr char kVerifyLogLine[] = "日志文件：%s";
 inline constexpr char kVerifyLogNotOpened[] = "无法创建日志文件%s：%s；校验结果只在这里显示。";
@@ -166,6 +163,10 @@ inline constexpr char kCredits[] =
 
 inline constexpr char kAboutCaption[] = "关于 Larchway";
 inline constexpr char kAboutNameLine[] = "Larchway，" LARCHWAY_FILE_VERSION " 版";
+
+// The buttons of the program's own boxes.
 inline constexpr char kOk[] = "确定";
+inline constexpr char kYes[] = "是(&Y)";
+inline constexpr char kNo[] = "否(&N)";
 
 } // namespace larchway::ui::text

@@ -10,7 +10,7 @@
 
 namespace larchway {
 
-std::vector<CategoryPlacement> PlanCategories(const SourceRows& categories)
+std::vector<CategoryPlacement> PlanCategories(const CategoryRows& categories)
 {
     std::vector<CategoryPlacement> plan(categories.num_rows());
     ParentMap sourceParents;
@@ -41,7 +41,7 @@ std::vector<CategoryPlacement> PlanCategories(const SourceRows& categories)
     return plan;
 }
 
-long long HighestCategoryId(const SourceRows& categories)
+long long HighestCategoryId(const CategoryRows& categories)
 {
     long long highest = 0;
     for (const CategoryRow& category : categories)

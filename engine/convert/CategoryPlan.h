@@ -25,9 +25,9 @@ struct CategoryPlacement
 /// when the name gives none; all are unique among the categories. A parent is kept when it
 /// is among the rows and does not lead back to the category. A description longer than the
 /// target's column is cut at a character boundary rather than losing the whole category.
-std::vector<CategoryPlacement> PlanCategories(const SourceRows& categories);
+std::vector<CategoryPlacement> PlanCategories(const CategoryRows& categories);
 
 /// The highest category id of the source, 0 without categories.
-long long HighestCategoryId(const SourceRows& categories);
+long long HighestCategoryId(const CategoryRows& categories);
 
 } // namespace larchway

@@ -6,6 +6,7 @@
 #include "engine/base/TimezoneOffset.h"
 #include "engine/insert/WritePhaseErrors.h"
 #include "engine/model/ConversionLog.h"
+#include "engine/model/LogMessages.h"
 
 #include <chrono>
 #include <cmath>
@@ -101,14 +102,15 @@ SettingsPlan PlanSiteSettings(const SiteSnapshot& site, const std::string& table
         return found == site.options.end() ? nullptr : &found->second;
     };
     auto fail = [&](const char* name, const std::string& reason) {
-        plan.failures.push_back(FormatText(sql::kLogSettingFailed, {name, tablePrefix, reason}));
+        plan.failures.push_back(
+            FormatText(message::kLogSettingFailed, {name, tablePrefix, reason}));
     };
 
     // Stored as Typecho's settings form stores them, one line for each value changed.
     const auto addText = [&plan](const char* name, const std::string& text) {
         const std::string safe = FormSafeText(text);
         if (safe != text)
-            plan.notes.push_back(FormatText(sql::kLogSettingMadeSafe, {name, text, safe}));
+            plan.notes.push_back(FormatText(message::kLogSettingMadeSafe, {name, text, safe}));
         plan.settings.push_back({name, safe});
     };
     // Typecho needs a title, so an empty one counts as missing.
@@ -128,17 +130,17 @@ SettingsPlan PlanSiteSettings(const SiteSnapshot& site, const std::string& table
             plan.settings.push_back({"timezone", std::to_string(*seconds)});
             if (!HoursAsSeconds(*zone))
                 plan.notes.push_back(
-                    FormatText(sql::kLogTimezoneAtRunTime,
+                    FormatText(message::kLogTimezoneAtRunTime,
                                {*zone, std::to_string(*seconds), OffsetText(*seconds)}));
         } else {
-            fail("timezone", FormatText(sql::kSettingBadTimezone, {*zone}));
+            fail("timezone", FormatText(message::kSettingBadTimezone, {*zone}));
         }
     }
     if (const std::string* pageSize = option("index_lognum")) {
         if (IsPositiveCount(*pageSize))
             plan.settings.push_back({"pageSize", *pageSize});
         else
-            fail("pageSize", FormatText(sql::kSettingBadPageSize, {*pageSize}));
+            fail("pageSize", FormatText(message::kSettingBadPageSize, {*pageSize}));
     }
 
     for (const CommentSwitch& entry : kCommentSwitches) {
@@ -155,7 +157,7 @@ SettingsPlan PlanSiteSettings(const SiteSnapshot& site, const std::string& table
             if (IsPositiveCount(*count))
                 plan.settings.push_back({entry.typecho, *count});
             else
-                fail(entry.typecho, FormatText(sql::kSettingBadCount, {entry.emlog, *count}));
+                fail(entry.typecho, FormatText(message::kSettingBadCount, {entry.emlog, *count}));
         }
     }
     // Emlog refuses a second comment from one address within this many seconds; Typecho
@@ -167,7 +169,7 @@ SettingsPlan PlanSiteSettings(const SiteSnapshot& site, const std::string& table
                 plan.settings.push_back({"commentsPostInterval", *interval});
         } else {
             fail("commentsPostInterval",
-                 FormatText(sql::kSettingBadCount, {"comment_interval", *interval}));
+                 FormatText(message::kSettingBadCount, {"comment_interval", *interval}));
         }
     }
     return plan;
@@ -206,7 +208,8 @@ TableReport WriteSiteSettings(mysqlpp::Connection& connection, const std::string
             continue;
         }
         ++report.failed;
-        log.Write(FormatText(sql::kLogSettingFailed, {setting.name, tablePrefix, query.error()}));
+        log.Write(
+            FormatText(message::kLogSettingFailed, {setting.name, tablePrefix, query.error()}));
     }
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

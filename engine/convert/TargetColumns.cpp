@@ -5,6 +5,7 @@
 #include "engine/convert/CategoryPlan.h"
 #include "engine/convert/PostStatus.h"
 #include "engine/convert/TitleLength.h"
+#include "engine/model/LogMessages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -138,15 +139,16 @@ std::vector<std::string> UnfitColumns(mysqlpp::Connection& connection,
         const std::string name = Lowered(written.column);
         const auto column = found[table].find(name);
         if (column == found[table].end()) {
-            problems.push_back(FormatText(sql::kColumnMissing, {table, written.column}));
+            problems.push_back(FormatText(message::kColumnMissing, {table, written.column}));
             continue;
         }
         for (const NeededWidth& needed : kNeededWidths) {
             if (written.table == needed.table && name == needed.column && column->second != 0 &&
                 column->second < needed.characters)
-                problems.push_back(FormatText(
-                    sql::kColumnTooNarrow, {table, written.column, std::to_string(column->second),
-                                            std::to_string(needed.characters)}));
+                problems.push_back(
+                    FormatText(message::kColumnTooNarrow,
+                               {table, written.column, std::to_string(column->second),
+                                std::to_string(needed.characters)}));
         }
     }
     return problems;

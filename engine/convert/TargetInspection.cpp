@@ -44,6 +44,11 @@ bool HasFourByteCharacter(const SourceRow& row)
     return false;
 }
 
+template <typename Role> bool HasFourByteCharacter(const RoleRow<Role>& row)
+{
+    return HasFourByteCharacter(row.Values());
+}
+
 /// The 3-byte character set of a table's text columns, or an empty text.
 std::string NarrowCharset(mysqlpp::Connection& connection, const std::string& table)
 {

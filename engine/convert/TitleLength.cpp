@@ -3,6 +3,7 @@
 #include "engine/base/HtmlEscape.h"
 #include "engine/base/Statements.h"
 #include "engine/base/TextFormat.h"
+#include "engine/model/LogMessages.h"
 #include "engine/source/CommentTree.h"
 #include "engine/source/NullAsEmpty.h"
 
@@ -44,8 +45,8 @@ std::string WrittenTitle(const PostRow& post, RowFacts& facts)
     std::string title = EscapeHtml(TextOrEmpty(post[column::kTitle]));
     std::string cut = CutEscapedText(title, kTargetTitleLength);
     if (cut.size() != title.size())
-        NoteOnWrite(facts, FormatText(sql::kLogTitleCut, {ValueText(post[column::kGid]),
-                                                          std::to_string(kTargetTitleLength)}));
+        NoteOnWrite(facts, FormatText(message::kLogTitleCut, {ValueText(post[column::kGid]),
+                                                              std::to_string(kTargetTitleLength)}));
     return cut;
 }
 

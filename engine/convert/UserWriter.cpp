@@ -5,6 +5,7 @@
 #include "engine/base/TextFormat.h"
 #include "engine/insert/WritePhaseErrors.h"
 #include "engine/model/ConversionLog.h"
+#include "engine/model/LogMessages.h"
 #include "engine/source/NullAsEmpty.h"
 
 #include <chrono>
@@ -37,7 +38,7 @@ std::string ScreenName(const SiteUser& user, ConversionLog& log)
     const std::string& shown = user.nickname.empty() ? user.name : user.nickname;
     std::string safe = FormSafeText(shown);
     if (safe != shown)
-        log.Write(FormatText(sql::kLogScreenNameMadeSafe, {user.name, user.uid, shown, safe}));
+        log.Write(FormatText(message::kLogScreenNameMadeSafe, {user.name, user.uid, shown, safe}));
     return safe;
 }
 
@@ -56,8 +57,8 @@ void NameTheFounder(mysqlpp::Query& query, const std::string& tablePrefix, const
     mysqlpp::SQLQueryParms values;
     values << mysqlpp::SQLTypeAdapter(tablePrefix) << mysqlpp::SQLTypeAdapter(screenName);
     const std::string error = ExecuteUserStatement(query, sql::kUpdateFounderScreenName, values);
-    log.Write(error.empty() ? FormatText(sql::kLogFounderNamed, {tablePrefix, screenName})
-                            : FormatText(sql::kLogFounderNameFailed, {tablePrefix, error}));
+    log.Write(error.empty() ? FormatText(message::kLogFounderNamed, {tablePrefix, screenName})
+                            : FormatText(message::kLogFounderNameFailed, {tablePrefix, error}));
 }
 
 } // namespace
@@ -101,11 +102,11 @@ UserCheck CheckUser(mysqlpp::Query& query, const std::string& tablePrefix, const
     check.standing = UserStanding::Taken;
     for (const mysqlpp::Row& row : rows) {
         if (is(row[0]))
-            AddTaken(check.detail, sql::kUserTakenUid);
+            AddTaken(check.detail, message::kUserTakenUid);
         if (is(row[1]))
-            AddTaken(check.detail, sql::kUserTakenName);
+            AddTaken(check.detail, message::kUserTakenName);
         if (!user.mail.empty() && is(row[2]))
-            AddTaken(check.detail, sql::kUserTakenMail);
+            AddTaken(check.detail, message::kUserTakenMail);
     }
     return check;
 }
@@ -132,10 +133,10 @@ TableReport WriteUsers(mysqlpp::Connection& connection, const std::string& table
                    << mysqlpp::SQLTypeAdapter(TypechoGroup(user.role));
             const std::string error = ExecuteUserStatement(query, sql::kUpdateUser, values);
             if (error.empty()) {
-                log.Write(FormatText(sql::kLogUserUpdated, {user.name, user.uid, tablePrefix}));
+                log.Write(FormatText(message::kLogUserUpdated, {user.name, user.uid, tablePrefix}));
             } else {
                 ++report.failed;
-                log.Write(FormatText(sql::kLogUserUpdateFailed,
+                log.Write(FormatText(message::kLogUserUpdateFailed,
                                      {tablePrefix, user.name, user.uid, error}));
             }
             continue;
@@ -143,8 +144,8 @@ TableReport WriteUsers(mysqlpp::Connection& connection, const std::string& table
         ++report.read;
         if (check.standing == UserStanding::Taken) {
             ++report.skipped;
-            log.Write(
-                FormatText(sql::kLogUserTaken, {user.name, user.uid, tablePrefix, check.detail}));
+            log.Write(FormatText(message::kLogUserTaken,
+                                 {user.name, user.uid, tablePrefix, check.detail}));
             continue;
         }
         std::string error = check.detail;
@@ -163,7 +164,7 @@ TableReport WriteUsers(mysqlpp::Connection& connection, const std::string& table
             }
         }
         ++report.failed;
-        log.Write(FormatText(sql::kLogUserFailed, {user.name, user.uid, tablePrefix, error}));
+        log.Write(FormatText(message::kLogUserFailed, {user.name, user.uid, tablePrefix, error}));
     }
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

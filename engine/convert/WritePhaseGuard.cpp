@@ -4,6 +4,7 @@
 #include "engine/base/TextFormat.h"
 #include "engine/convert/PostExcerpt.h"
 #include "engine/model/ConversionLog.h"
+#include "engine/model/LogMessages.h"
 
 namespace larchway {
 
@@ -52,7 +53,8 @@ bool DeleteTargetRows(mysqlpp::Query& query, const std::string& prefix, WriteRep
                 throw WholeTransactionUndone(query.error());
             report.deleteError = query.error();
             report.deleteTable = prefix + TargetTableName(table);
-            log.Write(FormatText(sql::kLogDeleteFailed, {report.deleteTable, report.deleteError}));
+            log.Write(
+                FormatText(message::kLogDeleteFailed, {report.deleteTable, report.deleteError}));
             Run(query, sql::kRollback);
             return false;
         }
@@ -60,7 +62,7 @@ bool DeleteTargetRows(mysqlpp::Query& query, const std::string& prefix, WriteRep
     if (ownTransaction && !Run(query, sql::kCommit)) {
         report.deleteError = query.error();
         report.deleteTable = prefix + TargetTableName(TargetTable::Metas);
-        log.Write(FormatText(sql::kLogDeleteFailed, {report.deleteTable, report.deleteError}));
+        log.Write(FormatText(message::kLogDeleteFailed, {report.deleteTable, report.deleteError}));
         return false;
     }
     return true;
@@ -108,10 +110,12 @@ void RecordStop(const WritePhaseStop& stop, mysqlpp::Query& query, const SourceS
     report.stopText = stop.serverText;
     report.nothingKept = nothingKept;
     if (stop.cause == StopCause::Interrupted)
-        log.Write(FormatText(nothingKept ? sql::kLogInterruptedNothingKept : sql::kLogInterrupted,
-                             {std::to_string(unsent)}));
+        log.Write(
+            FormatText(nothingKept ? message::kLogInterruptedNothingKept : message::kLogInterrupted,
+                       {std::to_string(unsent)}));
     else
-        log.Write(FormatText(nothingKept ? sql::kLogWriteStoppedNothingKept : sql::kLogWriteStopped,
+        log.Write(FormatText(nothingKept ? message::kLogWriteStoppedNothingKept
+                                         : message::kLogWriteStopped,
                              {StopCauseText(stop.cause), stop.serverText, std::to_string(unsent)}));
 }
 

@@ -52,7 +52,7 @@ DumpText ReadGzip(const std::string& path)
     // A stream cut short reads as its end without an error; only the close tells.
     const int closed = ::gzclose(file);
     if (got < 0 || closed != Z_OK)
-        return Failed(path, reason.empty() ? "gzip 数据不完整或已损坏" : reason);
+        return Failed(path, reason.empty() ? message::kGzipDamaged : reason);
     dump.ok = true;
     return dump;
 }

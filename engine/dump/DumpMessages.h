@@ -1,7 +1,7 @@
 #pragma once
 
 // What the dump-file road (a private server, a dump loaded into it, a file written from it)
-// says to the operator.
+// says to the operator: a part of the catalogue in Messages.h.
 namespace larchway::message {
 
 inline constexpr char kServerMissing[] =
@@ -17,6 +17,8 @@ inline constexpr char kServerInterrupted[] = "已中断：临时服务器已停�
 
 // The file, the system's or the library's reason.
 inline constexpr char kDumpUnreadable[] = "无法读取 SQL 文件%s：%s";
+// The reason of kDumpUnreadable for a gzip stream cut short, when zlib gives none.
+inline constexpr char kGzipDamaged[] = "gzip 数据不完整或已损坏";
 // The file, the number of .sql files found in it.
 inline constexpr char kZipSqlCount[] =
     "ZIP 文件%s中应当正好有一个 .sql 文件（Emlog 的数据备份就是这样），实际有%s个。";
@@ -51,5 +53,31 @@ inline constexpr char kTargetDumpWritten[] =
 inline constexpr char kTargetDumpLargeStatements[] =
     "其中%s条语句超过%s字节（单行数据太长）：主机的 max_allowed_packet 较小时导入会失败。";
 inline constexpr char kTargetDumpNotWritten[] = "转换没有完成，没有写出 SQL 文件。";
+
+// The SQL file's comments for whoever imports it: what it holds and how to import it (the
+// prefix); the check that the right database was chosen (the prefix); the heads of its parts.
+inline constexpr char kDumpFileAbout[] =
+    "-- Larchway：由 Emlog 博客转换而来的数据，供导入刚安装好的 Typecho 1.3 博客的数据库。\n"
+    "-- Larchway: an Emlog blog converted for a freshly installed Typecho 1.3 blog.\n"
+    "--\n"
+    "-- 表前缀 / table prefix: %s\n"
+    "-- 导入后，表 metas、contents、relationships、comments 的原有行被替换为转换后的行，\n"
+    "-- users 表加入源博客的作者账户，options 表写入站点设置；管理员（uid 1）的登录名、\n"
+    "-- 邮箱和密码以及站点地址（siteUrl）保持不变。\n"
+    "--\n"
+    "-- 导入方法 / how to import:\n"
+    "--   phpMyAdmin：选中 Typecho 的数据库，打开“导入”页面，选择本文件（超过上传大小限制时\n"
+    "--   先用 gzip 压缩成 .sql.gz，phpMyAdmin 能直接导入）。\n"
+    "--   命令行 / command line: mariadb DATABASE < FILE\n"
+    "-- 每条语句都小于 1 MB。出错时导入停止，事务回滚，数据库不变（InnoDB 表）。\n";
+inline constexpr char kDumpFileCheck[] =
+    "-- 检查：数据库中必须有表前缀为 %s 的 Typecho 表。缺少时下一条语句报错（表不存在），\n"
+    "-- 导入在此停止，什么也没有改动：请选择正确的数据库，或用正确的 --target-prefix 重新转换。\n";
+inline constexpr char kDumpFileUsers[] =
+    "\n-- 源博客的作者账户。已有 uid、用户名和邮箱都相同的账户（以前导入过）时保留它；\n"
+    "-- uid、用户名或邮箱被其他账户占用时导入报错并回滚。\n";
+inline constexpr char kDumpFileFounder[] = "\n-- 管理员（uid 1）的显示名称。\n";
+inline constexpr char kDumpFileConverted[] = "\n-- 转换后的分类、标签、文章、附件、关联和评论。\n";
+inline constexpr char kDumpFileOptions[] = "\n-- 站点设置。\n";
 
 } // namespace larchway::message

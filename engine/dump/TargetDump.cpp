@@ -3,6 +3,7 @@
 #include "engine/base/Platform.h"
 #include "engine/base/SqlIdentifier.h"
 #include "engine/base/TextFormat.h"
+#include "engine/dump/DumpMessages.h"
 #include "engine/dump/TypechoSchema.h"
 #include "engine/model/WriteReport.h"
 
@@ -17,36 +18,11 @@ namespace larchway {
 
 namespace {
 
-// The prefix, then the tables it needs, "`a`, `b`".
-constexpr char kHeader[] =
-    "-- Larchway：由 Emlog 博客转换而来的数据，供导入刚安装好的 Typecho 1.3 博客的数据库。\n"
-    "-- Larchway: an Emlog blog converted for a freshly installed Typecho 1.3 blog.\n"
-    "--\n"
-    "-- 表前缀 / table prefix: %s\n"
-    "-- 导入后，表 metas、contents、relationships、comments 的原有行被替换为转换后的行，\n"
-    "-- users 表加入源博客的作者账户，options 表写入站点设置；管理员（uid 1）的登录名、\n"
-    "-- 邮箱和密码以及站点地址（siteUrl）保持不变。\n"
-    "--\n"
-    "-- 导入方法 / how to import:\n"
-    "--   phpMyAdmin：选中 Typecho 的数据库，打开“导入”页面，选择本文件（超过上传大小限制时\n"
-    "--   先用 gzip 压缩成 .sql.gz，phpMyAdmin 能直接导入）。\n"
-    "--   命令行 / command line: mariadb DATABASE < FILE\n"
-    "-- 每条语句都小于 1 MB。出错时导入停止，事务回滚，数据库不变（InnoDB 表）。\n"
-    "\n"
-    "SET NAMES utf8mb4;\n"
-    "\n"
-    "-- 检查：数据库中必须有表前缀为 %s 的 Typecho 表。缺少时下一条语句报错（表不存在），\n"
-    "-- 导入在此停止，什么也没有改动：请选择正确的数据库，或用正确的 --target-prefix 重新转换。\n"
-    "DO (SELECT COUNT(*) FROM %s WHERE 1 = 0);\n"
-    "\n"
-    "START TRANSACTION;\n";
+// The file's account of itself, then the check that the right database is chosen (each
+// with the prefix), then the tables it needs, "`a`, `b`".
+constexpr char kHeader[] = "%s\nSET NAMES utf8mb4;\n\n%sDO (SELECT COUNT(*) FROM %s WHERE 1 = 0);\n"
+                           "\nSTART TRANSACTION;\n";
 constexpr char kEnd[] = "COMMIT;\n";
-constexpr char kUsersComment[] =
-    "\n-- 源博客的作者账户。已有 uid、用户名和邮箱都相同的账户（以前导入过）时保留它；\n"
-    "-- uid、用户名或邮箱被其他账户占用时导入报错并回滚。\n";
-constexpr char kFounderComment[] = "\n-- 管理员（uid 1）的显示名称。\n";
-constexpr char kEmptiedComment[] = "\n-- 转换后的分类、标签、文章、附件、关联和评论。\n";
-constexpr char kOptionsComment[] = "\n-- 站点设置。\n";
 
 class DumpWriter
 {
@@ -177,7 +153,7 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
     const std::string users = prefix + TargetTableName(TargetTable::Users);
     const std::string options = prefix + TargetTableName(TargetTable::Options);
 
-    writer.Write(kUsersComment);
+    writer.Write(message::kDumpFileUsers);
     writer.Accounts(users);
 
     mysqlpp::String screenName;
@@ -185,12 +161,12 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
                   screenName);
     if (writer.ok_ && !screenName.is_null() &&
         std::string(screenName) != kFounderPlaceholderScreenName) {
-        writer.Write(kFounderComment);
+        writer.Write(message::kDumpFileFounder);
         writer.Write("UPDATE " + QuotedIdentifier(users) +
                      " SET `screenName` = " + writer.Quote(screenName) + " WHERE `uid` = 1;\n");
     }
 
-    writer.Write(kEmptiedComment);
+    writer.Write(message::kDumpFileConverted);
     for (const TargetTable table : kEmptiedTables)
         writer.Write("DELETE FROM " + QuotedIdentifier(prefix + TargetTableName(table)) + ";\n");
     for (const TargetTable table : kEmptiedTables)
@@ -220,7 +196,7 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
                    ") ON DUPLICATE KEY UPDATE `value` = VALUES(`value`);\n";
     }
     if (!upserts.empty()) {
-        writer.Write(kOptionsComment);
+        writer.Write(message::kDumpFileOptions);
         writer.Write(upserts);
     }
     writer.Write(std::string("\n") + kEnd);
@@ -243,7 +219,8 @@ TargetDumpResult WriteTargetDump(mysqlpp::Connection& connection, const std::str
     for (const TargetTable table : kTargetTables)
         tables += (tables.empty() ? "" : ", ") + QuotedIdentifier(prefix + TargetTableName(table));
     DumpWriter writer(connection, fd);
-    writer.Write(FormatText(kHeader, {prefix, prefix, tables}));
+    writer.Write(FormatText(kHeader, {FormatText(message::kDumpFileAbout, {prefix}),
+                                      FormatText(message::kDumpFileCheck, {prefix}), tables}));
     bool ok = WriteBody(writer, connection, prefix);
     if (ok && ::fsync(fd) != 0)
         ok = writer.Fail(std::strerror(errno));

@@ -1,4 +1,5 @@
 #include "engine/insert/WritePhaseErrors.h"
+#include "engine/model/LogMessages.h"
 
 #include <errmsg.h>
 #include <mysql++/mysql++.h>
@@ -60,15 +61,15 @@ const char* StopCauseText(StopCause cause)
 {
     switch (cause) {
     case StopCause::ConnectionLost:
-        return "与目标数据库的连接已断开";
+        return message::kStopConnectionLost;
     case StopCause::DiskFull:
-        return "目标服务器的磁盘或表已满";
+        return message::kStopDiskFull;
     case StopCause::PacketRefused:
-        return "目标服务器拒绝了过大的数据包（max_allowed_packet）";
+        return message::kStopPacketRefused;
     case StopCause::Interrupted:
-        return "转换被中断";
+        return message::kStopInterrupted;
     case StopCause::ServerError:
-        return "目标服务器无法继续执行语句";
+        return message::kStopServerError;
     }
     return "";
 }

@@ -1,6 +1,7 @@
 #include "engine/model/ConversionLog.h"
 
 #include "engine/base/Platform.h"
+#include "engine/model/Messages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +19,7 @@ namespace {
 std::string OpenFailure(int error)
 {
     if (error == ELOOP)
-        return "该路径是一个符号链接，日志不会写到链接指向的文件";
+        return message::kLogPathIsLink;
     return std::strerror(error);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-// What a run says to the operator.
+// What a run says to the operator: one part of the engine's catalogue of texts (namespace
+// message), beside LogMessages.h (the log's lines), RedirectMessages.h (the redirect rules)
+// and DumpMessages.h (the SQL-file road).
 namespace larchway::message {
 
 inline constexpr char kCompleted[] = "转换完成。";
@@ -12,6 +14,8 @@ inline constexpr char kAskViewLog[] = "是否查看错误日志？";
 inline constexpr char kAskViewLogCaption[] = "提示";
 // The log's path, the system's reason.
 inline constexpr char kLogNotCreated[] = "无法创建日志文件%s：%s";
+// The reason of kLogNotCreated where the log's path is a symbolic link.
+inline constexpr char kLogPathIsLink[] = "该路径是一个符号链接，日志不会写到链接指向的文件";
 // The side, the rejected prefix.
 inline constexpr char kBadPrefix[] =
     "%s的表前缀“%s”无效：表前缀只能为空，或由英文字母、数字、下划线(_)和$组成。";
@@ -128,6 +132,10 @@ inline constexpr char kDeclined[] = "已取消，目标数据库没有改变。"
 inline constexpr char kBackingUpTableStep[] = "备份表";
 // The step of ProgressDetail while a table's rows are written.
 inline constexpr char kWritingTableStep[] = "写入表";
+// How the closing verification ended, as both front ends say it: every row found; or why
+// it could not compare (a refused connection, the server's error).
+inline constexpr char kVerifyAllFound[] = "校验完成：新博客有原博客显示的一切。";
+inline constexpr char kVerifyFailed[] = "校验没有完成：%s";
 // The backup file, the database, the backup file.
 inline constexpr char kBackupSaved[] =
     "\n目标表原有的数据已备份到：%s\n需要恢复时执行：mariadb %s < %s";

@@ -3,6 +3,7 @@
 #include "engine/base/Statements.h"
 #include "engine/base/TextFormat.h"
 #include "engine/model/ConversionLog.h"
+#include "engine/model/LogMessages.h"
 
 namespace larchway {
 
@@ -69,7 +70,7 @@ std::string UrlRewriter::RewritePath(std::string_view path)
 void UrlRewriter::WriteLog(ConversionLog& log) const
 {
     for (const Counted& counted : rules_)
-        log.Write(FormatText(sql::kLogUrlRewritten,
+        log.Write(FormatText(message::kLogUrlRewritten,
                              {counted.rule.from, counted.rule.to, std::to_string(counted.inTexts),
                               std::to_string(counted.inPaths), std::to_string(counted.inUrls)}));
 }

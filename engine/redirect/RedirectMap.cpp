@@ -8,6 +8,7 @@
 #include "engine/model/Messages.h"
 #include "engine/redirect/RedirectMessages.h"
 #include "engine/redirect/RedirectRoutes.h"
+#include "engine/source/SourceSelects.h"
 
 #include <cstdint>
 #include <map>
@@ -30,15 +31,20 @@ struct Stored
     std::string error;
 };
 
-Stored Store(mysqlpp::Connection& connection, const char* statement, const std::string& prefix)
+Stored Store(mysqlpp::Connection& connection, const std::string& text)
 {
     mysqlpp::Query query = connection.query();
-    query << FormatText(statement, {prefix, prefix});
+    query << text;
     Stored result;
     result.rows = query.store();
     result.ok = query.errnum() == 0;
     result.error = query.error();
     return result;
+}
+
+Stored Store(mysqlpp::Connection& connection, const char* statement, const std::string& prefix)
+{
+    return Store(connection, FormatText(statement, {prefix, prefix}));
 }
 
 struct SourceTables
@@ -278,9 +284,11 @@ void AddCategories(MapBuilder& builder, const SourceTables& source,
                    std::map<std::string, Category>& categories)
 {
     for (const mysqlpp::Row& row : source.sorts.rows)
-        categories[Text(row[0])] = Category{Text(row[1]), Text(row[2]), Text(row[3])};
+        categories[Text(row[column::kAddressCategoryId])] = Category{
+            Text(row[column::kAddressCategoryName]), Text(row[column::kAddressCategoryAlias]),
+            Text(row[column::kAddressCategoryParent])};
     for (const auto& [sid, category] : categories) {
-        const std::string what = "分类“" + category.name + "”";
+        const std::string what = FormatText(message::kRedirectCategory, {category.name});
         std::map<std::string, std::string> values;
         if (!targetCategories.Values(builder, "category", sid, what, values))
             continue;
@@ -327,8 +335,8 @@ void AddPosts(MapBuilder& builder, const SourceTables& source, const TargetTable
     for (const mysqlpp::Row& row : target.postCategories.rows)
         firstCategory.emplace(Text(row[0]), Text(row[1]));
     for (const mysqlpp::Row& row : source.posts.rows) {
-        const std::string gid = Text(row[0]);
-        const std::string alias = Text(row[1]);
+        const std::string gid = Text(row[column::kAddressPostId]);
+        const std::string alias = Text(row[column::kAddressPostAlias]);
         const auto content = contents.find(gid);
         if (content == contents.end())
             continue;
@@ -337,7 +345,8 @@ void AddPosts(MapBuilder& builder, const SourceTables& source, const TargetTable
         if (!isPost && c.type != "page" && c.type != "page_draft")
             continue;
         const std::string route = isPost ? "post" : "page";
-        const std::string what = (isPost ? "文章 " : "页面 ") + gid;
+        const std::string what =
+            FormatText(isPost ? message::kRedirectPost : message::kRedirectPage, {gid});
         std::map<std::string, std::string> values = {{"cid", gid}};
         const std::string slug = builder.SlugPart(c.slug, what, builder.Uses(route, "slug"));
         if (slug.empty() && !c.slug.empty())
@@ -366,7 +375,7 @@ void AddPosts(MapBuilder& builder, const SourceTables& source, const TargetTable
         add("/", "post=" + gid);
         // The category form names the category by alias, else by name.
         std::vector<std::string> sorts;
-        const auto category = categories.find(Text(row[2]));
+        const auto category = categories.find(Text(row[column::kAddressPostCategory]));
         if (category != categories.end()) {
             for (const std::string& name : {category->second.alias, category->second.name}) {
                 if (!name.empty() && name.find('/') == std::string::npos)
@@ -413,10 +422,10 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
     }
     std::set<std::string> done;
     for (const mysqlpp::Row& row : source.tags.rows) {
-        const std::string name = Text(row[0]);
+        const std::string name = Text(row[column::kAddressTagName]);
         if (name.empty() || !done.insert(name).second)
             continue;
-        const std::string what = "标签“" + name + "”";
+        const std::string what = FormatText(message::kRedirectTag, {name});
         std::string slug;
         bool found = false;
         for (const std::string& key : {name, TargetTagName(name)}) {
@@ -485,8 +494,8 @@ void AddAuthors(MapBuilder& builder, const SourceTables& source, const TargetTab
         hasAdministrator = hasAdministrator || Text(row[0]) == "1";
     }
     for (const mysqlpp::Row& row : source.users.rows) {
-        const std::string uid = Text(row[0]);
-        const std::string name = Text(row[1]);
+        const std::string uid = Text(row[column::kAddressUserId]);
+        const std::string name = Text(row[column::kAddressUserName]);
         const auto found = uidByName.find(name);
         std::string newUid;
         if (uid == "1" && hasAdministrator)
@@ -495,7 +504,7 @@ void AddAuthors(MapBuilder& builder, const SourceTables& source, const TargetTab
             newUid = found->second;
         else
             continue;
-        const std::string what = "作者“" + name + "”";
+        const std::string what = FormatText(message::kRedirectAuthor, {name});
         std::map<std::string, std::string> values = {{"uid", newUid}};
         const std::string list = builder.Address("author", values);
         values["page"] = "{page}";
@@ -534,18 +543,18 @@ RedirectMapResult ReadAndPair(const ConnectionSettings& source, const Connection
         if (!ConnectToServer(connection, source, message::kSourceSide, timeouts, refusal))
             return Failure(refusal);
         const std::string& p = source.tablePrefix;
-        from.posts = Store(connection, sql::kSelectRedirectPosts, p);
+        from.posts = Store(connection, SelectText(source_select::kPostAddresses, p));
         if (!from.posts.ok)
             return Failure(
                 FormatText(message::kRedirectReadFailed, {p + "blog", from.posts.error}));
-        from.sorts = Store(connection, sql::kSelectRedirectSorts, p);
+        from.sorts = Store(connection, SelectText(source_select::kCategoryAddresses, p));
         if (!from.sorts.ok)
             return Failure(
                 FormatText(message::kRedirectReadFailed, {p + "sort", from.sorts.error}));
-        from.tags = Store(connection, sql::kSelectRedirectTags, p);
+        from.tags = Store(connection, SelectText(source_select::kTagAddresses, p));
         if (!from.tags.ok)
             return Failure(FormatText(message::kRedirectReadFailed, {p + "tag", from.tags.error}));
-        from.users = Store(connection, sql::kSelectRedirectUsers, p);
+        from.users = Store(connection, SelectText(source_select::kUserAddresses, p));
     }
 
     TargetTables to;

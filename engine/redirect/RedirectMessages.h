@@ -1,7 +1,7 @@
 #pragma once
 
-// What the redirect rules tell the operator. Each "left out" line names the old blog thing,
-// then the old address or the reason.
+// What the redirect rules tell the operator (a part of the catalogue in Messages.h). Each
+// "left out" line names the old blog thing, then the old address or the reason.
 namespace larchway::message {
 
 inline constexpr char kRedirectControlCharacter[] =
@@ -27,6 +27,23 @@ inline constexpr char kRedirectBadBase[] =
     "博客所在的路径“%s”不能用：它须以“/”开头，只含字母、数字和“-._~/”";
 // The table, the server's error text.
 inline constexpr char kRedirectReadFailed[] = "读取表%s出错：%s";
-// The side, the server's error text.
+
+// The old blog things the lines above name: a category's, tag's or author's name, a post's
+// or page's id.
+inline constexpr char kRedirectCategory[] = "分类“%s”";
+inline constexpr char kRedirectPost[] = "文章 %s";
+inline constexpr char kRedirectPage[] = "页面 %s";
+inline constexpr char kRedirectTag[] = "标签“%s”";
+inline constexpr char kRedirectAuthor[] = "作者“%s”";
+
+// What each general rule in the rules file redirects.
+inline constexpr char kRuleMonthArchive[] = "按月归档";
+inline constexpr char kRuleDayArchive[] = "按日归档";
+inline constexpr char kRuleMonthArchivePage[] = "按月归档的分页";
+inline constexpr char kRuleDayArchivePage[] = "按日归档的分页";
+inline constexpr char kRuleIndexPage[] = "首页的分页";
+inline constexpr char kRuleSearchPage[] = "搜索结果的分页";
+inline constexpr char kRuleSearch[] = "搜索结果";
+inline constexpr char kRuleFeed[] = "RSS 订阅";
 
 } // namespace larchway::message

@@ -152,30 +152,32 @@ RulesText ApacheRules(const RedirectMap& map)
     const GeneralAddresses& g = map.general;
     const std::string front = start + "(?:index\\.php)?$";
     AddGeneral(result, "", start + "record/([0-9]{4})([0-9]{2})$", g.month,
-               {{"year", "$1"}, {"month", "$2"}}, "按月归档");
+               {{"year", "$1"}, {"month", "$2"}}, message::kRuleMonthArchive);
     AddGeneral(result, "", start + "record/([0-9]{4})([0-9]{2})([0-9]{2})$", g.day,
-               {{"year", "$1"}, {"month", "$2"}, {"day", "$3"}}, "按日归档");
+               {{"year", "$1"}, {"month", "$2"}, {"day", "$3"}}, message::kRuleDayArchive);
     AddGeneral(result, "", start + "record/([0-9]{4})([0-9]{2})/page/([0-9]+)$", g.monthPage,
-               {{"year", "$1"}, {"month", "$2"}, {"page", "$3"}}, "按月归档的分页");
+               {{"year", "$1"}, {"month", "$2"}, {"page", "$3"}}, message::kRuleMonthArchivePage);
     AddGeneral(result, "", start + "record/([0-9]{4})([0-9]{2})([0-9]{2})/page/([0-9]+)$",
                g.dayPage, {{"year", "$1"}, {"month", "$2"}, {"day", "$3"}, {"page", "$4"}},
-               "按日归档的分页");
+               message::kRuleDayArchivePage);
     AddGeneral(result, "record=([0-9]{4})([0-9]{2})&page=([0-9]+)(?:&|$)", front, g.monthPage,
-               {{"year", "%1"}, {"month", "%2"}, {"page", "%3"}}, "按月归档的分页");
+               {{"year", "%1"}, {"month", "%2"}, {"page", "%3"}}, message::kRuleMonthArchivePage);
     AddGeneral(result, "record=([0-9]{4})([0-9]{2})([0-9]{2})&page=([0-9]+)(?:&|$)", front,
                g.dayPage, {{"year", "%1"}, {"month", "%2"}, {"day", "%3"}, {"page", "%4"}},
-               "按日归档的分页");
+               message::kRuleDayArchivePage);
     AddGeneral(result, "record=([0-9]{4})([0-9]{2})(?:&|$)", front, g.month,
-               {{"year", "%1"}, {"month", "%2"}}, "按月归档");
+               {{"year", "%1"}, {"month", "%2"}}, message::kRuleMonthArchive);
     AddGeneral(result, "record=([0-9]{4})([0-9]{2})([0-9]{2})(?:&|$)", front, g.day,
-               {{"year", "%1"}, {"month", "%2"}, {"day", "%3"}}, "按日归档");
-    AddGeneral(result, "", start + "page/([0-9]+)$", g.indexPage, {{"page", "$1"}}, "首页的分页");
-    AddGeneral(result, "page=([0-9]+)(?:&|$)", front, g.indexPage, {{"page", "%1"}}, "首页的分页");
+               {{"year", "%1"}, {"month", "%2"}, {"day", "%3"}}, message::kRuleDayArchive);
+    AddGeneral(result, "", start + "page/([0-9]+)$", g.indexPage, {{"page", "$1"}},
+               message::kRuleIndexPage);
+    AddGeneral(result, "page=([0-9]+)(?:&|$)", front, g.indexPage, {{"page", "%1"}},
+               message::kRuleIndexPage);
     AddGeneral(result, "keyword=([0-9A-Za-z%+._~-]+)&page=([0-9]+)(?:&|$)", front, g.searchPage,
-               {{"keywords", "%1"}, {"page", "%2"}}, "搜索结果的分页");
+               {{"keywords", "%1"}, {"page", "%2"}}, message::kRuleSearchPage);
     AddGeneral(result, "keyword=([0-9A-Za-z%+._~-]+)(?:&|$)", front, g.search, {{"keywords", "%1"}},
-               "搜索结果");
-    AddGeneral(result, "", start + "rss\\.php$", g.feed, {}, "RSS 订阅");
+               message::kRuleSearch);
+    AddGeneral(result, "", start + "rss\\.php$", g.feed, {}, message::kRuleFeed);
     return result;
 }
 

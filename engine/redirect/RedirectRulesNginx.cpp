@@ -200,29 +200,32 @@ RulesText NginxRules(const RedirectMap& map)
     const std::string path = "~^" + base + "/";
     const std::string front = "~^" + base + "/(?:index\\.php)?\\?";
     AddGeneral(result, path + "record/([0-9]{4})([0-9]{2})\\?", g.month,
-               {{"year", "$1"}, {"month", "$2"}}, "按月归档");
+               {{"year", "$1"}, {"month", "$2"}}, message::kRuleMonthArchive);
     AddGeneral(result, path + "record/([0-9]{4})([0-9]{2})([0-9]{2})\\?", g.day,
-               {{"year", "$1"}, {"month", "$2"}, {"day", "$3"}}, "按日归档");
+               {{"year", "$1"}, {"month", "$2"}, {"day", "$3"}}, message::kRuleDayArchive);
     AddGeneral(result, path + "record/([0-9]{4})([0-9]{2})/page/([0-9]+)\\?", g.monthPage,
-               {{"year", "$1"}, {"month", "$2"}, {"page", "$3"}}, "按月归档的分页");
+               {{"year", "$1"}, {"month", "$2"}, {"page", "$3"}}, message::kRuleMonthArchivePage);
     AddGeneral(result, path + "record/([0-9]{4})([0-9]{2})([0-9]{2})/page/([0-9]+)\\?", g.dayPage,
-               {{"year", "$1"}, {"month", "$2"}, {"day", "$3"}, {"page", "$4"}}, "按日归档的分页");
+               {{"year", "$1"}, {"month", "$2"}, {"day", "$3"}, {"page", "$4"}},
+               message::kRuleDayArchivePage);
     AddGeneral(result, front + "record=([0-9]{4})([0-9]{2})&page=([0-9]+)(?:&|$)", g.monthPage,
-               {{"year", "$1"}, {"month", "$2"}, {"page", "$3"}}, "按月归档的分页");
+               {{"year", "$1"}, {"month", "$2"}, {"page", "$3"}}, message::kRuleMonthArchivePage);
     AddGeneral(result, front + "record=([0-9]{4})([0-9]{2})([0-9]{2})&page=([0-9]+)(?:&|$)",
                g.dayPage, {{"year", "$1"}, {"month", "$2"}, {"day", "$3"}, {"page", "$4"}},
-               "按日归档的分页");
+               message::kRuleDayArchivePage);
     AddGeneral(result, front + "record=([0-9]{4})([0-9]{2})(?:&|$)", g.month,
-               {{"year", "$1"}, {"month", "$2"}}, "按月归档");
+               {{"year", "$1"}, {"month", "$2"}}, message::kRuleMonthArchive);
     AddGeneral(result, front + "record=([0-9]{4})([0-9]{2})([0-9]{2})(?:&|$)", g.day,
-               {{"year", "$1"}, {"month", "$2"}, {"day", "$3"}}, "按日归档");
-    AddGeneral(result, path + "page/([0-9]+)\\?", g.indexPage, {{"page", "$1"}}, "首页的分页");
-    AddGeneral(result, front + "page=([0-9]+)(?:&|$)", g.indexPage, {{"page", "$1"}}, "首页的分页");
+               {{"year", "$1"}, {"month", "$2"}, {"day", "$3"}}, message::kRuleDayArchive);
+    AddGeneral(result, path + "page/([0-9]+)\\?", g.indexPage, {{"page", "$1"}},
+               message::kRuleIndexPage);
+    AddGeneral(result, front + "page=([0-9]+)(?:&|$)", g.indexPage, {{"page", "$1"}},
+               message::kRuleIndexPage);
     AddGeneral(result, front + "keyword=([0-9A-Za-z%+._~-]+)&page=([0-9]+)(?:&|$)", g.searchPage,
-               {{"keywords", "$1"}, {"page", "$2"}}, "搜索结果的分页");
+               {{"keywords", "$1"}, {"page", "$2"}}, message::kRuleSearchPage);
     AddGeneral(result, front + "keyword=([0-9A-Za-z%+._~-]+)(?:&|$)", g.search,
-               {{"keywords", "$1"}}, "搜索结果");
-    AddGeneral(result, path + "rss\\.php\\?", g.feed, {}, "RSS 订阅");
+               {{"keywords", "$1"}}, message::kRuleSearch);
+    AddGeneral(result, path + "rss\\.php\\?", g.feed, {}, message::kRuleFeed);
     text += "    default \"\";\n}\n\n";
 
     text += "# The new address, with the old suffix carried over.\n"

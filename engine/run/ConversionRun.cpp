@@ -10,6 +10,7 @@
 #include "engine/model/ConversionLog.h"
 #include "engine/model/ConversionPage.h"
 #include "engine/model/LogLocation.h"
+#include "engine/model/LogMessages.h"
 #include "engine/model/Messages.h"
 #include "engine/model/Milestones.h"
 #include "engine/source/SourceReader.h"
@@ -167,14 +168,14 @@ std::optional<Ending> SwapOrDrop(mysqlpp::Connection& connection, const std::str
     outcome.changedTable = ChangedTable(before, LiveChecksums(query, prefix), prefix);
     if (!outcome.changedTable.empty()) {
         DropNewTables(query, prefix);
-        log.Write(FormatText(sql::kLogTargetChanged, {outcome.changedTable}));
+        log.Write(FormatText(message::kLogTargetChanged, {outcome.changedTable}));
         return Ending{RunEnding::TargetChanged,
                       FormatText(message::kTargetChanged, {outcome.changedTable}), true};
     }
     const std::string error = SwapInNewTables(query, prefix);
     if (!error.empty()) {
         DropNewTables(query, prefix);
-        log.Write(FormatText(sql::kLogSwapFailed, {error}));
+        log.Write(FormatText(message::kLogSwapFailed, {error}));
         report.stopped = true;
         report.stopCause = StopCause::ServerError;
         report.stopText = error;
@@ -215,7 +216,8 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     connection.disconnect();
     outcome.readSeconds = SecondsSince(readStart);
     if (!readFailure.table.empty()) {
-        log.Write(FormatText(sql::kLogSourceReadFailed, {readFailure.table, readFailure.error}));
+        log.Write(
+            FormatText(message::kLogSourceReadFailed, {readFailure.table, readFailure.error}));
         return EndEarly(
             RunEnding::SourceReadFailed,
             FormatText(message::kSourceReadFailed, {readFailure.table, readFailure.error}));
@@ -253,13 +255,13 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         return Ending{RunEnding::Completed, message::kDryRunDone};
     }
     if (!plan.missingTables.empty()) {
-        log.Write(FormatText(sql::kLogTablesMissing, {MissingTableNames(plan)}));
+        log.Write(FormatText(message::kLogTablesMissing, {MissingTableNames(plan)}));
         return EndEarly(RunEnding::TargetIncomplete,
                         FormatText(message::kTargetTablesMissing, {MissingTableNames(plan)}));
     }
     // Every post would fail on a missing column, after the four tables were emptied.
     if (!plan.unfitColumns.empty()) {
-        log.Write(FormatText(sql::kLogColumnsUnfit, {UnfitColumnTexts(plan)}));
+        log.Write(FormatText(message::kLogColumnsUnfit, {UnfitColumnTexts(plan)}));
         return EndEarly(RunEnding::TargetIncomplete,
                         FormatText(message::kColumnsUnfit, {UnfitColumnTexts(plan)}));
     }
@@ -276,14 +278,14 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
             return EndEarly(RunEnding::Declined, message::kDeclined);
     }
     if (interrupted()) {
-        log.Write(sql::kLogInterruptedBeforeWriting);
+        log.Write(message::kLogInterruptedBeforeWriting);
         return EndEarly(RunEnding::Interrupted, message::kInterruptedBeforeWriting);
     }
 
     // Held by this connection until it closes: a second run into the same tables would
     // interleave its rows with this one's.
     if (!TakeTargetLock(connection, target)) {
-        log.Write(sql::kLogTargetLocked);
+        log.Write(message::kLogTargetLocked);
         return EndEarly(RunEnding::TargetLocked,
                         FormatText(message::kTargetLocked, {target.database, target.tablePrefix}));
     }
@@ -292,7 +294,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         const std::string error = DropLeftoverNewTables(query, target.tablePrefix, log);
         if (!error.empty()) {
             const std::string table = NewTablePrefix(target.tablePrefix) + "*";
-            log.Write(FormatText(sql::kLogNewTablesFailed, {table, error}));
+            log.Write(FormatText(message::kLogNewTablesFailed, {table, error}));
             return EndEarly(RunEnding::DeleteFailed,
                             FormatText(message::kNewTablesFailed, {table, error}));
         }
@@ -308,12 +310,12 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
                     kCategoriesWritten, message::kBackingUpTableStep, table, rows, 0});
             });
         if (!backup.saved) {
-            log.Write(FormatText(sql::kLogBackupFailed, {backup.path, backup.error}));
+            log.Write(FormatText(message::kLogBackupFailed, {backup.path, backup.error}));
             return EndEarly(RunEnding::BackupFailed,
                             FormatText(message::kBackupFailed, {backup.path, backup.error}));
         }
         outcome.backupPath = backup.path;
-        log.Write(FormatText(sql::kLogBackupSaved, {backup.path}));
+        log.Write(FormatText(message::kLogBackupSaved, {backup.path}));
     }
 
     // Only quotes values, on the batched road's second thread. No database, so it is never
@@ -331,7 +333,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         const std::string error = CreateNewTables(query, target.tablePrefix, table);
         if (!error.empty()) {
             DropNewTables(query, target.tablePrefix);
-            log.Write(FormatText(sql::kLogNewTablesFailed, {table, error}));
+            log.Write(FormatText(message::kLogNewTablesFailed, {table, error}));
             return EndEarly(RunEnding::DeleteFailed,
                             FormatText(message::kNewTablesFailed, {table, error}));
         }
@@ -355,10 +357,10 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     if (report.stopped && !report.nothingKept && !outcome.backupPath.empty()) {
         const std::string error = RestoreTargetBackup(target, timeouts, outcome.backupPath);
         if (error.empty()) {
-            log.Write(FormatText(sql::kLogBackupRestored, {outcome.backupPath}));
+            log.Write(FormatText(message::kLogBackupRestored, {outcome.backupPath}));
             report.KeepNothing();
         } else {
-            log.Write(FormatText(sql::kLogBackupNotRestored, {outcome.backupPath, error}));
+            log.Write(FormatText(message::kLogBackupNotRestored, {outcome.backupPath, error}));
         }
     }
     if (outcome.road == WriteRoad::NewTables) {

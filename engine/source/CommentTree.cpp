@@ -2,13 +2,14 @@
 
 #include "engine/base/Statements.h"
 #include "engine/base/TextFormat.h"
+#include "engine/model/LogMessages.h"
 
 #include <unordered_map>
 #include <vector>
 
 namespace larchway {
 
-std::unordered_set<std::string> CommentsClosingLoops(const SourceRows& comments)
+std::unordered_set<std::string> CommentsClosingLoops(const CommentRows& comments)
 {
     std::unordered_map<std::string, std::string> parents;
     std::vector<std::string> order;
@@ -67,8 +68,8 @@ mysqlpp::SQLTypeAdapter WrittenCommentParent(const CommentRow& comment,
     const std::string id = ValueText(comment[column::kCommentId]);
     if (!snapshot.commentLoopsCut.count(id))
         return comment[column::kParentId];
-    NoteOnWrite(facts,
-                FormatText(sql::kLogCommentLoopCut, {id, ValueText(comment[column::kParentId])}));
+    NoteOnWrite(facts, FormatText(message::kLogCommentLoopCut,
+                                  {id, ValueText(comment[column::kParentId])}));
     return mysqlpp::SQLTypeAdapter("0");
 }
 

@@ -14,7 +14,7 @@ namespace larchway {
 /// comment's parents until it reaches the top and would never end on such a chain, so the
 /// comment where the walk (in the order the comments were read) meets the loop again is
 /// written as a reply to nobody. Parents that are not among the comments are no loop.
-std::unordered_set<std::string> CommentsClosingLoops(const SourceRows& comments);
+std::unordered_set<std::string> CommentsClosingLoops(const CommentRows& comments);
 
 /// The parent a comment is written with: the source's, or 0 for a comment in
 /// SourceSnapshot::commentLoopsCut, which also gets its log line in \a facts (once, however

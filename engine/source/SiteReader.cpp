@@ -19,15 +19,9 @@ public:
 
     bool HasTable(const std::string& table) const { return columns_.HasTable(table); }
 
-    bool HasColumn(const std::string& table, const char* column) const
+    std::string Text(const SourceSelect& select) const
     {
-        return columns_.Has(table, column);
-    }
-
-    /// The column's name where the table has it, else a constant that stands in for it.
-    std::string ColumnOr(const std::string& table, const char* column, const char* fallback) const
-    {
-        return HasColumn(table, column) ? std::string("`") + column + "`" : fallback;
+        return SelectText(select, columns_, prefix_);
     }
 
     /// Runs a select on \a table. After a failure nothing more is read: every later select
@@ -46,8 +40,6 @@ public:
 
     const SourceReadFailure& Failure() const { return failure_; }
 
-    const std::string& Prefix() const { return prefix_; }
-
 private:
     mysqlpp::Query query_;
     const std::string& prefix_;
@@ -59,19 +51,16 @@ void ReadUsers(SiteSource& source, SiteSnapshot& site)
 {
     if (!source.HasTable("user"))
         return;
-    const std::string statement =
-        FormatText(sql::kSelectUsers, {source.ColumnOr("user", "create_time", "'0'"),
-                                       source.ColumnOr("user", "state", "0"), source.Prefix()});
-    for (const mysqlpp::Row& row : source.Select("user", statement)) {
+    for (const mysqlpp::Row& row : source.Select("user", source.Text(source_select::kUsers))) {
         SiteUser user;
-        user.uid = ValueText(row[0]);
-        user.name = ValueText(row[1]);
-        user.passwordHash = ValueText(row[2]);
-        user.nickname = ValueText(row[3]);
-        user.role = ValueText(row[4]);
-        user.mail = ValueText(row[5]);
-        user.created = ValueText(row[6]);
-        user.disabled = ValueText(row[7]) == "1";
+        user.uid = ValueText(row[column::kUserId]);
+        user.name = ValueText(row[column::kUserName]);
+        user.passwordHash = ValueText(row[column::kUserPassword]);
+        user.nickname = ValueText(row[column::kNickname]);
+        user.role = ValueText(row[column::kRole]);
+        user.mail = ValueText(row[column::kUserMail]);
+        user.created = ValueText(row[column::kUserCreated]);
+        user.disabled = ValueText(row[column::kUserState]) == "1";
         site.users.push_back(std::move(user));
     }
 }
@@ -81,16 +70,16 @@ void ReadOptions(SiteSource& source, SiteSnapshot& site)
     if (!source.HasTable("options"))
         return;
     site.hasOptions = true;
-    for (const mysqlpp::Row& row :
-         source.Select("options", FormatText(sql::kSelectOptions, {source.Prefix()})))
-        site.options.emplace(ValueText(row[0]), ValueText(row[1]));
+    for (const mysqlpp::Row& row : source.Select("options", source.Text(source_select::kOptions)))
+        site.options.emplace(ValueText(row[column::kOptionName]),
+                             ValueText(row[column::kOptionValue]));
 }
 
 /// Whether an attachment row is a file of its own. Classic rows with thumfor set are the
 /// thumbnails of another row; their file lies beside the original's.
 bool IsOwnFile(const mysqlpp::Row& row)
 {
-    const std::string thumbnailFor = ValueText(row[8]);
+    const std::string thumbnailFor = ValueText(row[column::kThumbnailFor]);
     return thumbnailFor.empty() || thumbnailFor == "0";
 }
 
@@ -98,22 +87,19 @@ void ReadAttachments(SiteSource& source, SiteSnapshot& site)
 {
     if (!source.HasTable("attachment"))
         return;
-    const std::string statement = FormatText(
-        sql::kSelectAttachments, {source.ColumnOr("attachment", "blogid", "0"),
-                                  source.ColumnOr("attachment", "author", "''"),
-                                  source.ColumnOr("attachment", "thumfor", "0"), source.Prefix()});
-    for (const mysqlpp::Row& row : source.Select("attachment", statement)) {
+    for (const mysqlpp::Row& row :
+         source.Select("attachment", source.Text(source_select::kAttachments))) {
         if (!IsOwnFile(row))
             continue;
         SiteAttachment attachment;
-        attachment.aid = ValueText(row[0]);
-        attachment.postId = ValueText(row[1]);
-        attachment.fileName = ValueText(row[2]);
-        attachment.fileSize = ValueText(row[3]);
-        attachment.filePath = ValueText(row[4]);
-        attachment.addTime = ValueText(row[5]);
-        attachment.mimeType = ValueText(row[6]);
-        attachment.author = ValueText(row[7]);
+        attachment.aid = ValueText(row[column::kAttachmentId]);
+        attachment.postId = ValueText(row[column::kAttachmentPostId]);
+        attachment.fileName = ValueText(row[column::kFileName]);
+        attachment.fileSize = ValueText(row[column::kFileSize]);
+        attachment.filePath = ValueText(row[column::kFilePath]);
+        attachment.addTime = ValueText(row[column::kAddTime]);
+        attachment.mimeType = ValueText(row[column::kMimeType]);
+        attachment.author = ValueText(row[column::kAttachmentAuthor]);
         site.attachments.push_back(std::move(attachment));
     }
 }
@@ -122,8 +108,9 @@ void ReadAuthorship(SiteSource& source, SiteSnapshot& site)
 {
     if (source.HasTable("blog")) {
         for (const mysqlpp::Row& row :
-             source.Select("blog", FormatText(sql::kSelectPostAuthors, {source.Prefix()})))
-            site.postAuthors.emplace(ValueText(row[0]), ValueText(row[1]));
+             source.Select("blog", source.Text(source_select::kPostAuthors)))
+            site.postAuthors.emplace(ValueText(row[column::kAuthoredPostId]),
+                                     ValueText(row[column::kAuthor]));
     }
 }
 

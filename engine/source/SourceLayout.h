@@ -9,9 +9,6 @@ namespace larchway {
 struct SourceLayout
 {
     TextGeneration generation = TextGeneration::Classic;
-    bool categoryHasParent = false;      ///< sort.pid
-    bool categoryHasOrder = false;       ///< sort.taxis
-    bool categoryHasDescription = false; ///< sort.description
 };
 
 /// The current generation is the one whose comment table has `top` or `uid`, or whose blog

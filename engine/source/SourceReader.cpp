@@ -209,12 +209,9 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
     if (!columns.Read(query, tablePrefix, columnsError))
         throw ReadFailed{{"information_schema.COLUMNS", columnsError}};
     snapshot.layout = LayoutOf(columns);
-    const SourceLayout& layout = snapshot.layout;
 
-    // Only the current generation records which account wrote a comment, and with what.
-    const std::string commentsStatement = FormatText(
-        sql::kSelectComments, {columns.Has("comment", "uid") ? "`uid`" : "0",
-                               columns.Has("comment", "agent") ? "`agent`" : "''", tablePrefix});
+    const std::string commentsStatement =
+        SelectText(source_select::kComments, columns, tablePrefix);
     const std::string commentTable = tablePrefix + "comment";
     // The comments, the most rows, come over a connection of their own while the rest is
     // read: the server scans both tables at once. Their failure counts after those before
@@ -226,27 +223,25 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
             return UseText(commentsQuery, commentsStatement, commentTable);
         });
 
-    snapshot.categoryRows = UseText(
-        query,
-        FormatText(sql::kSelectCategories,
-                   {layout.categoryHasParent ? "pid" : "0", layout.categoryHasOrder ? "taxis" : "0",
-                    layout.categoryHasDescription ? "description" : "NULL", tablePrefix}),
-        tablePrefix + "sort");
+    snapshot.categoryRows = CategoryRows(UseText(
+        query, SelectText(source_select::kCategories, columns, tablePrefix), tablePrefix + "sort"));
     progress(kCategoriesRead);
 
-    const mysqlpp::StoreQueryResult tags =
-        StoreText(query, FormatText(sql::kSelectTags, {tablePrefix}), tablePrefix + "tag");
+    const mysqlpp::StoreQueryResult tags = StoreText(
+        query, SelectText(source_select::kTags, columns, tablePrefix), tablePrefix + "tag");
     snapshot.tagRecords.reserve(tags.num_rows());
-    for (const mysqlpp::Row& tag : tags)
-        snapshot.tagRecords.push_back(
-            TagRecord{tag[1], tag[2].is_null() ? std::vector<mysqlpp::String>()
-                                               : SplitPostIds(Utf8ToAnsi(tag[2].c_str()))});
+    for (const mysqlpp::Row& tag : tags) {
+        const mysqlpp::String& postIds = tag[column::kTagPostIds];
+        snapshot.tagRecords.push_back(TagRecord{
+            tag[column::kTagName], postIds.is_null() ? std::vector<mysqlpp::String>()
+                                                     : SplitPostIds(Utf8ToAnsi(postIds.c_str()))});
+    }
     progress(kTagsRead);
 
-    snapshot.postRows =
-        UseText(query, FormatText(sql::kSelectPosts, {tablePrefix}), tablePrefix + "blog");
-    snapshot.commentRows =
-        comments.valid() ? comments.get() : UseText(query, commentsStatement, commentTable);
+    snapshot.postRows = PostRows(UseText(
+        query, SelectText(source_select::kPosts, columns, tablePrefix), tablePrefix + "blog"));
+    snapshot.commentRows = CommentRows(
+        comments.valid() ? comments.get() : UseText(query, commentsStatement, commentTable));
     CountShownComments(snapshot);
     snapshot.commentLoopsCut = CommentsClosingLoops(snapshot.commentRows);
     const SourceReadFailure site = ReadSite(connection, tablePrefix, columns, snapshot.site);

@@ -2,6 +2,7 @@
 
 #include "engine/source/SiteSnapshot.h"
 #include "engine/source/SourceLayout.h"
+#include "engine/source/SourceSelects.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -59,7 +60,7 @@ private:
 
 class SourceRows;
 
-/// One row of a SourceRows table; row[column::kX] gives its values.
+/// One row of a SourceRows table; row[i] gives its values by position.
 class SourceRow
 {
 public:
@@ -151,16 +152,68 @@ inline SourceValue SourceRows::Value(std::size_t row, std::size_t column) const
     return SourceValue(rowStarts_[row] + start, ends_[at] - start, types_[column], nulls_[at]);
 }
 
-/// A category: sid, sortname, alias, pid, taxis, description.
-using CategoryRow = SourceRow;
+/// A row of one source select whose values are reached by that select's roles only: a role
+/// of another select, or a bare position, does not compile.
+template <typename Role> class RoleRow
+{
+public:
+    explicit RoleRow(SourceRow row) : row_(row) {}
+    SourceValue operator[](Role role) const { return row_[role]; }
+    /// Every value in column order, for what reads all of them alike.
+    const SourceRow& Values() const { return row_; }
 
-/// A post or page: gid, title, date, content, excerpt, alias, sortid, type, allow_remark,
-/// hide, checked, password.
-using PostRow = SourceRow;
+private:
+    SourceRow row_;
+};
 
-/// A comment: cid, gid, pid, date, poster, comment, mail, url, ip, hide, uid (0 when the source
-/// does not record it), agent (empty when the source does not record it).
-using CommentRow = SourceRow;
+/// The rows of one source select, each a RoleRow.
+template <typename Role> class RoleRows
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = RoleRow<Role>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = RoleRow<Role>;
+
+        explicit const_iterator(SourceRows::const_iterator at) : at_(at) {}
+        RoleRow<Role> operator*() const { return RoleRow<Role>(*at_); }
+        const_iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+
+    private:
+        SourceRows::const_iterator at_;
+    };
+
+    RoleRows() = default;
+    explicit RoleRows(SourceRows rows) : rows_(std::move(rows)) {}
+
+    std::size_t num_rows() const { return rows_.num_rows(); }
+    std::size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    RoleRow<Role> operator[](std::size_t row) const { return RoleRow<Role>(rows_[row]); }
+    const_iterator begin() const { return const_iterator(rows_.begin()); }
+    const_iterator end() const { return const_iterator(rows_.end()); }
+
+private:
+    SourceRows rows_;
+};
+
+/// The rows of source_select::kCategories, kPosts and kComments.
+using CategoryRow = RoleRow<column::Category>;
+using PostRow = RoleRow<column::Post>;
+using CommentRow = RoleRow<column::Comment>;
+using CategoryRows = RoleRows<column::Category>;
+using PostRows = RoleRows<column::Post>;
+using CommentRows = RoleRows<column::Comment>;
 
 /// A tag with the posts it is on. Tags get new ids in the target, so the source id is
 /// not carried.
@@ -178,11 +231,11 @@ using CommentCountMap = std::map<std::string, std::string>;
 /// column's SQL type so that the target statements quote them by type.
 struct SourceSnapshot
 {
-    SourceRows categoryRows;
+    CategoryRows categoryRows;
     std::vector<TagRecord> tagRecords;
-    SourceRows postRows;
+    PostRows postRows;
     CommentCountMap commentCounts;
-    SourceRows commentRows;
+    CommentRows commentRows;
     /// Comments written as replies to nobody: their parents would close a loop.
     std::unordered_set<std::string> commentLoopsCut;
     SiteSnapshot site; ///< accounts, settings, attachments, authorship
@@ -199,49 +252,6 @@ inline std::string ValueText(const SourceValue& value)
 {
     return std::string(value.data(), value.length());
 }
-
-/// Column positions of the rows above, by role.
-namespace column {
-enum Category : unsigned
-{
-    kSid = 0,
-    kSortName = 1,
-    kCategoryAlias = 2,
-    kParentSid = 3,
-    kCategoryOrder = 4,
-    kDescription = 5,
-};
-enum Post : unsigned
-{
-    kGid = 0,
-    kTitle = 1,
-    kDate = 2,
-    kContent = 3,
-    kExcerpt = 4,
-    kPostAlias = 5,
-    kSortId = 6,
-    kType = 7,
-    kAllowRemark = 8,
-    kHide = 9,
-    kChecked = 10,
-    kPassword = 11,
-};
-enum Comment : unsigned
-{
-    kCommentId = 0,
-    kCommentPostId = 1,
-    kParentId = 2,
-    kCommentDate = 3,
-    kPoster = 4,
-    kCommentText = 5,
-    kMail = 6,
-    kUrl = 7,
-    kIp = 8,
-    kCommentHide = 9,
-    kCommentUid = 10,
-    kCommentAgent = 11,
-};
-} // namespace column
 
 /// The source marks a post without category with the category id -1 (or NULL).
 inline bool HasCategory(const PostRow& post)

@@ -4,6 +4,7 @@
 #include "engine/base/Statements.h"
 #include "engine/base/TextFormat.h"
 #include "engine/model/ConversionLog.h"
+#include "engine/model/LogMessages.h"
 #include "engine/model/WriteReport.h"
 
 #include <algorithm>
@@ -127,7 +128,7 @@ std::string DropLeftoverNewTables(mysqlpp::Query& query, const std::string& live
         return std::string();
     std::string error = DropTables(query, leftovers);
     if (error.empty())
-        log.Write(FormatText(sql::kLogLeftoverTablesDropped, {Joined(leftovers, "、", false)}));
+        log.Write(FormatText(message::kLogLeftoverTablesDropped, {Joined(leftovers, "、", false)}));
     return error;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/base/TextFormat.h"
 #include "engine/connect/ClientThread.h"
 #include "engine/convert/PostExcerpt.h"
+#include "engine/model/LogMessages.h"
 #include "engine/source/NullAsEmpty.h"
 #include "engine/verify/VerifyRules.h"
 
@@ -58,7 +59,7 @@ public:
     {
         differences_.push_back({id_, field, Shown(expected), Shown(found)});
     }
-    void Missing() { Differ("row", sql::kVerifyRowPresent, sql::kVerifyRowMissing); }
+    void Missing() { Differ("row", message::kVerifyRowPresent, message::kVerifyRowMissing); }
 
     /// Counts the row in \a group and names its first differences there.
     void Into(VerifyGroup& group)
@@ -105,7 +106,7 @@ class IdIndex
 public:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    void Build(const SourceRows& rows, unsigned column)
+    template <typename Rows, typename Column> void Build(const Rows& rows, Column column)
     {
         ids_.reserve(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -174,7 +175,7 @@ public:
         : source_(source), target_(target), options_(options), now_(now), texts_(texts),
           textsAtOnce_(textsAtOnce), rewriter_(options.urlRewrites)
     {
-        const SourceRows& posts = source.postRows;
+        const PostRows& posts = source.postRows;
         postIds_.Build(posts, column::kGid);
         posts_.reserve(posts.size());
         for (std::size_t i = 0; i < posts.size(); ++i) {
@@ -456,9 +457,9 @@ private:
         const auto found = excerpts_.find(id);
         if (found == excerpts_.end()) {
             if (!expected.empty())
-                check.Differ("excerpt", expected, sql::kVerifyRowMissing);
+                check.Differ("excerpt", expected, message::kVerifyRowMissing);
         } else if (excerpt.empty()) {
-            check.Differ("excerpt", sql::kVerifyRowMissing, found->second);
+            check.Differ("excerpt", message::kVerifyRowMissing, found->second);
         } else {
             check.Field("excerpt", expected, found->second);
         }
@@ -522,7 +523,7 @@ private:
                 if (found != IdIndex::kNone) {
                     const SourceValue status = target_.comments[found][target::kCommentStatus];
                     if (status.compare("approved") == 0)
-                        check.Differ("status", sql::kVerifyRowMissing, TextOf(status));
+                        check.Differ("status", message::kVerifyRowMissing, TextOf(status));
                 }
                 check.Into(group);
                 continue;
@@ -745,9 +746,9 @@ private:
     static const char* PasswordShown(const SiteUser& user, string_view hash)
     {
         if (hash.empty())
-            return sql::kVerifyPasswordNone;
-        return hash == user.passwordHash ? sql::kVerifyPasswordOfOldBlog
-                                         : sql::kVerifyPasswordOther;
+            return message::kVerifyPasswordNone;
+        return hash == user.passwordHash ? message::kVerifyPasswordOfOldBlog
+                                         : message::kVerifyPasswordOther;
     }
 
     void CheckSettings(VerifyGroup& group) const
@@ -804,7 +805,7 @@ private:
                 }
             }
             if (at == target_.contents.size()) {
-                check.Differ("path", path, sql::kVerifyRowMissing);
+                check.Differ("path", path, message::kVerifyRowMissing);
                 check.Into(group);
                 continue;
             }
@@ -816,7 +817,7 @@ private:
             if (!options_.siteRoot.empty() && path.find("://") == std::string::npos) {
                 std::error_code error;
                 if (!std::filesystem::is_regular_file(options_.siteRoot + path, error))
-                    check.Differ("file", options_.siteRoot + path, sql::kVerifyFileMissing);
+                    check.Differ("file", options_.siteRoot + path, message::kVerifyFileMissing);
             }
             check.Into(group);
         }

@@ -5,6 +5,7 @@
 #include "engine/connect/ServerConnection.h"
 #include "engine/model/ConversionLog.h"
 #include "engine/model/ConversionPage.h"
+#include "engine/model/LogMessages.h"
 #include "engine/model/Messages.h"
 #include "engine/source/SourceReader.h"
 #include "engine/verify/VerifyCompare.h"
@@ -150,8 +151,10 @@ std::size_t VerifyReport::Changes() const
 const char* VerifyGroupLabel(const std::string& name)
 {
     static const std::pair<const char*, const char*> labels[] = {
-        {"posts", "文章"}, {"pages", "页面"},    {"comments", "评论"}, {"categories", "分类"},
-        {"tags", "标签"},  {"accounts", "账户"}, {"settings", "设置"}, {"uploads", "附件"},
+        {"posts", message::kVerifyPosts},       {"pages", message::kVerifyPages},
+        {"comments", message::kVerifyComments}, {"categories", message::kVerifyCategories},
+        {"tags", message::kVerifyTags},         {"accounts", message::kVerifyAccounts},
+        {"settings", message::kVerifySettings}, {"uploads", message::kVerifyUploads},
     };
     for (const auto& [key, label] : labels) {
         if (name == key)
@@ -165,32 +168,33 @@ void LogVerifyReport(ConversionLog& log, const VerifyReport& report)
     if (!log.IsOpen())
         return;
     if (report.ending != VerifyEnding::Verified) {
-        log.Write(FormatText(sql::kLogVerifyFailed, {report.error}));
+        log.Write(FormatText(message::kVerifyFailed, {report.error}) + "\n");
         return;
     }
     std::size_t checked = 0;
     for (const VerifyGroup& group : report.groups)
         checked += group.checked;
     // One line when every row matches; the groups that differ or changed follow it.
-    log.Write(FormatText(sql::kLogVerifyTotal,
+    log.Write(FormatText(message::kLogVerifyTotal,
                          {std::to_string(checked), std::to_string(report.Differing()),
                           std::to_string(report.Changes())}));
     for (const VerifyGroup& group : report.groups) {
         if (group.differing == 0 && group.changes == 0)
             continue;
         const char* label = VerifyGroupLabel(group.name);
-        log.Write(FormatText(sql::kLogVerifyGroup,
+        log.Write(FormatText(message::kLogVerifyGroup,
                              {label, std::to_string(group.checked), std::to_string(group.matching),
                               std::to_string(group.differing), std::to_string(group.changes)}));
         for (const VerifyDifference& difference : group.differences)
             log.Write(
-                FormatText(sql::kLogVerifyDifference, {label, difference.id, difference.field,
-                                                       difference.expected, difference.found}));
+                FormatText(message::kLogVerifyDifference, {label, difference.id, difference.field,
+                                                           difference.expected, difference.found}));
         for (const VerifyChange& change : group.namedChanges)
-            log.Write(FormatText(sql::kLogVerifyChange, {label, change.id,
-                                                         change.what == std::string(kVerifyAdded)
-                                                             ? sql::kVerifyAddedText
-                                                             : sql::kVerifyChangedText}));
+            log.Write(
+                FormatText(message::kLogVerifyChange, {label, change.id,
+                                                       change.what == std::string(kVerifyAdded)
+                                                           ? message::kVerifyAddedText
+                                                           : message::kVerifyChangedText}));
     }
 }
 

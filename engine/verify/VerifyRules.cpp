@@ -302,7 +302,7 @@ std::string ExpectedMetaSlug(const std::string& alias, const std::string& name,
     return slug.empty() ? id : slug;
 }
 
-std::map<std::string, ExpectedParent> ExpectedCategoryParents(const SourceRows& categories)
+std::map<std::string, ExpectedParent> ExpectedCategoryParents(const CategoryRows& categories)
 {
     std::map<std::string, std::string> parents;
     for (const CategoryRow& category : categories)

@@ -92,7 +92,7 @@ struct ExpectedParent
 };
 
 /// Category id to its parent in the new blog.
-std::map<std::string, ExpectedParent> ExpectedCategoryParents(const SourceRows& categories);
+std::map<std::string, ExpectedParent> ExpectedCategoryParents(const CategoryRows& categories);
 
 /// The group of an Emlog role in the new blog.
 std::string ExpectedGroup(const std::string& role);

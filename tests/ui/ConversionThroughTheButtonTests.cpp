@@ -8,6 +8,7 @@
 #include "UiTexts.h"
 #include "VerifyDlg.h"
 #include "WebServer.h"
+#include "engine/model/Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -653,7 +654,7 @@ void ConversionThroughTheButtonTests::checkAfterARunMatchesThenNamesABrokenRow()
     QVERIFY(Find<QPushButton>(dialog_, "verifyButton")->isEnabled());
 
     const CheckSeen clean = PressCheck(dialog_);
-    QVERIFY2(clean.outcome.startsWith(QString::fromUtf8(larchway::ui::text::kVerifyAllMatch)),
+    QVERIFY2(clean.outcome.startsWith(QString::fromUtf8(larchway::message::kVerifyAllFound)),
              qPrintable(clean.outcome));
     // Each group with its counts: the post, its category and tag, its comment.
     for (const char* group : {"文章", "评论", "分类", "标签", "设置"})
@@ -710,7 +711,7 @@ void ConversionThroughTheButtonTests::checkAgainWithTheTypechoFolderLooksForTheU
         QTest::mouseClick(Find<QPushButton>(box, "verifyAgain"), Qt::LeftButton);
     });
     PressAndWait(dialog_, "verifyButton");
-    QVERIFY2(first.startsWith(QString::fromUtf8(larchway::ui::text::kVerifyAllMatch)),
+    QVERIFY2(first.startsWith(QString::fromUtf8(larchway::message::kVerifyAllFound)),
              qPrintable(first));
     QVERIFY2(second.contains(QStringLiteral("1行与原博客不一致")), qPrintable(second));
     QVERIFY2(secondReport.contains(QStringLiteral("不一致：附件 1 ")), qPrintable(secondReport));
@@ -724,7 +725,7 @@ void ConversionThroughTheButtonTests::checkAgainWithTheTypechoFolderLooksForTheU
     file.write("12345");
     file.close();
     const CheckSeen copied = PressCheck(dialog_);
-    QVERIFY2(copied.outcome.startsWith(QString::fromUtf8(larchway::ui::text::kVerifyAllMatch)),
+    QVERIFY2(copied.outcome.startsWith(QString::fromUtf8(larchway::message::kVerifyAllFound)),
              qPrintable(copied.outcome + copied.report));
 }
 

@@ -1,0 +1,105 @@
+// The source's rows land at their columns' roles: every column read by name, whatever the
+// generation's own column order, and the stand-in value where a source lacks a column.
+#include "RunFixture.h"
+#include "engine/source/SourceReader.h"
+
+#include <gtest/gtest.h>
+
+namespace larchway::test {
+namespace {
+
+template <typename Role> std::vector<std::string> RowTexts(const RoleRow<Role>& row)
+{
+    const SourceRow& values = row.Values();
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        texts.push_back(values[i].is_null() ? "<NULL>" : ValueText(values[i]));
+    return texts;
+}
+
+struct ColumnCase
+{
+    const char* name;
+    SourceGeneration generation;
+    /// Statements that take a column away, as older sources lack it.
+    const char* older;
+    std::vector<std::string> category; ///< by column::Category
+    std::vector<std::string> comment;  ///< by column::Comment
+};
+
+void PrintTo(const ColumnCase& each, std::ostream* out)
+{
+    *out << each.name;
+}
+
+class SourceColumnRoles : public RunFixture, public ::testing::WithParamInterface<ColumnCase>
+{
+};
+
+// Each value differs from every other one, so that a column read in another's place shows.
+constexpr char kOneOfEach[] = R"SQL(
+INSERT INTO emlog_sort (sid, sortname, alias, taxis, pid, description) VALUES (4, 'Name', 'sort-alias', 9, 2, 'About');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid, type, allow_remark, hide, checked, password)
+  VALUES (7, 'Title', 1700000000, 'Body', 'Short', 'post-alias', 4, 'page', 'n', 'y', 'n', 'secret');
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES (5, 'Tag', ',7,8,');
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip, hide)
+  VALUES (11, 7, 3, 1700000001, 'Poster', 'Words', 'a@b.c', 'http://u.example', '10.0.0.1', 'y')
+)SQL";
+
+TEST_P(SourceColumnRoles, EachValueSitsAtItsColumnsRole)
+{
+    CreateSource(GetParam().generation);
+    source_->Execute(kOneOfEach);
+    if (GetParam().generation == SourceGeneration::Current)
+        source_->Execute("UPDATE emlog_comment SET uid = 6, agent = 'Browser' WHERE cid = 11");
+    if (*GetParam().older)
+        source_->Execute(GetParam().older);
+
+    const std::unique_ptr<mysqlpp::Connection> connection = ConnectToTestServer(source_->Name());
+    SourceReadFailure failure;
+    const SourceSnapshot snapshot = ReadSource(
+        *connection, "emlog_", [](int) {}, &failure);
+
+    ASSERT_EQ(failure.table, "") << failure.error;
+    ASSERT_EQ(snapshot.categoryRows.size(), 1u);
+    EXPECT_EQ(RowTexts(snapshot.categoryRows[0]), GetParam().category);
+    ASSERT_EQ(snapshot.postRows.size(), 1u);
+    EXPECT_EQ(RowTexts(snapshot.postRows[0]),
+              (std::vector<std::string>{"7", "Title", "1700000000", "Body", "Short", "post-alias",
+                                        "4", "page", "n", "y", "n", "secret"}));
+    ASSERT_EQ(snapshot.commentRows.size(), 1u);
+    EXPECT_EQ(RowTexts(snapshot.commentRows[0]), GetParam().comment);
+    ASSERT_EQ(snapshot.tagRecords.size(), 1u);
+    EXPECT_EQ(ValueText(snapshot.tagRecords[0].tagName), "Tag");
+    std::vector<std::string> postIds;
+    for (const mysqlpp::String& id : snapshot.tagRecords[0].postIds)
+        postIds.push_back(ValueText(id));
+    EXPECT_EQ(postIds, (std::vector<std::string>{"7", "8"}));
+}
+
+const std::vector<std::string> kFullCategory = {"4", "Name", "sort-alias", "2", "9", "About"};
+const std::vector<std::string> kClassicComment = {"11",       "7",     "3",     "1700000001",
+                                                  "Poster",   "Words", "a@b.c", "http://u.example",
+                                                  "10.0.0.1", "y",     "0",     ""};
+
+INSTANTIATE_TEST_SUITE_P(
+    Generations, SourceColumnRoles,
+    ::testing::Values(
+        ColumnCase{"Current",
+                   SourceGeneration::Current,
+                   "",
+                   kFullCategory,
+                   {"11", "7", "3", "1700000001", "Poster", "Words", "a@b.c", "http://u.example",
+                    "10.0.0.1", "y", "6", "Browser"}},
+        ColumnCase{"Classic", SourceGeneration::Classic, "", kFullCategory, kClassicComment},
+        // The first classic versions had categories without parent, order or description.
+        ColumnCase{"ClassicWithoutCategoryTree",
+                   SourceGeneration::Classic,
+                   "ALTER TABLE emlog_sort DROP COLUMN pid, DROP COLUMN taxis, DROP COLUMN "
+                   "description",
+                   {"4", "Name", "sort-alias", "0", "0", "<NULL>"},
+                   kClassicComment}),
+    [](const ::testing::TestParamInfo<ColumnCase>& each) { return each.param.name; });
+
+} // namespace
+} // namespace larchway::test
