@@ -1,8 +1,8 @@
 #include "CliMain.h"
 
 #include "CliPage.h"
-#include "ConnectionLines.h"
 #include "CliTexts.h"
+#include "ConnectionLines.h"
 #include "ConnectionPaths.h"
 #include "DumpRoad.h"
 #include "PasswordPrompt.h"

@@ -1,8 +1,8 @@
 #include "Summary.h"
 
 #include "CliMain.h"
-#include "engine/base/TextFormat.h"
 #include "CliTexts.h"
+#include "engine/base/TextFormat.h"
 #include "engine/model/LogMessages.h"
 #include "engine/model/Messages.h"
 

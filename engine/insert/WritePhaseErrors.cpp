@@ -1,4 +1,5 @@
 #include "engine/insert/WritePhaseErrors.h"
+
 #include "engine/model/LogMessages.h"
 
 #include <errmsg.h>

@@ -115,7 +115,8 @@ TEST_F(ConnectFailure, AnAccountsConnectionSlotFreedMomentsLaterIsWaitedFor)
         runEnded = true;
         releaser.join();
 
-        EXPECT_EQ(outcome.ending, c.ending) << (page_.messages.empty() ? "" : page_.messages[0].text);
+        EXPECT_EQ(outcome.ending, c.ending)
+            << (page_.messages.empty() ? "" : page_.messages[0].text);
         if (c.ending == RunEnding::SourceRefused) {
             ASSERT_EQ(page_.messages.size(), 1u);
             EXPECT_THAT(page_.messages[0].text, HasSubstr("max_user_connections"));
