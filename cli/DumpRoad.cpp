@@ -151,8 +151,11 @@ int DumpRoad::MakeTarget(CliOptions& options, std::ostream& err)
     ConnectionSettings settings = server_.Settings("", prefix, "utf8mb4");
     mysqlpp::Connection connection(false);
     std::string error;
-    bool made =
-        ConnectToServer(connection, settings, message::kTargetSide, ConnectionTimeouts{}, error);
+    const auto connected =
+        ConnectToServer(connection, settings, message::kTargetSide, ConnectionTimeouts{});
+    bool made = connected.Ok();
+    if (!connected)
+        error = connected.Error().message;
     if (made) {
         mysqlpp::Query query = connection.query();
         made = query.exec(std::string("CREATE DATABASE `") + kTargetDatabase +
@@ -184,12 +187,12 @@ int DumpRoad::Finish(const CliOptions& options, const RunOutcome& outcome, std::
     ConnectionSettings settings = options.target;
     settings.charset = "utf8mb4";
     mysqlpp::Connection connection(false);
-    std::string error;
     TargetDumpResult result;
-    if (ConnectToServer(connection, settings, message::kTargetSide, ConnectionTimeouts{}, error))
+    if (const auto connected =
+            ConnectToServer(connection, settings, message::kTargetSide, ConnectionTimeouts{}))
         result = WriteTargetDump(connection, settings.tablePrefix, options.targetDumpPath);
     else
-        result.error = error;
+        result.error = connected.Error().message;
     if (!result.written) {
         err << FormatText(message::kTargetDumpFailed, {options.targetDumpPath, result.error})
             << "\n";

@@ -101,6 +101,13 @@ Ending EndEarly(RunEnding ending, std::string text)
     return Ending{ending, std::move(text)};
 }
 
+/// A side that refused the connection; an option file that overrode its settings ends the run
+/// as a client library error does.
+Ending EndRefused(RunEnding ending, const ConnectRefusal& refusal)
+{
+    return EndEarly(refusal.optionFileOverrode ? RunEnding::Exception : ending, refusal.message);
+}
+
 std::string BadPrefixMessage(const char* side, const std::string& prefix)
 {
     return FormatText(message::kBadPrefix, {side, prefix});
@@ -126,8 +133,7 @@ RunEnding EndingOf(const WriteReport& report)
 mysqlpp::Connection* ConnectHelper(mysqlpp::Connection& helper, const ConnectionSettings& settings,
                                    const char* side, const ConnectionTimeouts& timeouts)
 {
-    std::string ignored;
-    return ConnectToServer(helper, settings, side, timeouts, ignored) ? &helper : nullptr;
+    return ConnectToServer(helper, settings, side, timeouts) ? &helper : nullptr;
 }
 
 VerifyOptions VerifyOptionsOf(const RunOptions& options)
@@ -191,7 +197,6 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     const auto progress = [&page](int position) { page.ProgressSink(position); };
     ConnectionTimeouts timeouts;
     timeouts.connectSeconds = options.connectTimeoutSeconds;
-    std::string refusal;
 
     const ConnectionSettings source = page.ReadSourceSettings();
     if (!IsValidTablePrefix(source.tablePrefix))
@@ -200,8 +205,9 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     if (!IsValidPort(source.port))
         return EndEarly(RunEnding::PortRejected, BadPortMessage(message::kSourceSide, source.port));
     page.ProgressSink(kConnectingSource);
-    if (!ConnectToServer(connection, source, message::kSourceSide, timeouts, refusal))
-        return EndEarly(RunEnding::SourceRefused, refusal);
+    if (const auto connected = ConnectToServer(connection, source, message::kSourceSide, timeouts);
+        !connected)
+        return EndRefused(RunEnding::SourceRefused, connected.Error());
 
     mysqlpp::Connection commentsConnection(false);
     const auto readStart = Clock::now();
@@ -226,8 +232,9 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
                         BadPrefixMessage(message::kTargetSide, target.tablePrefix));
     if (!IsValidPort(target.port))
         return EndEarly(RunEnding::PortRejected, BadPortMessage(message::kTargetSide, target.port));
-    if (!ConnectToServer(connection, target, message::kTargetSide, timeouts, refusal))
-        return EndEarly(RunEnding::TargetRefused, refusal);
+    if (const auto connected = ConnectToServer(connection, target, message::kTargetSide, timeouts);
+        !connected)
+        return EndRefused(RunEnding::TargetRefused, connected.Error());
     outcome.reachedTarget = true;
 
     TargetPlan plan = InspectTarget(connection, target.tablePrefix, snapshot);
@@ -342,8 +349,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         [&page](const ProgressDetail& detail) { page.ShowProgressDetail(detail); },
         // Further sessions for the large tables, opened while they are written.
         [&target, &timeouts](mysqlpp::Connection& session) {
-            std::string ignored;
-            return ConnectToServer(session, target, message::kTargetSide, timeouts, ignored);
+            return ConnectToServer(session, target, message::kTargetSide, timeouts).Ok();
         });
     outcome.writeSeconds = SecondsSince(writeStart);
     log.ShowTablesAs(std::string(), std::string());

@@ -112,8 +112,11 @@ std::string ErrorLines(const std::string& output)
 
 bool Connect(mysqlpp::Connection& connection, const PrivateServer& server, std::string& error)
 {
-    return ConnectToServer(connection, server.Settings("", "", "utf8mb4"), "MariaDB",
-                           ConnectionTimeouts{}, error);
+    const auto connected = ConnectToServer(connection, server.Settings("", "", "utf8mb4"),
+                                           "MariaDB", ConnectionTimeouts{});
+    if (!connected)
+        error = connected.Error().message;
+    return connected.Ok();
 }
 
 } // namespace

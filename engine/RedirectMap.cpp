@@ -519,7 +519,6 @@ namespace {
 RedirectMapResult ReadAndPair(const ConnectionSettings& source, const ConnectionSettings& target,
                               const RedirectRequest& request, const ConnectionTimeouts& timeouts)
 {
-    std::string refusal;
     std::string base;
     if (!NormalizeRedirectBase(request.base, base))
         return Failure(FormatText(message::kRedirectBadBase, {request.base}));
@@ -531,8 +530,10 @@ RedirectMapResult ReadAndPair(const ConnectionSettings& source, const Connection
     SourceTables from;
     {
         mysqlpp::Connection connection(false);
-        if (!ConnectToServer(connection, source, message::kSourceSide, timeouts, refusal))
-            return Failure(refusal);
+        if (const auto connected =
+                ConnectToServer(connection, source, message::kSourceSide, timeouts);
+            !connected)
+            return Failure(connected.Error().message);
         const std::string& p = source.tablePrefix;
         from.posts = Store(connection, sql::kSelectRedirectPosts, p);
         if (!from.posts.ok)
@@ -551,8 +552,10 @@ RedirectMapResult ReadAndPair(const ConnectionSettings& source, const Connection
     TargetTables to;
     {
         mysqlpp::Connection connection(false);
-        if (!ConnectToServer(connection, target, message::kTargetSide, timeouts, refusal))
-            return Failure(refusal);
+        if (const auto connected =
+                ConnectToServer(connection, target, message::kTargetSide, timeouts);
+            !connected)
+            return Failure(connected.Error().message);
         const std::string& p = target.tablePrefix;
         to.contents = Store(connection, sql::kSelectRedirectContents, p);
         if (!to.contents.ok)
@@ -617,7 +620,7 @@ RedirectMapResult ReadRedirectMap(const ConnectionSettings& source,
     try {
         return ReadAndPair(source, target, request, timeouts);
     } catch (const std::exception& error) {
-        // An option file that overrode a side's settings (see KeepsSettings).
+        // Running out of memory, say: the map is not made.
         return Failure(error.what());
     }
 }

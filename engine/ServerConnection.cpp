@@ -32,15 +32,20 @@ bool IsValidPort(std::int32_t port)
     return port >= 0 && port <= 65535;
 }
 
-bool ConnectToServer(mysqlpp::Connection& connection, const ConnectionSettings& settings,
-                     const char* side, const ConnectionTimeouts& timeouts, std::string& message)
+Outcome<void, ConnectRefusal> ConnectToServer(mysqlpp::Connection& connection,
+                                              const ConnectionSettings& settings, const char* side,
+                                              const ConnectionTimeouts& timeouts)
 {
     SetConnectionOptions(connection, settings, timeouts);
     const auto start = std::chrono::steady_clock::now();
     if (connection.connect(settings.database.c_str(), ServerArgument(settings),
                            settings.user.c_str(), PasswordArgument(settings),
-                           static_cast<unsigned int>(settings.port)))
-        return KeepsSettings(connection, settings);
+                           static_cast<unsigned int>(settings.port))) {
+        const Outcome<> kept = KeepsSettings(connection, settings);
+        if (!kept)
+            return Fail(ConnectRefusal{kept.Error(), true});
+        return {};
+    }
     const std::string host = !settings.socket.empty() ? settings.socket
                              : settings.host.empty()  ? "localhost"
                                                       : settings.host;
@@ -55,11 +60,11 @@ bool ConnectToServer(mysqlpp::Connection& connection, const ConnectionSettings& 
     failure.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string words = ConnectFailureWords(failure);
-    message =
+    return Fail(ConnectRefusal{
         words.empty()
             ? FormatText(message::kConnectRefused, {side, host, port, failure.error})
-            : FormatText(message::kConnectFailedInWords, {side, host, port, words, failure.error});
-    return false;
+            : FormatText(message::kConnectFailedInWords, {side, host, port, words, failure.error}),
+        false});
 }
 
 } // namespace larchway

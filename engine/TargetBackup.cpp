@@ -200,8 +200,12 @@ BackupResult BackUpTarget(const ConnectionSettings& target, const ConnectionTime
     settings.charset = "utf8mb4";
     mysqlpp::Connection connection(false);
     BackupResult result;
-    if (!ConnectToServer(connection, settings, message::kTargetSide, timeouts, result.error))
+    if (const auto connected =
+            ConnectToServer(connection, settings, message::kTargetSide, timeouts);
+        !connected) {
+        result.error = connected.Error().message;
         return result;
+    }
     return SaveTargetBackup(connection, folder, target.database, tables, progress);
 }
 
@@ -217,8 +221,10 @@ std::string RestoreTargetBackup(const ConnectionSettings& target,
     ConnectionSettings settings = target;
     settings.charset = "utf8mb4";
     mysqlpp::Connection connection(false);
-    if (!ConnectToServer(connection, settings, message::kTargetSide, timeouts, error))
-        return error;
+    if (const auto connected =
+            ConnectToServer(connection, settings, message::kTargetSide, timeouts);
+        !connected)
+        return connected.Error().message;
     // Values are escaped, so a line break inside one is written as \n: every statement of the
     // file ends with ";" at a line's end, and nothing else does.
     std::size_t from = 0;

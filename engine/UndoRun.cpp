@@ -22,9 +22,15 @@ UndoOutcome Undo(const ConnectionSettings& target, const ConnectionTimeouts& tim
         return {false,
                 FormatText(message::kBadPort, {message::kTargetSide, std::to_string(target.port)})};
     mysqlpp::Connection connection(false);
-    std::string refusal;
-    if (!ConnectToServer(connection, target, message::kTargetSide, timeouts, refusal))
-        return {false, refusal};
+    if (const auto connected = ConnectToServer(connection, target, message::kTargetSide, timeouts);
+        !connected) {
+        // An option file that overrode the settings is told as a failed undo, as a client
+        // library error is.
+        const ConnectRefusal& refusal = connected.Error();
+        return {false, refusal.optionFileOverrode
+                           ? FormatText(message::kUndoFailed, {refusal.message})
+                           : refusal.message};
+    }
     // A run swaps under this lock, so neither ever sees the other's half.
     if (!TakeTargetLock(connection, target))
         return {false, FormatText(message::kUndoLocked, {target.database, target.tablePrefix})};

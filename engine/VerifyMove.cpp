@@ -33,13 +33,19 @@ VerifyReport Failed(VerifyEnding ending, std::string error)
     return report;
 }
 
+/// A side that refused the connection; an option file that overrode its settings ends the
+/// check as a client library error does.
+VerifyReport Refused(VerifyEnding ending, const ConnectRefusal& refusal)
+{
+    return Failed(refusal.optionFileOverrode ? VerifyEnding::Exception : ending, refusal.message);
+}
+
 /// A second connection to the same server, or null when it refuses one.
 mysqlpp::Connection* SecondConnection(mysqlpp::Connection& second,
                                       const ConnectionSettings& settings, const char* side,
                                       const ConnectionTimeouts& timeouts)
 {
-    std::string ignored;
-    return ConnectToServer(second, settings, side, timeouts, ignored) ? &second : nullptr;
+    return ConnectToServer(second, settings, side, timeouts) ? &second : nullptr;
 }
 
 ConnectionTimeouts TimeoutsOf(const VerifyOptions& options)
@@ -91,13 +97,16 @@ VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
                                      {side == &source ? message::kSourceSide : message::kTargetSide,
                                       side->tablePrefix}));
     }
-    std::string refusal;
     mysqlpp::Connection sourceConnection(false);
-    if (!ConnectToServer(sourceConnection, source, message::kSourceSide, timeouts, refusal))
-        return Failed(VerifyEnding::SourceRefused, refusal);
+    if (const auto connected =
+            ConnectToServer(sourceConnection, source, message::kSourceSide, timeouts);
+        !connected)
+        return Refused(VerifyEnding::SourceRefused, connected.Error());
     mysqlpp::Connection targetConnection(false);
-    if (!ConnectToServer(targetConnection, target, message::kTargetSide, timeouts, refusal))
-        return Failed(VerifyEnding::TargetRefused, refusal);
+    if (const auto connected =
+            ConnectToServer(targetConnection, target, message::kTargetSide, timeouts);
+        !connected)
+        return Refused(VerifyEnding::TargetRefused, connected.Error());
 
     // The target is read on a second thread while the source is read here; each side's
     // comments over a connection of their own meanwhile, when the server allows one.
