@@ -67,7 +67,10 @@ bool ReplacedFile::Replace(const std::string& text, std::string& reason)
         reason = std::strerror(EBADF);
         return false;
     }
-    bool done = platform::WriteFully(fd_, text, reason);
+    const Outcome<> written = platform::WriteFully(fd_, text);
+    bool done = written.Ok();
+    if (!done)
+        reason = written.Error();
     // On the disk before the name changes, so that a crash leaves the old file or the new
     // one, never an empty one.
     if (done && ::fsync(fd_) != 0) {

@@ -29,10 +29,9 @@ int RunVerifyCommand(const CliOptions& options, std::ostream& out, std::ostream&
     CliPage page(options, err, errIsTerminal);
     RunOutcome outcome;
     outcome.logPath = options.logPath.empty() ? DefaultVerifyLogPath() : options.logPath;
-    std::string reason;
     // The comparison changes nothing, so a log that cannot be opened costs only its lines.
-    if (!page.Log().Open(outcome.logPath, &reason)) {
-        err << "无法创建日志文件" << outcome.logPath << "：" << reason
+    if (const Outcome<> opened = page.Log().Open(outcome.logPath); !opened) {
+        err << "无法创建日志文件" << outcome.logPath << "：" << opened.Error()
             << "；校验结果只在这里显示。\n";
         outcome.logPath.clear();
     }

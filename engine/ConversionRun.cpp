@@ -306,19 +306,20 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     // or makes the swap stop.
     const std::vector<std::string> liveBefore = LiveChecksums(query, target.tablePrefix);
     if (options.backup) {
-        const BackupResult backup = BackUpTarget(
+        const BackupOutcome backup = BackUpTarget(
             target, timeouts, FolderOf(outcome.logPath), TablesToBackUp(target.tablePrefix),
             [&page](const std::string& table, std::size_t rows) {
                 page.ShowProgressDetail(ProgressDetail{
                     kCategoriesWritten, message::kBackingUpTableStep, table, rows, 0});
             });
-        if (!backup.saved) {
-            log.Write(FormatText(sql::kLogBackupFailed, {backup.path, backup.error}));
+        if (!backup) {
+            const BackupFailure& failure = backup.Error();
+            log.Write(FormatText(sql::kLogBackupFailed, {failure.path, failure.error}));
             return EndEarly(RunEnding::BackupFailed,
-                            FormatText(message::kBackupFailed, {backup.path, backup.error}));
+                            FormatText(message::kBackupFailed, {failure.path, failure.error}));
         }
-        outcome.backupPath = backup.path;
-        log.Write(FormatText(sql::kLogBackupSaved, {backup.path}));
+        outcome.backupPath = backup.Value();
+        log.Write(FormatText(sql::kLogBackupSaved, {outcome.backupPath}));
     }
 
     // Only quotes values, on the batched road's second thread. No database, so it is never
@@ -356,12 +357,13 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     // Tables without transactions keep what a stopped phase wrote: the backup puts them back.
     WriteReport& report = outcome.report;
     if (report.stopped && !report.nothingKept && !outcome.backupPath.empty()) {
-        const std::string error = RestoreTargetBackup(target, timeouts, outcome.backupPath);
-        if (error.empty()) {
+        const Outcome<> restored = RestoreTargetBackup(target, timeouts, outcome.backupPath);
+        if (restored) {
             log.Write(FormatText(sql::kLogBackupRestored, {outcome.backupPath}));
             report.KeepNothing();
         } else {
-            log.Write(FormatText(sql::kLogBackupNotRestored, {outcome.backupPath, error}));
+            log.Write(
+                FormatText(sql::kLogBackupNotRestored, {outcome.backupPath, restored.Error()}));
         }
     }
     if (outcome.road == WriteRoad::NewTables) {
@@ -402,11 +404,11 @@ RunOutcome RunConversion(ConversionPage& page, const RunOptions& options)
     outcome.logPath = options.logPath.empty() ? DefaultLogPath() : options.logPath;
     ConversionLog& log = page.Log();
 
-    std::string reason;
     // A dry run writes nothing, not even the log: the previous run's log stays.
-    if (!options.dryRun && !log.Open(outcome.logPath, &reason)) {
+    if (const Outcome<> opened = options.dryRun ? Outcome<>() : log.Open(outcome.logPath);
+        !opened) {
         outcome.ending = RunEnding::LogNotCreated;
-        outcome.endingText = FormatText(message::kLogNotCreated, {outcome.logPath, reason});
+        outcome.endingText = FormatText(message::kLogNotCreated, {outcome.logPath, opened.Error()});
         ShowMessage(page, outcome.endingText);
         return outcome;
     }

@@ -57,7 +57,10 @@ public:
     {
         if (!ok_)
             return false;
-        ok_ = platform::WriteFully(fd_, text, error_);
+        const Outcome<> written = platform::WriteFully(fd_, text);
+        ok_ = written.Ok();
+        if (!ok_)
+            error_ = written.Error();
         return ok_;
     }
 
