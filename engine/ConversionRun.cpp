@@ -211,19 +211,19 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
 
     mysqlpp::Connection commentsConnection(false);
     const auto readStart = Clock::now();
-    SourceReadFailure readFailure;
-    const SourceSnapshot snapshot =
-        ReadSource(connection, source.tablePrefix, progress, &readFailure,
+    const auto read =
+        ReadSource(connection, source.tablePrefix, progress,
                    ConnectHelper(commentsConnection, source, message::kSourceSide, timeouts));
     commentsConnection.disconnect();
     connection.disconnect();
     outcome.readSeconds = SecondsSince(readStart);
-    if (!readFailure.table.empty()) {
-        log.Write(FormatText(sql::kLogSourceReadFailed, {readFailure.table, readFailure.error}));
-        return EndEarly(
-            RunEnding::SourceReadFailed,
-            FormatText(message::kSourceReadFailed, {readFailure.table, readFailure.error}));
+    if (!read) {
+        const SourceReadFailure& failure = read.Error();
+        log.Write(FormatText(sql::kLogSourceReadFailed, {failure.table, failure.error}));
+        return EndEarly(RunEnding::SourceReadFailed,
+                        FormatText(message::kSourceReadFailed, {failure.table, failure.error}));
     }
+    const SourceSnapshot& snapshot = read.Value();
     page.ProgressSink(kSourceRead);
 
     const ConnectionSettings target = page.ReadTargetSettings();

@@ -120,14 +120,15 @@ VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
         return std::make_pair(std::move(rows), std::move(error));
     });
     mysqlpp::Connection sourceComments(false);
-    SourceReadFailure failure;
-    const SourceSnapshot snapshot = ReadSource(
-        sourceConnection, source.tablePrefix, [](int) {}, &failure,
+    const auto read = ReadSource(
+        sourceConnection, source.tablePrefix, [](int) {},
         SecondConnection(sourceComments, source, message::kSourceSide, timeouts));
     auto [rows, targetError] = targetRead.get();
-    if (!failure.table.empty())
-        return Failed(VerifyEnding::SourceReadFailed,
-                      FormatText(message::kSourceReadFailed, {failure.table, failure.error}));
+    if (!read)
+        return Failed(
+            VerifyEnding::SourceReadFailed,
+            FormatText(message::kSourceReadFailed, {read.Error().table, read.Error().error}));
+    const SourceSnapshot& snapshot = read.Value();
     if (!targetError.empty())
         return Failed(VerifyEnding::TargetReadFailed, targetError);
     return CompareBlogs(
