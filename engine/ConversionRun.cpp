@@ -175,8 +175,8 @@ std::optional<Ending> SwapOrDrop(mysqlpp::Connection& connection, const std::str
         return Ending{RunEnding::TargetChanged,
                       FormatText(message::kTargetChanged, {outcome.changedTable}), true};
     }
-    const std::string error = SwapInNewTables(query, prefix);
-    if (!error.empty()) {
+    if (const Outcome<> swapped = SwapInNewTables(query, prefix); !swapped) {
+        const std::string& error = swapped.Error();
         DropNewTables(query, prefix);
         log.Write(FormatText(sql::kLogSwapFailed, {error}));
         report.stopped = true;
@@ -294,12 +294,12 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     }
     mysqlpp::Query query = connection.query();
     if (outcome.road == WriteRoad::NewTables) {
-        const std::string error = DropLeftoverNewTables(query, target.tablePrefix, log);
-        if (!error.empty()) {
+        if (const Outcome<> dropped = DropLeftoverNewTables(query, target.tablePrefix, log);
+            !dropped) {
             const std::string table = NewTablePrefix(target.tablePrefix) + "*";
-            log.Write(FormatText(sql::kLogNewTablesFailed, {table, error}));
+            log.Write(FormatText(sql::kLogNewTablesFailed, {table, dropped.Error()}));
             return EndEarly(RunEnding::DeleteFailed,
-                            FormatText(message::kNewTablesFailed, {table, error}));
+                            FormatText(message::kNewTablesFailed, {table, dropped.Error()}));
         }
     }
     // Taken before the backup reads them: a row written from here on is either in the backup
@@ -333,13 +333,12 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
             : nullptr;
 
     if (outcome.road == WriteRoad::NewTables) {
-        std::string table;
-        const std::string error = CreateNewTables(query, target.tablePrefix, table);
-        if (!error.empty()) {
+        if (const auto made = CreateNewTables(query, target.tablePrefix); !made) {
+            const NewTableFailure& failure = made.Error();
             DropNewTables(query, target.tablePrefix);
-            log.Write(FormatText(sql::kLogNewTablesFailed, {table, error}));
+            log.Write(FormatText(sql::kLogNewTablesFailed, {failure.table, failure.error}));
             return EndEarly(RunEnding::DeleteFailed,
-                            FormatText(message::kNewTablesFailed, {table, error}));
+                            FormatText(message::kNewTablesFailed, {failure.table, failure.error}));
         }
         log.ShowTablesAs(NewTablePrefix(target.tablePrefix), target.tablePrefix);
     }

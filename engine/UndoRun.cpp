@@ -40,12 +40,12 @@ UndoOutcome Undo(const ConnectionSettings& target, const ConnectionTimeouts& tim
         outcome.message = FormatText(message::kNothingToUndo,
                                      {target.database, ReplacedTablePrefix(target.tablePrefix)});
     } else {
-        const std::string error = SwapBackReplacedTables(query, target.tablePrefix);
-        outcome.undone = error.empty();
+        const Outcome<> swapped = SwapBackReplacedTables(query, target.tablePrefix);
+        outcome.undone = swapped.Ok();
         outcome.message =
-            error.empty() ? FormatText(message::kUndone, {target.database, target.tablePrefix,
-                                                          ReplacedTablePrefix(target.tablePrefix)})
-                          : FormatText(message::kUndoFailed, {error});
+            swapped ? FormatText(message::kUndone, {target.database, target.tablePrefix,
+                                                    ReplacedTablePrefix(target.tablePrefix)})
+                    : FormatText(message::kUndoFailed, {swapped.Error()});
     }
     ReleaseTargetLock(connection, target);
     return outcome;

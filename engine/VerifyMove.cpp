@@ -72,15 +72,14 @@ TextStream TextsThrough(mysqlpp::Connection& connection, mysqlpp::Connection* co
 VerifyReport CompareWithTarget(mysqlpp::Connection& connection, const ConnectionSettings& target,
                                const SourceSnapshot& source, const VerifyOptions& options)
 {
-    TargetRows rows;
     mysqlpp::Connection comments(false);
     mysqlpp::Connection* commentsConnection =
         SecondConnection(comments, target, message::kTargetSide, TimeoutsOf(options));
-    const std::string error =
-        ReadTargetRows(connection, target.tablePrefix, rows, commentsConnection);
-    if (!error.empty())
-        return Failed(VerifyEnding::TargetReadFailed, error);
-    return CompareBlogs(source, rows, options, std::time(nullptr),
+    const Outcome<TargetRows> rows =
+        ReadTargetRows(connection, target.tablePrefix, commentsConnection);
+    if (!rows)
+        return Failed(VerifyEnding::TargetReadFailed, rows.Error());
+    return CompareBlogs(source, rows.Value(), options, std::time(nullptr),
                         TextsThrough(connection, commentsConnection, target.tablePrefix),
                         commentsConnection != nullptr);
 }
@@ -114,25 +113,22 @@ VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
     mysqlpp::Connection* targetCommentsConnection =
         SecondConnection(targetComments, target, message::kTargetSide, timeouts);
     auto targetRead = StartClientThread([&targetConnection, &target, targetCommentsConnection] {
-        auto rows = std::make_unique<TargetRows>();
-        std::string error =
-            ReadTargetRows(targetConnection, target.tablePrefix, *rows, targetCommentsConnection);
-        return std::make_pair(std::move(rows), std::move(error));
+        return ReadTargetRows(targetConnection, target.tablePrefix, targetCommentsConnection);
     });
     mysqlpp::Connection sourceComments(false);
     const auto read = ReadSource(
         sourceConnection, source.tablePrefix, [](int) {},
         SecondConnection(sourceComments, source, message::kSourceSide, timeouts));
-    auto [rows, targetError] = targetRead.get();
+    const Outcome<TargetRows> rows = targetRead.get();
     if (!read)
         return Failed(
             VerifyEnding::SourceReadFailed,
             FormatText(message::kSourceReadFailed, {read.Error().table, read.Error().error}));
     const SourceSnapshot& snapshot = read.Value();
-    if (!targetError.empty())
-        return Failed(VerifyEnding::TargetReadFailed, targetError);
+    if (!rows)
+        return Failed(VerifyEnding::TargetReadFailed, rows.Error());
     return CompareBlogs(
-        snapshot, *rows, options, std::time(nullptr),
+        snapshot, rows.Value(), options, std::time(nullptr),
         TextsThrough(targetConnection, targetCommentsConnection, target.tablePrefix),
         targetCommentsConnection != nullptr);
 }
