@@ -29,8 +29,10 @@ template <typename E> FailureOf<std::decay_t<E>> Fail(E&& error)
 template <typename T = void, typename E = std::string> class [[nodiscard]] Outcome
 {
 public:
-    // Implicit, so that a step returns its value or Fail(reason) as it is.
-    Outcome(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    // Implicit, so that a step returns its value or Fail(reason) as it is. Two overloads, not
+    // one by value: `return local;` then moves the local instead of copying it.
+    Outcome(const T& value) : state_(std::in_place_index<0>, value) {}
+    Outcome(T&& value) : state_(std::in_place_index<0>, std::move(value)) {}
     template <typename Reason>
     Outcome(FailureOf<Reason> failure) : state_(std::in_place_index<1>, std::move(failure.error))
     {

@@ -232,16 +232,13 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
 
 } // namespace
 
-TargetDumpResult WriteTargetDump(mysqlpp::Connection& connection, const std::string& prefix,
-                                 const std::string& path)
+Outcome<TargetDumpWritten> WriteTargetDump(mysqlpp::Connection& connection,
+                                           const std::string& prefix, const std::string& path)
 {
-    TargetDumpResult result;
     const std::string partial = path + ".part";
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
+    if (fd < 0)
+        return Fail(std::string(std::strerror(errno)));
     std::string tables;
     for (const TargetTable table : kTargetTables)
         tables += (tables.empty() ? "" : ", ") + QuotedIdentifier(prefix + TargetTableName(table));
@@ -256,12 +253,9 @@ TargetDumpResult WriteTargetDump(mysqlpp::Connection& connection, const std::str
         ok = writer.Fail(std::strerror(errno));
     if (!ok) {
         ::unlink(partial.c_str());
-        result.error = writer.error_;
-        return result;
+        return Fail(writer.error_);
     }
-    result.written = true;
-    result.largeStatements = writer.largeStatements_;
-    return result;
+    return TargetDumpWritten{writer.largeStatements_};
 }
 
 } // namespace larchway
