@@ -161,9 +161,9 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     if (options.undo) {
         ConnectionTimeouts timeouts;
         timeouts.connectSeconds = options.connectTimeoutSeconds;
-        const UndoOutcome undo = UndoLastRun(options.target, timeouts);
-        err << undo.message << '\n';
-        return undo.undone ? kExitCompleted : kExitEndedEarly;
+        const Outcome<std::string> undo = UndoLastRun(options.target, timeouts);
+        err << (undo ? undo.Value() : undo.Error()) << '\n';
+        return undo ? kExitCompleted : kExitEndedEarly;
     }
     // Opened before anything connects, so that a path that cannot be written costs no run.
     ReplacedFile summaryFile;

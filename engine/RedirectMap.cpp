@@ -505,27 +505,20 @@ void AddAuthors(MapBuilder& builder, const SourceTables& source, const TargetTab
     }
 }
 
-RedirectMapResult Failure(std::string error)
-{
-    RedirectMapResult result;
-    result.error = std::move(error);
-    return result;
-}
-
 } // namespace
 
 namespace {
 
-RedirectMapResult ReadAndPair(const ConnectionSettings& source, const ConnectionSettings& target,
-                              const RedirectRequest& request, const ConnectionTimeouts& timeouts)
+Outcome<RedirectMap> ReadAndPair(const ConnectionSettings& source, const ConnectionSettings& target,
+                                 const RedirectRequest& request, const ConnectionTimeouts& timeouts)
 {
     std::string base;
     if (!NormalizeRedirectBase(request.base, base))
-        return Failure(FormatText(message::kRedirectBadBase, {request.base}));
+        return Fail(FormatText(message::kRedirectBadBase, {request.base}));
     if (!IsValidTablePrefix(source.tablePrefix))
-        return Failure(FormatText(message::kBadPrefix, {message::kSourceSide, source.tablePrefix}));
+        return Fail(FormatText(message::kBadPrefix, {message::kSourceSide, source.tablePrefix}));
     if (!IsValidTablePrefix(target.tablePrefix))
-        return Failure(FormatText(message::kBadPrefix, {message::kTargetSide, target.tablePrefix}));
+        return Fail(FormatText(message::kBadPrefix, {message::kTargetSide, target.tablePrefix}));
 
     SourceTables from;
     {
@@ -533,19 +526,17 @@ RedirectMapResult ReadAndPair(const ConnectionSettings& source, const Connection
         if (const auto connected =
                 ConnectToServer(connection, source, message::kSourceSide, timeouts);
             !connected)
-            return Failure(connected.Error().message);
+            return Fail(connected.Error().message);
         const std::string& p = source.tablePrefix;
         from.posts = Store(connection, sql::kSelectRedirectPosts, p);
         if (!from.posts.ok)
-            return Failure(
-                FormatText(message::kRedirectReadFailed, {p + "blog", from.posts.error}));
+            return Fail(FormatText(message::kRedirectReadFailed, {p + "blog", from.posts.error}));
         from.sorts = Store(connection, sql::kSelectRedirectSorts, p);
         if (!from.sorts.ok)
-            return Failure(
-                FormatText(message::kRedirectReadFailed, {p + "sort", from.sorts.error}));
+            return Fail(FormatText(message::kRedirectReadFailed, {p + "sort", from.sorts.error}));
         from.tags = Store(connection, sql::kSelectRedirectTags, p);
         if (!from.tags.ok)
-            return Failure(FormatText(message::kRedirectReadFailed, {p + "tag", from.tags.error}));
+            return Fail(FormatText(message::kRedirectReadFailed, {p + "tag", from.tags.error}));
         from.users = Store(connection, sql::kSelectRedirectUsers, p);
     }
 
@@ -555,19 +546,19 @@ RedirectMapResult ReadAndPair(const ConnectionSettings& source, const Connection
         if (const auto connected =
                 ConnectToServer(connection, target, message::kTargetSide, timeouts);
             !connected)
-            return Failure(connected.Error().message);
+            return Fail(connected.Error().message);
         const std::string& p = target.tablePrefix;
         to.contents = Store(connection, sql::kSelectRedirectContents, p);
         if (!to.contents.ok)
-            return Failure(
+            return Fail(
                 FormatText(message::kRedirectReadFailed, {p + "contents", to.contents.error}));
         to.metas = Store(connection, sql::kSelectRedirectMetas, p);
         if (!to.metas.ok)
-            return Failure(FormatText(message::kRedirectReadFailed, {p + "metas", to.metas.error}));
+            return Fail(FormatText(message::kRedirectReadFailed, {p + "metas", to.metas.error}));
         to.postCategories = Store(connection, sql::kSelectRedirectPostCategories, p);
         if (!to.postCategories.ok)
-            return Failure(FormatText(message::kRedirectReadFailed,
-                                      {p + "relationships", to.postCategories.error}));
+            return Fail(FormatText(message::kRedirectReadFailed,
+                                   {p + "relationships", to.postCategories.error}));
         to.users = Store(connection, sql::kSelectRedirectTargetUsers, p);
         to.options = Store(connection, sql::kSelectRedirectOptions, p);
     }
@@ -585,10 +576,7 @@ RedirectMapResult ReadAndPair(const ConnectionSettings& source, const Connection
     AddTags(builder, from, to);
     AddAuthors(builder, from, to);
 
-    RedirectMapResult result;
-    result.ok = true;
-    result.map = builder.Finish();
-    return result;
+    return builder.Finish();
 }
 
 } // namespace
@@ -613,15 +601,16 @@ bool NormalizeRedirectBase(std::string_view base, std::string& normalized)
     return true;
 }
 
-RedirectMapResult ReadRedirectMap(const ConnectionSettings& source,
-                                  const ConnectionSettings& target, const RedirectRequest& request,
-                                  const ConnectionTimeouts& timeouts)
+Outcome<RedirectMap> ReadRedirectMap(const ConnectionSettings& source,
+                                     const ConnectionSettings& target,
+                                     const RedirectRequest& request,
+                                     const ConnectionTimeouts& timeouts)
 {
     try {
         return ReadAndPair(source, target, request, timeouts);
     } catch (const std::exception& error) {
         // Running out of memory, say: the map is not made.
-        return Failure(error.what());
+        return Fail(error.what());
     }
 }
 
