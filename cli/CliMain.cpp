@@ -93,9 +93,8 @@ void WriteSummaryJson(ReplacedFile& file, const CliOptions& options, const std::
 {
     if (!file.IsPrepared())
         return;
-    std::string reason;
-    if (!file.Replace(text, reason))
-        err << "写入摘要文件" << options.summaryJsonPath << "出错：" << reason << "\n";
+    if (const Outcome<> replaced = file.Replace(text); !replaced)
+        err << "写入摘要文件" << options.summaryJsonPath << "出错：" << replaced.Error() << "\n";
 }
 
 /// Readies the file sides (--source-dump, --target-dump) on a private server. Returns the exit
@@ -150,8 +149,8 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         return kExitCompleted;
     }
 
-    if (const std::string problem = UnusableConnectionPath(options); !problem.empty()) {
-        err << "larchway-cli：" << problem << "\n";
+    if (const Outcome<> usable = CheckConnectionPaths(options); !usable) {
+        err << "larchway-cli：" << usable.Error() << "\n";
         return kExitUsage;
     }
     if (const int status = AskPasswords(options, in, err, terminal); status >= 0)
@@ -167,9 +166,11 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     }
     // Opened before anything connects, so that a path that cannot be written costs no run.
     ReplacedFile summaryFile;
-    if (std::string reason;
-        !options.summaryJsonPath.empty() && !summaryFile.Prepare(options.summaryJsonPath, reason)) {
-        err << "无法创建摘要文件" << options.summaryJsonPath << "：" << reason << "\n";
+    if (const Outcome<> prepared = options.summaryJsonPath.empty()
+                                       ? Outcome<>()
+                                       : summaryFile.Prepare(options.summaryJsonPath);
+        !prepared) {
+        err << "无法创建摘要文件" << options.summaryJsonPath << "：" << prepared.Error() << "\n";
         return kExitEndedEarly;
     }
 
