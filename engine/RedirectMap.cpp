@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <mysql++/mysql++.h>
+#include <optional>
 #include <set>
 
 namespace larchway {
@@ -23,32 +24,48 @@ std::string Text(const mysqlpp::String& value)
     return std::string(value.data(), value.length());
 }
 
-struct Stored
-{
-    mysqlpp::StoreQueryResult rows;
-    bool ok = false;
-    std::string error;
-};
-
-Stored Store(mysqlpp::Connection& connection, const char* statement, const std::string& prefix)
+Outcome<mysqlpp::StoreQueryResult> Store(mysqlpp::Connection& connection, const char* statement,
+                                         const std::string& prefix)
 {
     mysqlpp::Query query = connection.query();
     query << FormatText(statement, {prefix, prefix});
-    Stored result;
-    result.rows = query.store();
-    result.ok = query.errnum() == 0;
-    result.error = query.error();
-    return result;
+    mysqlpp::StoreQueryResult rows = query.store();
+    if (query.errnum() != 0)
+        return Fail(std::string(query.error()));
+    return rows;
+}
+
+/// Reads a table the map needs into \a rows; fails with the message that names it.
+Outcome<> ReadNeeded(mysqlpp::Connection& connection, const char* statement,
+                     const std::string& prefix, const char* table, mysqlpp::StoreQueryResult& rows)
+{
+    Outcome<mysqlpp::StoreQueryResult> stored = Store(connection, statement, prefix);
+    if (!stored)
+        return Fail(FormatText(message::kRedirectReadFailed, {prefix + table, stored.Error()}));
+    rows = std::move(stored).Value();
+    return {};
+}
+
+/// A table the map can do without: its rows, or none when it cannot be read.
+std::optional<mysqlpp::StoreQueryResult>
+ReadWanted(mysqlpp::Connection& connection, const char* statement, const std::string& prefix)
+{
+    Outcome<mysqlpp::StoreQueryResult> stored = Store(connection, statement, prefix);
+    if (!stored)
+        return std::nullopt;
+    return std::move(stored).Value();
 }
 
 struct SourceTables
 {
-    Stored posts, sorts, tags, users;
+    mysqlpp::StoreQueryResult posts, sorts, tags;
+    std::optional<mysqlpp::StoreQueryResult> users;
 };
 
 struct TargetTables
 {
-    Stored contents, metas, postCategories, users, options;
+    mysqlpp::StoreQueryResult contents, metas, postCategories;
+    std::optional<mysqlpp::StoreQueryResult> users, options;
 };
 
 /// The first segments of Typecho's own files and addresses, which no old address may take.
@@ -108,12 +125,12 @@ struct TargetSettings
     std::int64_t timezone = 28800; // Typecho's installer's default
 };
 
-TargetSettings ReadSettings(const Stored& options)
+TargetSettings ReadSettings(const std::optional<mysqlpp::StoreQueryResult>& options)
 {
     TargetSettings settings;
-    if (!options.ok)
+    if (!options)
         return settings;
-    for (const mysqlpp::Row& row : options.rows) {
+    for (const mysqlpp::Row& row : *options) {
         const std::string name = Text(row[0]);
         const std::string value = Text(row[1]);
         if (name == "routingTable")
@@ -277,7 +294,7 @@ void AddCategories(MapBuilder& builder, const SourceTables& source,
                    const TargetCategories& targetCategories,
                    std::map<std::string, Category>& categories)
 {
-    for (const mysqlpp::Row& row : source.sorts.rows)
+    for (const mysqlpp::Row& row : source.sorts)
         categories[Text(row[0])] = Category{Text(row[1]), Text(row[2]), Text(row[3])};
     for (const auto& [sid, category] : categories) {
         const std::string what = "分类“" + category.name + "”";
@@ -321,12 +338,12 @@ void AddPosts(MapBuilder& builder, const SourceTables& source, const TargetTable
         std::string slug, type, created;
     };
     std::map<std::string, Content> contents;
-    for (const mysqlpp::Row& row : target.contents.rows)
+    for (const mysqlpp::Row& row : target.contents)
         contents[Text(row[0])] = Content{Text(row[1]), Text(row[2]), Text(row[3])};
     std::map<std::string, std::string> firstCategory; // cid: mid
-    for (const mysqlpp::Row& row : target.postCategories.rows)
+    for (const mysqlpp::Row& row : target.postCategories)
         firstCategory.emplace(Text(row[0]), Text(row[1]));
-    for (const mysqlpp::Row& row : source.posts.rows) {
+    for (const mysqlpp::Row& row : source.posts) {
         const std::string gid = Text(row[0]);
         const std::string alias = Text(row[1]);
         const auto content = contents.find(gid);
@@ -405,14 +422,14 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
 {
     std::map<std::string, std::string> slugByName;   // the first tag row of a name
     std::map<std::string, std::string> slugByFolded; // the same by its name without case
-    for (const mysqlpp::Row& row : target.metas.rows) {
+    for (const mysqlpp::Row& row : target.metas) {
         if (Text(row[3]) != "tag")
             continue;
         slugByName.emplace(Text(row[1]), Text(row[2]));
         slugByFolded.emplace(AsciiFolded(Text(row[1])), Text(row[2]));
     }
     std::set<std::string> done;
-    for (const mysqlpp::Row& row : source.tags.rows) {
+    for (const mysqlpp::Row& row : source.tags) {
         const std::string name = Text(row[0]);
         if (name.empty() || !done.insert(name).second)
             continue;
@@ -476,15 +493,15 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
 /// founder (uid 1) is the new blog's administrator (uid 1), whose name the installer chose.
 void AddAuthors(MapBuilder& builder, const SourceTables& source, const TargetTables& target)
 {
-    if (!source.users.ok || !target.users.ok)
+    if (!source.users || !target.users)
         return;
     std::map<std::string, std::string> uidByName;
     bool hasAdministrator = false;
-    for (const mysqlpp::Row& row : target.users.rows) {
+    for (const mysqlpp::Row& row : *target.users) {
         uidByName.emplace(Text(row[1]), Text(row[0]));
         hasAdministrator = hasAdministrator || Text(row[0]) == "1";
     }
-    for (const mysqlpp::Row& row : source.users.rows) {
+    for (const mysqlpp::Row& row : *source.users) {
         const std::string uid = Text(row[0]);
         const std::string name = Text(row[1]);
         const auto found = uidByName.find(name);
@@ -528,16 +545,14 @@ Outcome<RedirectMap> ReadAndPair(const ConnectionSettings& source, const Connect
             !connected)
             return Fail(connected.Error().message);
         const std::string& p = source.tablePrefix;
-        from.posts = Store(connection, sql::kSelectRedirectPosts, p);
-        if (!from.posts.ok)
-            return Fail(FormatText(message::kRedirectReadFailed, {p + "blog", from.posts.error}));
-        from.sorts = Store(connection, sql::kSelectRedirectSorts, p);
-        if (!from.sorts.ok)
-            return Fail(FormatText(message::kRedirectReadFailed, {p + "sort", from.sorts.error}));
-        from.tags = Store(connection, sql::kSelectRedirectTags, p);
-        if (!from.tags.ok)
-            return Fail(FormatText(message::kRedirectReadFailed, {p + "tag", from.tags.error}));
-        from.users = Store(connection, sql::kSelectRedirectUsers, p);
+        Outcome<> read = ReadNeeded(connection, sql::kSelectRedirectPosts, p, "blog", from.posts);
+        if (read)
+            read = ReadNeeded(connection, sql::kSelectRedirectSorts, p, "sort", from.sorts);
+        if (read)
+            read = ReadNeeded(connection, sql::kSelectRedirectTags, p, "tag", from.tags);
+        if (!read)
+            return Fail(read.Error());
+        from.users = ReadWanted(connection, sql::kSelectRedirectUsers, p);
     }
 
     TargetTables to;
@@ -548,25 +563,23 @@ Outcome<RedirectMap> ReadAndPair(const ConnectionSettings& source, const Connect
             !connected)
             return Fail(connected.Error().message);
         const std::string& p = target.tablePrefix;
-        to.contents = Store(connection, sql::kSelectRedirectContents, p);
-        if (!to.contents.ok)
-            return Fail(
-                FormatText(message::kRedirectReadFailed, {p + "contents", to.contents.error}));
-        to.metas = Store(connection, sql::kSelectRedirectMetas, p);
-        if (!to.metas.ok)
-            return Fail(FormatText(message::kRedirectReadFailed, {p + "metas", to.metas.error}));
-        to.postCategories = Store(connection, sql::kSelectRedirectPostCategories, p);
-        if (!to.postCategories.ok)
-            return Fail(FormatText(message::kRedirectReadFailed,
-                                   {p + "relationships", to.postCategories.error}));
-        to.users = Store(connection, sql::kSelectRedirectTargetUsers, p);
-        to.options = Store(connection, sql::kSelectRedirectOptions, p);
+        Outcome<> read =
+            ReadNeeded(connection, sql::kSelectRedirectContents, p, "contents", to.contents);
+        if (read)
+            read = ReadNeeded(connection, sql::kSelectRedirectMetas, p, "metas", to.metas);
+        if (read)
+            read = ReadNeeded(connection, sql::kSelectRedirectPostCategories, p, "relationships",
+                              to.postCategories);
+        if (!read)
+            return Fail(read.Error());
+        to.users = ReadWanted(connection, sql::kSelectRedirectTargetUsers, p);
+        to.options = ReadWanted(connection, sql::kSelectRedirectOptions, p);
     }
 
     const TargetSettings settings = ReadSettings(to.options);
     MapBuilder builder(settings, request, base);
     TargetCategories targetCategories;
-    for (const mysqlpp::Row& row : to.metas.rows) {
+    for (const mysqlpp::Row& row : to.metas) {
         if (Text(row[3]) == "category")
             targetCategories.byMid[Text(row[0])] = {Text(row[2]), Text(row[4])};
     }
