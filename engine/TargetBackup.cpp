@@ -163,7 +163,7 @@ BackupOutcome SaveTargetBackup(mysqlpp::Connection& connection, const std::strin
     BackupFile file;
     const std::string stem =
         folder + "larchway-backup-" + FileNamePart(database) + "-" + LocalTimeStamp();
-    const BackupOutcome created = file.Create(stem);
+    BackupOutcome created = file.Create(stem);
     if (!created)
         return created;
     const std::string& path = created.Value();

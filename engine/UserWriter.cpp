@@ -180,12 +180,12 @@ UserPlan PlanUsers(mysqlpp::Connection& connection, const std::string& tablePref
     for (const SiteUser& user : site.users) {
         if (user.uid == AuthorMap::kFounder)
             continue;
+        // An account the target could not be asked about is not written either.
         const Outcome<UserCheck> checked = CheckUser(query, tablePrefix, user);
-        if (!checked)
-            ++plan.notWritten;
-        else if (checked.Value().standing == UserStanding::New)
+        const UserStanding standing = checked ? checked.Value().standing : UserStanding::Taken;
+        if (standing == UserStanding::New)
             ++plan.toWrite;
-        else if (checked.Value().standing != UserStanding::AlreadyThere)
+        else if (standing != UserStanding::AlreadyThere)
             ++plan.notWritten;
     }
     return plan;
