@@ -48,6 +48,8 @@ constexpr char kFounderComment[] = "\n-- 管理员（uid 1）的显示名称。\
 constexpr char kEmptiedComment[] = "\n-- 转换后的分类、标签、文章、附件、关联和评论。\n";
 constexpr char kOptionsComment[] = "\n-- 站点设置。\n";
 
+/// Writes the file's statements; after the first failure it writes nothing more and keeps
+/// that failure, so that the body's many writes are checked once, at its end.
 class DumpWriter
 {
 public:
@@ -55,13 +57,10 @@ public:
 
     bool Write(const std::string& text)
     {
-        if (!ok_)
+        if (!status_)
             return false;
-        const Outcome<> written = platform::WriteFully(fd_, text);
-        ok_ = written.Ok();
-        if (!ok_)
-            error_ = written.Error();
-        return ok_;
+        status_ = platform::WriteFully(fd_, text);
+        return status_.Ok();
     }
 
     std::string Quote(const mysqlpp::String& value)
@@ -89,7 +88,7 @@ public:
         query << "SELECT * FROM " << QuotedIdentifier(table) << where;
         mysqlpp::UseQueryResult rows = query.use();
         if (!rows)
-            return Fail(query.error());
+            return Stop(query.error());
         std::string columns;
         for (std::size_t i = 0; i < rows.num_fields(); ++i)
             columns += (i ? ", " : "") + QuotedIdentifier(rows.field_name(static_cast<int>(i)));
@@ -112,7 +111,7 @@ public:
             statement += values;
         }
         if (connection_.errnum() != 0)
-            return Fail(connection_.error());
+            return Stop(connection_.error());
         return statement.empty() || Write(statement + ";\n");
     }
 
@@ -125,7 +124,7 @@ public:
         query << "SELECT * FROM " << QuotedIdentifier(table) << " WHERE `uid` <> 1 ORDER BY `uid`";
         const mysqlpp::StoreQueryResult rows = query.store();
         if (!rows)
-            return Fail(query.error());
+            return Stop(query.error());
         std::string columns;
         std::map<std::string, std::size_t> at;
         for (std::size_t i = 0; i < rows.num_fields(); ++i) {
@@ -142,7 +141,7 @@ public:
                   Quote(row.at(at["name"])) + " AND `mail` <=> " + Quote(row.at(at["mail"])) +
                   ");\n");
         }
-        return ok_;
+        return status_.Ok();
     }
 
     /// A one-column query's first value, or empty.
@@ -151,27 +150,29 @@ public:
         mysqlpp::Query query = connection_.query(statement);
         const mysqlpp::StoreQueryResult rows = query.store();
         if (!rows)
-            return Fail(query.error());
+            return Stop(query.error());
         if (!rows.empty())
             value = rows[0][0];
         return true;
     }
 
-    bool Fail(const std::string& error)
+    /// Keeps \a error unless an earlier failure is kept already; false.
+    bool Stop(const std::string& error)
     {
-        if (ok_)
-            error_ = error;
-        ok_ = false;
+        if (status_)
+            status_ = Fail(error);
         return false;
     }
 
-    bool ok_ = true;
-    std::string error_;
+    /// The first failure, if any.
+    const Outcome<>& Status() const { return status_; }
+
     std::size_t largeStatements_ = 0;
 
 private:
     mysqlpp::Connection& connection_;
     int fd_;
+    Outcome<> status_;
 };
 
 /// The body of the file after its header.
@@ -186,7 +187,7 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
     mysqlpp::String screenName;
     writer.Scalar("SELECT `screenName` FROM " + QuotedIdentifier(users) + " WHERE `uid` = 1",
                   screenName);
-    if (writer.ok_ && !screenName.is_null() &&
+    if (writer.Status() && !screenName.is_null() &&
         std::string(screenName) != kFounderPlaceholderScreenName) {
         writer.Write(kFounderComment);
         writer.Write("UPDATE " + QuotedIdentifier(users) +
@@ -206,7 +207,7 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
           << " ORDER BY `name`, `user`";
     const mysqlpp::StoreQueryResult rows = query.store();
     if (!rows)
-        return writer.Fail(query.error());
+        return writer.Stop(query.error());
     std::string upserts;
     for (const mysqlpp::Row& row : rows) {
         const std::string name(row[0]);
@@ -227,7 +228,7 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
         writer.Write(upserts);
     }
     writer.Write(std::string("\n") + kEnd);
-    return writer.ok_;
+    return writer.Status().Ok();
 }
 
 } // namespace
@@ -246,14 +247,14 @@ Outcome<TargetDumpWritten> WriteTargetDump(mysqlpp::Connection& connection,
     writer.Write(FormatText(kHeader, {prefix, prefix, tables}));
     bool ok = WriteBody(writer, connection, prefix);
     if (ok && ::fsync(fd) != 0)
-        ok = writer.Fail(std::strerror(errno));
+        ok = writer.Stop(std::strerror(errno));
     if (::close(fd) != 0 && ok)
-        ok = writer.Fail(std::strerror(errno));
+        ok = writer.Stop(std::strerror(errno));
     if (ok && std::rename(partial.c_str(), path.c_str()) != 0)
-        ok = writer.Fail(std::strerror(errno));
+        ok = writer.Stop(std::strerror(errno));
     if (!ok) {
         ::unlink(partial.c_str());
-        return Fail(writer.error_);
+        return Fail(writer.Status().Error());
     }
     return TargetDumpWritten{writer.largeStatements_};
 }
