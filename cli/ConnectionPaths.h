@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CliOptions.h"
-#include "engine/Outcome.h"
+#include "engine/base/Outcome.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Outcome.h"
+#include "engine/base/Outcome.h"
 
 #include <string>
 

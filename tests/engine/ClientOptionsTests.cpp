@@ -1,8 +1,8 @@
 // Whole runs whose sides reach the server through the client library's own options: an option
 // file that fills in what the settings leave out, a socket, TLS with a checked certificate.
 #include "RunFixture.h"
-#include "engine/UndoRun.h"
-#include "engine/Verify.h"
+#include "engine/run/UndoRun.h"
+#include "engine/verify/Verify.h"
 
 #include <fstream>
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 // What a fallible step's result says: a value or why it failed, never one mistaken for the
 // other, and a value handed back without a copy.
-#include "engine/Outcome.h"
+#include "engine/base/Outcome.h"
 
 #include <gtest/gtest.h>
 #include <memory>
