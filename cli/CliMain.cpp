@@ -94,9 +94,8 @@ void WriteSummaryJson(ReplacedFile& file, const CliOptions& options, const std::
 {
     if (!file.IsPrepared())
         return;
-    std::string reason;
-    if (!file.Replace(text, reason))
-        err << FormatText(text::kSummaryNotWritten, {options.summaryJsonPath, reason});
+    if (const Outcome<> replaced = file.Replace(text); !replaced)
+        err << FormatText(text::kSummaryNotWritten, {options.summaryJsonPath, replaced.Error()});
 }
 
 /// Readies the file sides (--source-dump, --target-dump) on a private server. Returns the exit
@@ -150,8 +149,8 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
         return kExitCompleted;
     }
 
-    if (const std::string problem = UnusableConnectionPath(options); !problem.empty()) {
-        err << "larchway-cli：" << problem << "\n";
+    if (const Outcome<> usable = CheckConnectionPaths(options); !usable) {
+        err << "larchway-cli：" << usable.Error() << "\n";
         return kExitUsage;
     }
     if (const int status = AskPasswords(options, in, err, terminal); status >= 0)
@@ -163,15 +162,17 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
     if (options.undo) {
         ConnectionTimeouts timeouts;
         timeouts.connectSeconds = options.connectTimeoutSeconds;
-        const UndoOutcome undo = UndoLastRun(options.target, timeouts);
-        err << undo.message << '\n';
-        return undo.undone ? kExitCompleted : kExitEndedEarly;
+        const Outcome<std::string> undo = UndoLastRun(options.target, timeouts);
+        err << (undo ? undo.Value() : undo.Error()) << '\n';
+        return undo ? kExitCompleted : kExitEndedEarly;
     }
     // Opened before anything connects, so that a path that cannot be written costs no run.
     ReplacedFile summaryFile;
-    if (std::string reason;
-        !options.summaryJsonPath.empty() && !summaryFile.Prepare(options.summaryJsonPath, reason)) {
-        err << FormatText(text::kSummaryNotCreated, {options.summaryJsonPath, reason});
+    if (const Outcome<> prepared = options.summaryJsonPath.empty()
+                                       ? Outcome<>()
+                                       : summaryFile.Prepare(options.summaryJsonPath);
+        !prepared) {
+        err << FormatText(text::kSummaryNotCreated, {options.summaryJsonPath, prepared.Error()});
         return kExitEndedEarly;
     }
 

@@ -13,47 +13,53 @@ namespace larchway::cli {
 
 namespace {
 
-std::string UnreadableFile(const std::string& flag, const std::string& path)
+/// Whether the file at \a path (none when empty) can be read.
+Outcome<> ReadableFile(const std::string& flag, const std::string& path)
 {
     if (path.empty())
-        return "";
+        return {};
     const int descriptor = ::open(path.c_str(), O_RDONLY);
     if (descriptor < 0)
-        return FormatText(text::kFileUnreadable, {flag, path, std::strerror(errno)});
+        return Fail(FormatText(text::kFileUnreadable, {flag, path, std::strerror(errno)}));
     struct stat status
     {
     };
     const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     ::close(descriptor);
-    return regular ? "" : FormatText(text::kNotRegularFile, {flag, path});
+    if (!regular)
+        return Fail(FormatText(text::kNotRegularFile, {flag, path}));
+    return {};
 }
 
-std::string NoSocket(const std::string& flag, const std::string& path)
+/// Whether \a path (none when empty) is a Unix socket.
+Outcome<> UsableSocket(const std::string& flag, const std::string& path)
 {
     if (path.empty())
-        return "";
+        return {};
     struct stat status
     {
     };
     if (::stat(path.c_str(), &status) != 0)
-        return FormatText(text::kSocketUnusable, {flag, path, std::strerror(errno)});
-    return S_ISSOCK(status.st_mode) ? "" : FormatText(text::kNotSocket, {flag, path});
+        return Fail(FormatText(text::kSocketUnusable, {flag, path, std::strerror(errno)}));
+    if (!S_ISSOCK(status.st_mode))
+        return Fail(FormatText(text::kNotSocket, {flag, path}));
+    return {};
 }
 
 } // namespace
 
-std::string UnusableConnectionPath(const CliOptions& options)
+Outcome<> CheckConnectionPaths(const CliOptions& options)
 {
-    for (const std::string& problem :
-         {UnreadableFile("--source-defaults-file", options.source.defaultsFile),
-          UnreadableFile("--target-defaults-file", options.target.defaultsFile),
-          UnreadableFile("--source-ssl-ca", options.source.tlsCa),
-          UnreadableFile("--target-ssl-ca", options.target.tlsCa),
-          NoSocket("--source-socket", options.source.socket),
-          NoSocket("--target-socket", options.target.socket)})
-        if (!problem.empty())
-            return problem;
-    return "";
+    for (const Outcome<>& usable :
+         {ReadableFile("--source-defaults-file", options.source.defaultsFile),
+          ReadableFile("--target-defaults-file", options.target.defaultsFile),
+          ReadableFile("--source-ssl-ca", options.source.tlsCa),
+          ReadableFile("--target-ssl-ca", options.target.tlsCa),
+          UsableSocket("--source-socket", options.source.socket),
+          UsableSocket("--target-socket", options.target.socket)})
+        if (!usable)
+            return usable;
+    return {};
 }
 
 } // namespace larchway::cli

@@ -46,6 +46,22 @@ std::string PrefixList(const std::vector<EmlogTableSet>& sets)
     return Joined(prefixes);
 }
 
+/// The private server's target database, made and filled as Typecho's installer leaves it.
+Outcome<> MakeTargetSchema(const ConnectionSettings& settings, const std::string& prefix)
+{
+    mysqlpp::Connection connection(false);
+    if (const auto connected =
+            ConnectToServer(connection, settings, message::kTargetSide, ConnectionTimeouts{});
+        !connected)
+        return Fail(connected.Error().message);
+    mysqlpp::Query query = connection.query();
+    if (!query.exec(std::string("CREATE DATABASE `") + kTargetDatabase +
+                    "` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci") ||
+        !connection.select_db(kTargetDatabase))
+        return Fail(std::string(connection.error()));
+    return CreateTypechoSchema(connection, prefix);
+}
+
 } // namespace
 
 bool DumpRoad::Wanted(const CliOptions& options)
@@ -68,28 +84,28 @@ int DumpRoad::Prepare(CliOptions& options, std::ostream& err, const std::atomic<
         ::close(fd);
         ::unlink(trial.c_str());
     }
-    DumpText dump;
+    std::string dump;
     const std::string& file = options.sourceDumpPath;
     if (!file.empty()) {
-        dump = ReadDumpFile(file);
-        if (!dump.ok) {
-            err << dump.error << "\n";
+        Outcome<std::string> read = ReadDumpFile(file);
+        if (!read) {
+            err << read.Error() << "\n";
             return kExitEndedEarly;
         }
-        if (const std::size_t line = TruncatedAfterLine(dump.text); line > 0) {
+        dump = std::move(read).Value();
+        if (const std::size_t line = TruncatedAfterLine(dump); line > 0) {
             err << FormatText(message::kDumpTruncated, {file, std::to_string(line)}) << "\n";
             return kExitEndedEarly;
         }
     }
     if (!options.quiet)
         err << text::kStartingServer;
-    std::string error;
-    if (!server_.Start(error, cancel)) {
-        err << error << "\n";
+    if (const Outcome<> started = server_.Start(cancel); !started) {
+        err << started.Error() << "\n";
         return cancel && cancel->load() ? kExitInterrupted : kExitEndedEarly;
     }
     if (!file.empty())
-        if (const int status = LoadSource(options, dump.text, err, cancel); status >= 0)
+        if (const int status = LoadSource(options, dump, err, cancel); status >= 0)
             return status;
     if (!options.targetDumpPath.empty())
         if (const int status = MakeTarget(options, err); status >= 0)
@@ -103,21 +119,23 @@ int DumpRoad::LoadSource(CliOptions& options, const std::string& text, std::ostr
     const std::string& file = options.sourceDumpPath;
     if (!options.quiet)
         err << FormatText(cli::text::kLoadingDump, {file});
-    const DumpLoad load = LoadDump(server_, kSourceDatabase, WithMariaDbCollations(text), cancel);
-    if (load.interrupted) {
-        err << message::kServerInterrupted << "\n";
-        return kExitInterrupted;
-    }
-    if (!load.ok) {
-        const std::string line = load.failedLine ? std::to_string(load.failedLine) : "?";
-        err << FormatText(message::kDumpLoadFailed, {file, line, load.error}) << "\n";
+    if (const auto load = LoadDump(server_, kSourceDatabase, WithMariaDbCollations(text), cancel);
+        !load) {
+        const DumpLoadFailure& failure = load.Error();
+        if (failure.interrupted) {
+            err << message::kServerInterrupted << "\n";
+            return kExitInterrupted;
+        }
+        const std::string line = failure.failedLine ? std::to_string(failure.failedLine) : "?";
+        err << FormatText(message::kDumpLoadFailed, {file, line, failure.error}) << "\n";
         return kExitEndedEarly;
     }
-    const TableSurvey survey = SurveyEmlogTables(server_);
-    if (!survey.error.empty()) {
-        err << survey.error << "\n";
+    const Outcome<TableSurvey> surveyed = SurveyEmlogTables(server_);
+    if (!surveyed) {
+        err << surveyed.Error() << "\n";
         return kExitEndedEarly;
     }
+    const TableSurvey& survey = surveyed.Value();
     std::vector<EmlogTableSet> chosen;
     for (const EmlogTableSet& set : survey.sets)
         if (!options.sourcePrefixGiven || set.prefix == options.source.tablePrefix)
@@ -151,20 +169,8 @@ int DumpRoad::MakeTarget(CliOptions& options, std::ostream& err)
     }
     ConnectionSettings settings = server_.Settings("", prefix, "utf8mb4");
     mysqlpp::Connection connection(false);
-    std::string error;
-    bool made =
-        ConnectToServer(connection, settings, message::kTargetSide, ConnectionTimeouts{}, error);
-    if (made) {
-        mysqlpp::Query query = connection.query();
-        made = query.exec(std::string("CREATE DATABASE `") + kTargetDatabase +
-                          "` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci") &&
-               connection.select_db(kTargetDatabase) &&
-               CreateTypechoSchema(connection, prefix, error);
-        if (!made && error.empty())
-            error = connection.error();
-    }
-    if (!made) {
-        err << FormatText(message::kServerStartFailed, {"Typecho", error}) << "\n";
+    if (const Outcome<> made = MakeTargetSchema(settings, prefix); !made) {
+        err << FormatText(message::kServerStartFailed, {"Typecho", made.Error()}) << "\n";
         return kExitEndedEarly;
     }
     options.target = server_.Settings(kTargetDatabase, prefix, options.target.charset);
@@ -185,23 +191,21 @@ int DumpRoad::Finish(const CliOptions& options, const RunOutcome& outcome, std::
     ConnectionSettings settings = options.target;
     settings.charset = "utf8mb4";
     mysqlpp::Connection connection(false);
-    std::string error;
-    TargetDumpResult result;
-    if (ConnectToServer(connection, settings, message::kTargetSide, ConnectionTimeouts{}, error))
-        result = WriteTargetDump(connection, settings.tablePrefix, options.targetDumpPath);
-    else
-        result.error = error;
-    if (!result.written) {
-        err << FormatText(message::kTargetDumpFailed, {options.targetDumpPath, result.error})
+    const auto connected =
+        ConnectToServer(connection, settings, message::kTargetSide, ConnectionTimeouts{});
+    const Outcome<TargetDumpWritten> result =
+        connected ? WriteTargetDump(connection, settings.tablePrefix, options.targetDumpPath)
+                  : Outcome<TargetDumpWritten>(Fail(connected.Error().message));
+    if (!result) {
+        err << FormatText(message::kTargetDumpFailed, {options.targetDumpPath, result.Error()})
             << "\n";
         return kExitEndedEarly;
     }
     err << FormatText(message::kTargetDumpWritten, {options.targetDumpPath, settings.tablePrefix})
         << "\n";
-    if (result.largeStatements > 0)
+    if (const std::size_t large = result.Value().largeStatements; large > 0)
         err << FormatText(message::kTargetDumpLargeStatements,
-                          {std::to_string(result.largeStatements),
-                           std::to_string(kTargetDumpStatementBytes)})
+                          {std::to_string(large), std::to_string(kTargetDumpStatementBytes)})
             << "\n";
     return status;
 }

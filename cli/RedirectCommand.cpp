@@ -19,15 +19,16 @@ int WriteRedirects(const CliOptions& options, std::ostream& err)
     RedirectRequest request;
     request.urlRewrite = options.targetUrlRewrite;
     request.base = options.redirectsBase;
-    const RedirectMapResult read =
+    const Outcome<RedirectMap> read =
         ReadRedirectMap(options.source, options.target, request, timeouts);
-    if (!read.ok) {
-        err << FormatText(text::kRedirectsNotWritten, {read.error});
+    if (!read) {
+        err << FormatText(text::kRedirectsNotWritten, {read.Error()});
         return kExitRedirectsFailed;
     }
+    const RedirectMap& map = read.Value();
     const RulesText rules =
-        options.redirectsFormat == kRedirectsApache ? ApacheRules(read.map) : NginxRules(read.map);
-    for (const std::string& line : read.map.notes)
+        options.redirectsFormat == kRedirectsApache ? ApacheRules(map) : NginxRules(map);
+    for (const std::string& line : map.notes)
         err << line << '\n';
     for (const std::string& line : rules.leftOut)
         err << line << '\n';

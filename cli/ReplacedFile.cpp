@@ -44,7 +44,7 @@ ReplacedFile::~ReplacedFile()
     }
 }
 
-bool ReplacedFile::Prepare(const std::string& path, std::string& reason)
+Outcome<> ReplacedFile::Prepare(const std::string& path)
 {
     path_ = path;
     // mkstemp creates the file with O_EXCL and mode 0600: nothing at that name is followed.
@@ -52,38 +52,28 @@ bool ReplacedFile::Prepare(const std::string& path, std::string& reason)
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd_ = ::mkstemp(name.data());
-    if (fd_ < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
+    if (fd_ < 0)
+        return Fail(std::string(std::strerror(errno)));
     temporaryPath_ = name.data();
     SetPending(temporaryPath_);
-    return true;
+    return {};
 }
 
-bool ReplacedFile::Replace(const std::string& text, std::string& reason)
+Outcome<> ReplacedFile::Replace(const std::string& text)
 {
-    if (fd_ < 0) {
-        reason = std::strerror(EBADF);
-        return false;
-    }
-    bool done = platform::WriteFully(fd_, text, reason);
+    if (fd_ < 0)
+        return Fail(std::string(std::strerror(EBADF)));
+    Outcome<> done = platform::WriteFully(fd_, text);
     // On the disk before the name changes, so that a crash leaves the old file or the new
     // one, never an empty one.
-    if (done && ::fsync(fd_) != 0) {
-        reason = std::strerror(errno);
-        done = false;
-    }
-    if (::close(fd_) != 0 && done) {
-        reason = std::strerror(errno);
-        done = false;
-    }
+    if (done && ::fsync(fd_) != 0)
+        done = Fail(std::string(std::strerror(errno)));
+    if (::close(fd_) != 0 && done)
+        done = Fail(std::string(std::strerror(errno)));
     fd_ = -1;
     SetPending(std::string());
-    if (done && std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-        reason = std::strerror(errno);
-        done = false;
-    }
+    if (done && std::rename(temporaryPath_.c_str(), path_.c_str()) != 0)
+        done = Fail(std::string(std::strerror(errno)));
     if (!done)
         ::unlink(temporaryPath_.c_str());
     return done;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
+
 #include <string>
 
 namespace larchway::cli {
@@ -18,11 +20,12 @@ public:
     ~ReplacedFile();
 
     /// Creates the temporary file beside \a path, so that a folder that cannot be written
-    /// is known before anything else is done. False with the system's reason.
-    bool Prepare(const std::string& path, std::string& reason);
+    /// is known before anything else is done. Fails with the system's reason.
+    Outcome<> Prepare(const std::string& path);
     bool IsPrepared() const { return fd_ >= 0; }
-    /// Writes \a text to the disk and renames the temporary file to the path.
-    bool Replace(const std::string& text, std::string& reason);
+    /// Writes \a text to the disk and renames the temporary file to the path. Fails with the
+    /// system's reason.
+    Outcome<> Replace(const std::string& text);
 
 private:
     std::string path_;

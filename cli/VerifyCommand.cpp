@@ -32,10 +32,9 @@ int RunVerifyCommand(const CliOptions& options, std::ostream& out, std::ostream&
     CliPage page(options, err, errIsTerminal);
     RunOutcome outcome;
     outcome.logPath = options.logPath.empty() ? DefaultVerifyLogPath() : options.logPath;
-    std::string reason;
     // The comparison changes nothing, so a log that cannot be opened costs only its lines.
-    if (!page.Log().Open(outcome.logPath, &reason)) {
-        err << FormatText(message::kLogNotCreated, {outcome.logPath, reason})
+    if (const Outcome<> opened = page.Log().Open(outcome.logPath); !opened) {
+        err << FormatText(message::kLogNotCreated, {outcome.logPath, opened.Error()})
             << text::kVerifyResultsOnlyHere;
         outcome.logPath.clear();
     }

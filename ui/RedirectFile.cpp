@@ -21,11 +21,11 @@ RedirectFileResult SaveRedirectFile(const ConnectionSettings& source,
     timeouts.connectSeconds = connectTimeoutSeconds;
     RedirectRequest request;
     request.urlRewrite = urlRewrite;
-    const RedirectMapResult read = ReadRedirectMap(source, target, request, timeouts);
-    if (!read.ok)
-        return {false, FormatText(text::kRedirectsReadFailed, {read.error}), {}};
+    const Outcome<RedirectMap> read = ReadRedirectMap(source, target, request, timeouts);
+    if (!read)
+        return {false, FormatText(text::kRedirectsReadFailed, {read.Error()}), {}};
     const bool apache = format == cli::kRedirectsApache;
-    const RulesText rules = apache ? ApacheRules(read.map) : NginxRules(read.map);
+    const RulesText rules = apache ? ApacheRules(read.Value()) : NginxRules(read.Value());
 
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (file)

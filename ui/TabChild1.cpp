@@ -717,8 +717,10 @@ void CTabChild1::StartVerify()
                 page.SetSource(job->sides.source);
             }
             // The check changes nothing, so a log that cannot be opened costs only its lines.
-            if (!logFile_.Open(job->logPath, &job->logProblem))
+            if (const larchway::Outcome<> opened = logFile_.Open(job->logPath); !opened) {
+                job->logProblem = opened.Error();
                 job->logPath.clear();
+            }
             job->report = larchway::VerifyMove(page, job->options);
             logFile_.Close();
         },

@@ -35,23 +35,20 @@ bool FolderIsWritable(const std::string& folder)
 namespace {
 
 // mkdir -p with private permissions for what it creates.
-bool MakeFolders(const std::string& path, std::string* reason)
+Outcome<> MakeFolders(const std::string& path)
 {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
-        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            if (reason)
-                *reason = std::strerror(errno);
-            return false;
-        }
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return Fail(std::string(std::strerror(errno)));
         if (slash == std::string::npos)
-            return true;
+            return {};
     }
 }
 
 } // namespace
 
-std::string UserStateFolder(std::string* reason)
+Outcome<std::string> UserStateFolder()
 {
     std::string base;
     const char* stateHome = std::getenv("XDG_STATE_HOME");
@@ -59,16 +56,13 @@ std::string UserStateFolder(std::string* reason)
         base = stateHome;
     } else {
         const char* home = std::getenv("HOME");
-        if (!home || home[0] != '/') {
-            if (reason)
-                *reason = "HOME is not set";
-            return {};
-        }
+        if (!home || home[0] != '/')
+            return Fail("HOME is not set");
         base = std::string(home) + "/.local/state";
     }
     const std::string folder = base + "/larchway";
-    if (!MakeFolders(folder, reason))
-        return {};
+    if (const Outcome<> made = MakeFolders(folder); !made)
+        return Fail(made.Error());
     return folder + "/";
 }
 
@@ -99,19 +93,18 @@ void OpenWithDesktop(const std::string& path)
     }
 }
 
-bool WriteFully(int fd, std::string_view data, std::string& reason)
+Outcome<> WriteFully(int fd, std::string_view data)
 {
     while (!data.empty()) {
         const ssize_t written = ::write(fd, data.data(), data.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            reason = std::strerror(errno);
-            return false;
+            return Fail(std::string(std::strerror(errno)));
         }
         data.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    return {};
 }
 
 } // namespace larchway::platform

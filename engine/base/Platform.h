@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,13 +16,13 @@ std::string ExecutableFolder();
 bool FolderIsWritable(const std::string& folder);
 
 /// The per-user state folder for Larchway: $XDG_STATE_HOME/larchway, or
-/// ~/.local/state/larchway when XDG_STATE_HOME is unset or not absolute. Created as needed;
-/// returns an empty text and the reason when that fails.
-std::string UserStateFolder(std::string* reason);
+/// ~/.local/state/larchway when XDG_STATE_HOME is unset or not absolute, with its trailing
+/// '/'. Created as needed; fails with the reason when that cannot be done.
+Outcome<std::string> UserStateFolder();
 
-/// Writes all of \a data to \a fd, going on after an interrupting signal. On failure returns
-/// false with the system's reason in \a reason.
-bool WriteFully(int fd, std::string_view data, std::string& reason);
+/// Writes all of \a data to \a fd, going on after an interrupting signal. Fails with the
+/// system's reason.
+Outcome<> WriteFully(int fd, std::string_view data);
 
 /// Starts "xdg-open PATH" without a shell and without waiting for it. Failures are silent:
 /// there is nobody to tell when the desktop has no program for the file.

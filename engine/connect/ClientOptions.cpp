@@ -6,7 +6,6 @@
 #include "engine/model/Messages.h"
 
 #include <mysql++/dbdriver.h>
-#include <stdexcept>
 #include <strings.h>
 
 namespace larchway {
@@ -67,21 +66,20 @@ const char* PasswordArgument(const ConnectionSettings& settings)
     return settings.passwordGiven ? settings.password.c_str() : nullptr;
 }
 
-bool KeepsSettings(mysqlpp::Connection& connection, const ConnectionSettings& settings)
+Outcome<> KeepsSettings(mysqlpp::Connection& connection, const ConnectionSettings& settings)
 {
     if (settings.defaultsFile.empty())
-        return true;
+        return {};
     // The library names a socket connection "Localhost via UNIX socket".
     if (!settings.socket.empty() && connection.ipc_info().find("socket") == std::string::npos)
-        throw std::runtime_error(
-            FormatText(message::kOptionFileHost, {settings.defaultsFile, settings.socket}));
+        return Fail(FormatText(message::kOptionFileHost, {settings.defaultsFile, settings.socket}));
     const std::string wanted = ConnectionCharset(settings.charset);
     const mysqlpp::StoreQueryResult result = connection.query(sql::kSelectClientCharset).store();
     const std::string actual = result && result.num_rows() > 0 ? std::string(result[0][0]) : "";
     if (::strcasecmp(actual.c_str(), wanted.c_str()) != 0)
-        throw std::runtime_error(
+        return Fail(
             FormatText(message::kOptionFileCharset, {settings.defaultsFile, actual, wanted}));
-    return true;
+    return {};
 }
 
 } // namespace larchway

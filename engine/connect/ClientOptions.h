@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
 #include "engine/model/ConnectionSettings.h"
 
 #include <mysql++/mysql++.h>
@@ -19,11 +20,10 @@ const char* ServerArgument(const ConnectionSettings& settings);
 /// password is used.
 const char* PasswordArgument(const ConnectionSettings& settings);
 
-/// After a connect that read an option file: throws std::runtime_error with a message for the
-/// operator when the file overrode what the side's settings asked for, because the library
-/// reads the file last: its default-character-set replaced the character set (the rows would
-/// be read or written in another encoding), or its host took a given socket's place. Returns
-/// true otherwise.
-bool KeepsSettings(mysqlpp::Connection& connection, const ConnectionSettings& settings);
+/// After a connect that read an option file: fails with a message for the operator when the
+/// file overrode what the side's settings asked for, because the library reads the file last:
+/// its default-character-set replaced the character set (the rows would be read or written in
+/// another encoding), or its host took a given socket's place.
+Outcome<> KeepsSettings(mysqlpp::Connection& connection, const ConnectionSettings& settings);
 
 } // namespace larchway

@@ -71,13 +71,18 @@ bool IsValidPort(std::int32_t port)
     return port >= 0 && port <= 65535;
 }
 
-bool ConnectToServer(mysqlpp::Connection& connection, const ConnectionSettings& settings,
-                     const char* side, const ConnectionTimeouts& timeouts, std::string& message)
+Outcome<void, ConnectRefusal> ConnectToServer(mysqlpp::Connection& connection,
+                                              const ConnectionSettings& settings, const char* side,
+                                              const ConnectionTimeouts& timeouts)
 {
     SetConnectionOptions(connection, settings, timeouts);
     const auto start = std::chrono::steady_clock::now();
-    if (ConnectWaitingForASlot(connection, settings, timeouts.waitForFreeSlot))
-        return KeepsSettings(connection, settings);
+    if (ConnectWaitingForASlot(connection, settings, timeouts.waitForFreeSlot)) {
+        const Outcome<> kept = KeepsSettings(connection, settings);
+        if (!kept)
+            return Fail(ConnectRefusal{kept.Error(), true});
+        return {};
+    }
     const std::string host = !settings.socket.empty() ? settings.socket
                              : settings.host.empty()  ? "localhost"
                                                       : settings.host;
@@ -92,11 +97,11 @@ bool ConnectToServer(mysqlpp::Connection& connection, const ConnectionSettings& 
     failure.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string words = ConnectFailureWords(failure);
-    message =
+    return Fail(ConnectRefusal{
         words.empty()
             ? FormatText(message::kConnectRefused, {side, host, port, failure.error})
-            : FormatText(message::kConnectFailedInWords, {side, host, port, words, failure.error});
-    return false;
+            : FormatText(message::kConnectFailedInWords, {side, host, port, words, failure.error}),
+        false});
 }
 
 } // namespace larchway

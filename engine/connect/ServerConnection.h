@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
 #include "engine/model/ConnectionSettings.h"
 
 #include <mysql++/mysql++.h>
@@ -7,13 +8,22 @@
 
 namespace larchway {
 
-/// Connects \a connection (library exceptions off) to one side. On refusal returns false
-/// and puts into \a message the side, host and port on a first line and the server's own
-/// text below it. \a side is the blog engine's name, "Emlog" or "Typecho". Throws
-/// std::runtime_error when an option file overrode what the settings asked for (see
-/// KeepsSettings).
-bool ConnectToServer(mysqlpp::Connection& connection, const ConnectionSettings& settings,
-                     const char* side, const ConnectionTimeouts& timeouts, std::string& message);
+/// Why a connection could not be made.
+struct ConnectRefusal
+{
+    /// For the operator: the side, host and port on a first line and the server's own text
+    /// below it; or what the option file overrode.
+    std::string message;
+    /// The connection was made, but an option file overrode what the settings asked for (see
+    /// KeepsSettings): a run and a check end on it as on a client library error.
+    bool optionFileOverrode = false;
+};
+
+/// Connects \a connection (library exceptions off) to one side. \a side is the blog engine's
+/// name, "Emlog" or "Typecho".
+Outcome<void, ConnectRefusal> ConnectToServer(mysqlpp::Connection& connection,
+                                              const ConnectionSettings& settings, const char* side,
+                                              const ConnectionTimeouts& timeouts);
 
 /// A port the client library can take: 0 (its default) to 65535.
 bool IsValidPort(std::int32_t port);

@@ -4,14 +4,16 @@
 
 namespace larchway {
 
-std::string MakeSessionStrict(mysqlpp::Query& query)
+Outcome<> MakeSessionStrict(mysqlpp::Query& query)
 {
     query.reset();
     query << sql::kMakeSessionStrict;
     query.execute();
     std::string error = query.error();
     query.reset();
-    return error;
+    if (!error.empty())
+        return Fail(std::move(error));
+    return {};
 }
 
 } // namespace larchway

@@ -203,9 +203,8 @@ public:
     {
         try {
             state_.CheckPoint();
-            const std::string strictError = MakeSessionStrict(query_);
-            if (!strictError.empty())
-                log_.Write(FormatText(sql::kLogStrictModeFailed, {strictError}));
+            if (const Outcome<> strict = MakeSessionStrict(query_); !strict)
+                log_.Write(FormatText(sql::kLogStrictModeFailed, {strict.Error()}));
             nothingKeptOnStop_ =
                 road_ == WriteRoad::NewTables || TablesAreTransactional(query_, prefix_);
             if (road_ == WriteRoad::NewTables)

@@ -20,16 +20,18 @@ void AddTaken(std::string& detail, const char* what)
         detail += (detail.empty() ? "" : "、") + std::string(what);
 }
 
-/// Runs one of the account statements; the server's error, or empty when it worked.
-std::string ExecuteUserStatement(mysqlpp::Query& query, const char* statement,
-                                 mysqlpp::SQLQueryParms& values)
+/// Runs one of the account statements; fails with the server's error.
+Outcome<> ExecuteUserStatement(mysqlpp::Query& query, const char* statement,
+                               mysqlpp::SQLQueryParms& values)
 {
     query.reset();
     query << statement;
     query.parse();
     query.execute(values);
     StopIfPhaseEnds(query);
-    return query.errnum() == 0 ? std::string() : query.error();
+    if (query.errnum() != 0)
+        return Fail(std::string(query.error()));
+    return {};
 }
 
 /// The name the account shows, as the target's profile form stores it.
@@ -56,9 +58,9 @@ void NameTheFounder(mysqlpp::Query& query, const std::string& tablePrefix, const
     const std::string screenName = ScreenName(founder, log);
     mysqlpp::SQLQueryParms values;
     values << mysqlpp::SQLTypeAdapter(tablePrefix) << mysqlpp::SQLTypeAdapter(screenName);
-    const std::string error = ExecuteUserStatement(query, sql::kUpdateFounderScreenName, values);
-    log.Write(error.empty() ? FormatText(message::kLogFounderNamed, {tablePrefix, screenName})
-                            : FormatText(message::kLogFounderNameFailed, {tablePrefix, error}));
+    const Outcome<> named = ExecuteUserStatement(query, sql::kUpdateFounderScreenName, values);
+    log.Write(named ? FormatText(message::kLogFounderNamed, {tablePrefix, screenName})
+                    : FormatText(message::kLogFounderNameFailed, {tablePrefix, named.Error()}));
 }
 
 } // namespace
@@ -76,7 +78,8 @@ const char* TypechoGroup(const std::string& emlogRole)
     return "subscriber";
 }
 
-UserCheck CheckUser(mysqlpp::Query& query, const std::string& tablePrefix, const SiteUser& user)
+Outcome<UserCheck> CheckUser(mysqlpp::Query& query, const std::string& tablePrefix,
+                             const SiteUser& user)
 {
     query.reset();
     query << sql::kSelectUserClashes;
@@ -86,12 +89,9 @@ UserCheck CheckUser(mysqlpp::Query& query, const std::string& tablePrefix, const
                << mysqlpp::SQLTypeAdapter(user.name) << NullIfEmpty(user.mail);
     const mysqlpp::StoreQueryResult rows = query.store(parameters);
     StopIfPhaseEnds(query);
+    if (!rows)
+        return Fail(std::string(query.error()));
     UserCheck check;
-    if (!rows) {
-        check.standing = UserStanding::CheckFailed;
-        check.detail = query.error();
-        return check;
-    }
     if (rows.num_rows() == 0)
         return check;
     const auto is = [](const mysqlpp::String& value) { return value.compare("1") == 0; };
@@ -122,8 +122,8 @@ TableReport WriteUsers(mysqlpp::Connection& connection, const std::string& table
             NameTheFounder(query, tablePrefix, user, log);
             continue;
         }
-        const UserCheck check = CheckUser(query, tablePrefix, user);
-        if (check.standing == UserStanding::AlreadyThere) {
+        const Outcome<UserCheck> checked = CheckUser(query, tablePrefix, user);
+        if (checked && checked.Value().standing == UserStanding::AlreadyThere) {
             // Written by an earlier run: it follows the source, a disabled account included.
             authors.Add(user.uid);
             mysqlpp::SQLQueryParms values;
@@ -131,40 +131,42 @@ TableReport WriteUsers(mysqlpp::Connection& connection, const std::string& table
                    << PasswordOf(user) << NullIfEmpty(user.mail)
                    << mysqlpp::SQLTypeAdapter(ScreenName(user, log))
                    << mysqlpp::SQLTypeAdapter(TypechoGroup(user.role));
-            const std::string error = ExecuteUserStatement(query, sql::kUpdateUser, values);
-            if (error.empty()) {
+            const Outcome<> updated = ExecuteUserStatement(query, sql::kUpdateUser, values);
+            if (updated) {
                 log.Write(FormatText(message::kLogUserUpdated, {user.name, user.uid, tablePrefix}));
             } else {
                 ++report.failed;
                 log.Write(FormatText(message::kLogUserUpdateFailed,
-                                     {tablePrefix, user.name, user.uid, error}));
+                                     {tablePrefix, user.name, user.uid, updated.Error()}));
             }
             continue;
         }
         ++report.read;
-        if (check.standing == UserStanding::Taken) {
+        if (checked && checked.Value().standing == UserStanding::Taken) {
             ++report.skipped;
             log.Write(FormatText(message::kLogUserTaken,
-                                 {user.name, user.uid, tablePrefix, check.detail}));
+                                 {user.name, user.uid, tablePrefix, checked.Value().detail}));
             continue;
         }
-        std::string error = check.detail;
-        if (check.standing == UserStanding::New) {
+        // A check that failed is told as the failed write it stands for.
+        Outcome<> written = checked ? Outcome<>() : Outcome<>(Fail(checked.Error()));
+        if (checked) {
             mysqlpp::SQLQueryParms values;
             values << mysqlpp::SQLTypeAdapter(tablePrefix) << mysqlpp::SQLTypeAdapter(user.uid)
                    << mysqlpp::SQLTypeAdapter(user.name) << PasswordOf(user)
                    << NullIfEmpty(user.mail) << mysqlpp::SQLTypeAdapter(ScreenName(user, log))
                    << mysqlpp::SQLTypeAdapter(user.created)
                    << mysqlpp::SQLTypeAdapter(TypechoGroup(user.role));
-            error = ExecuteUserStatement(query, sql::kInsertUser, values);
-            if (error.empty()) {
+            written = ExecuteUserStatement(query, sql::kInsertUser, values);
+            if (written) {
                 ++report.written;
                 authors.Add(user.uid);
                 continue;
             }
         }
         ++report.failed;
-        log.Write(FormatText(message::kLogUserFailed, {user.name, user.uid, tablePrefix, error}));
+        log.Write(FormatText(message::kLogUserFailed,
+                             {user.name, user.uid, tablePrefix, written.Error()}));
     }
     report.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -179,7 +181,9 @@ UserPlan PlanUsers(mysqlpp::Connection& connection, const std::string& tablePref
     for (const SiteUser& user : site.users) {
         if (user.uid == AuthorMap::kFounder)
             continue;
-        const UserStanding standing = CheckUser(query, tablePrefix, user).standing;
+        // An account the target could not be asked about is not written either.
+        const Outcome<UserCheck> checked = CheckUser(query, tablePrefix, user);
+        const UserStanding standing = checked ? checked.Value().standing : UserStanding::Taken;
         if (standing == UserStanding::New)
             ++plan.toWrite;
         else if (standing != UserStanding::AlreadyThere)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
 #include "engine/convert/AuthorMap.h"
 #include "engine/model/WriteReport.h"
 #include "engine/source/SiteSnapshot.h"
@@ -17,18 +18,19 @@ enum class UserStanding
     New,          ///< uid, name and mail are free: the account is written
     AlreadyThere, ///< the same uid, name and mail, e.g. from an earlier run: brought up to date
     Taken,        ///< another account holds the uid, the name or the mail
-    CheckFailed,  ///< the target could not be asked
 };
 
 struct UserCheck
 {
     UserStanding standing = UserStanding::New;
-    std::string detail; ///< Taken: what is taken ("uid、邮箱"); CheckFailed: the server's error
+    std::string detail; ///< Taken: what is taken ("uid、邮箱")
 };
 
 /// Asks the target which of the account's uid, name and mail are taken, comparing as the
-/// target's columns do (their collation, usually case-insensitive).
-UserCheck CheckUser(mysqlpp::Query& query, const std::string& tablePrefix, const SiteUser& user);
+/// target's columns do (their collation, usually case-insensitive). Fails with the server's
+/// error when the target could not be asked.
+Outcome<UserCheck> CheckUser(mysqlpp::Query& query, const std::string& tablePrefix,
+                             const SiteUser& user);
 
 /// Typecho's group for an Emlog role: admin -> administrator, editor -> editor,
 /// writer -> contributor, anything else -> subscriber.

@@ -30,34 +30,31 @@ bool EndsWithSql(const std::string& name)
     return end == ".sql";
 }
 
-DumpText Failed(const std::string& path, const std::string& reason)
+FailureOf<std::string> Failed(const std::string& path, const std::string& reason)
 {
-    DumpText dump;
-    dump.error = FormatText(message::kDumpUnreadable, {path, reason});
-    return dump;
+    return Fail(FormatText(message::kDumpUnreadable, {path, reason}));
 }
 
-DumpText ReadGzip(const std::string& path)
+Outcome<std::string> ReadGzip(const std::string& path)
 {
     gzFile file = ::gzopen(path.c_str(), "rb");
     if (!file)
         return Failed(path, std::strerror(errno));
-    DumpText dump;
+    std::string text;
     char buffer[1 << 16];
     int got = 0;
     while ((got = ::gzread(file, buffer, sizeof buffer)) > 0)
-        dump.text.append(buffer, static_cast<std::size_t>(got));
+        text.append(buffer, static_cast<std::size_t>(got));
     int code = Z_OK;
     const std::string reason = got < 0 ? ::gzerror(file, &code) : "";
     // A stream cut short reads as its end without an error; only the close tells.
     const int closed = ::gzclose(file);
     if (got < 0 || closed != Z_OK)
         return Failed(path, reason.empty() ? message::kGzipDamaged : reason);
-    dump.ok = true;
-    return dump;
+    return text;
 }
 
-DumpText ReadZip(const std::string& path)
+Outcome<std::string> ReadZip(const std::string& path)
 {
     int code = 0;
     std::unique_ptr<zip_t, decltype(&::zip_discard)> archive(
@@ -79,43 +76,37 @@ DumpText ReadZip(const std::string& path)
             ++count;
         }
     }
-    if (count != 1) {
-        DumpText dump;
-        dump.error = FormatText(message::kZipSqlCount, {path, std::to_string(count)});
-        return dump;
-    }
+    if (count != 1)
+        return Fail(FormatText(message::kZipSqlCount, {path, std::to_string(count)}));
     zip_file_t* entry = ::zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(found), 0);
     if (!entry)
         return Failed(path, ::zip_strerror(archive.get()));
-    DumpText dump;
+    std::string text;
     char buffer[1 << 16];
     zip_int64_t got = 0;
     while ((got = ::zip_fread(entry, buffer, sizeof buffer)) > 0)
-        dump.text.append(buffer, static_cast<std::size_t>(got));
+        text.append(buffer, static_cast<std::size_t>(got));
     const std::string reason = got < 0 ? ::zip_file_strerror(entry) : "";
     ::zip_fclose(entry);
     if (got < 0)
         return Failed(path, reason);
-    dump.ok = true;
-    return dump;
+    return text;
 }
 
-DumpText ReadPlain(const std::string& path)
+Outcome<std::string> ReadPlain(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return Failed(path, std::strerror(errno));
-    DumpText dump;
-    dump.text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string text(std::istreambuf_iterator<char>(file), (std::istreambuf_iterator<char>()));
     if (file.bad())
         return Failed(path, std::strerror(errno));
-    dump.ok = true;
-    return dump;
+    return text;
 }
 
 } // namespace
 
-DumpText ReadDumpFile(const std::string& path)
+Outcome<std::string> ReadDumpFile(const std::string& path)
 {
     std::string magic(4, '\0');
     {
@@ -125,17 +116,16 @@ DumpText ReadDumpFile(const std::string& path)
         file.read(magic.data(), 4);
         magic.resize(static_cast<std::size_t>(file.gcount()));
     }
-    DumpText dump = StartsWith(magic, "PK\x03\x04") ? ReadZip(path)
-                    : StartsWith(magic, "\x1f\x8b") ? ReadGzip(path)
-                                                    : ReadPlain(path);
-    if (!dump.ok)
+    Outcome<std::string> dump = StartsWith(magic, "PK\x03\x04") ? ReadZip(path)
+                                : StartsWith(magic, "\x1f\x8b") ? ReadGzip(path)
+                                                                : ReadPlain(path);
+    if (!dump)
         return dump;
-    if (StartsWith(dump.text, "\xEF\xBB\xBF"))
-        dump.text.erase(0, 3);
-    if (dump.text.find_first_not_of(" \t\r\n") == std::string::npos) {
-        dump.ok = false;
-        dump.error = FormatText(message::kDumpEmpty, {path});
-    }
+    std::string& text = dump.Value();
+    if (StartsWith(text, "\xEF\xBB\xBF"))
+        text.erase(0, 3);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        return Fail(FormatText(message::kDumpEmpty, {path}));
     return dump;
 }
 

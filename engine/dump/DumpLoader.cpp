@@ -110,10 +110,13 @@ std::string ErrorLines(const std::string& output)
     return errors.empty() ? output.substr(0, 1000) : errors;
 }
 
-bool Connect(mysqlpp::Connection& connection, const PrivateServer& server, std::string& error)
+Outcome<> Connect(mysqlpp::Connection& connection, const PrivateServer& server)
 {
-    return ConnectToServer(connection, server.Settings("", "", "utf8mb4"), "MariaDB",
-                           ConnectionTimeouts{}, error);
+    const auto connected = ConnectToServer(connection, server.Settings("", "", "utf8mb4"),
+                                           "MariaDB", ConnectionTimeouts{});
+    if (!connected)
+        return Fail(connected.Error().message);
+    return {};
 }
 
 } // namespace
@@ -152,21 +155,21 @@ std::string WithMariaDbCollations(const std::string& text)
     return adapted;
 }
 
-DumpLoad LoadDump(const PrivateServer& server, const std::string& database, const std::string& text,
-                  const std::atomic<bool>* cancel)
+Outcome<void, DumpLoadFailure> LoadDump(const PrivateServer& server, const std::string& database,
+                                        const std::string& text, const std::atomic<bool>* cancel)
 {
-    DumpLoad load;
+    const auto failed = [](std::string error) {
+        return Fail(DumpLoadFailure{false, 0, std::move(error)});
+    };
     {
         mysqlpp::Connection connection(false);
-        if (!Connect(connection, server, load.error))
-            return load;
+        if (const Outcome<> connected = Connect(connection, server); !connected)
+            return failed(connected.Error());
         mysqlpp::Query query = connection.query();
         query << "CREATE DATABASE IF NOT EXISTS `" << database
               << "` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci";
-        if (!query.exec()) {
-            load.error = query.error();
-            return load;
-        }
+        if (!query.exec())
+            return failed(query.error());
     }
     const std::string errors = server.Folder() + "/load-errors.txt";
     const std::vector<std::string> command = server.ClientCommand(database);
@@ -181,10 +184,8 @@ DumpLoad LoadDump(const PrivateServer& server, const std::string& database, cons
     envp.push_back(nullptr);
 
     int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        load.error = std::strerror(errno);
-        return load;
-    }
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return failed(std::strerror(errno));
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -204,15 +205,15 @@ DumpLoad LoadDump(const PrivateServer& server, const std::string& database, cons
     ::close(pipeEnds[0]);
     if (pid < 0) {
         ::close(pipeEnds[1]);
-        load.error = std::strerror(errno);
-        return load;
+        return failed(std::strerror(errno));
     }
+    bool interrupted = false;
     {
         PipeSignalHeld held;
         constexpr std::size_t kBlock = 1 << 16;
         for (std::size_t done = 0; done < text.size();) {
             if (cancel && cancel->load()) {
-                load.interrupted = true;
+                interrupted = true;
                 break;
             }
             const std::size_t size = std::min(kBlock, text.size() - done);
@@ -225,37 +226,33 @@ DumpLoad LoadDump(const PrivateServer& server, const std::string& database, cons
         }
         ::close(pipeEnds[1]);
     }
-    if (load.interrupted)
+    if (interrupted)
         ::kill(pid, SIGTERM);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (load.interrupted)
-        return load;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        load.ok = true;
-        return load;
-    }
-    load.error = ErrorLines(ReadWhole(errors));
-    load.failedLine = LineOfClientError(load.error);
-    return load;
+    if (interrupted)
+        return Fail(DumpLoadFailure{true, 0, std::string()});
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {};
+    std::string error = ErrorLines(ReadWhole(errors));
+    const std::size_t line = LineOfClientError(error);
+    return Fail(DumpLoadFailure{false, line, std::move(error)});
 }
 
-TableSurvey SurveyEmlogTables(const PrivateServer& server)
+Outcome<TableSurvey> SurveyEmlogTables(const PrivateServer& server)
 {
-    TableSurvey survey;
     mysqlpp::Connection connection(false);
-    if (!Connect(connection, server, survey.error))
-        return survey;
+    if (const Outcome<> connected = Connect(connection, server); !connected)
+        return Fail(connected.Error());
+    TableSurvey survey;
     mysqlpp::Query query = connection.query(
         "SELECT TABLE_SCHEMA, TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA NOT IN "
         "('mysql', 'information_schema', 'performance_schema', 'sys') ORDER BY TABLE_SCHEMA, "
         "TABLE_NAME");
     const mysqlpp::StoreQueryResult rows = query.store();
-    if (!rows) {
-        survey.error = query.error();
-        return survey;
-    }
+    if (!rows)
+        return Fail(std::string(query.error()));
     std::set<std::pair<std::string, std::string>> names;
     for (const mysqlpp::Row& row : rows) {
         names.emplace(std::string(row[0]), std::string(row[1]));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
 #include "engine/dump/PrivateServer.h"
 
 #include <atomic>
@@ -19,10 +20,10 @@ std::size_t TruncatedAfterLine(const std::string& text);
 /// or "("), so that a post that mentions a collation keeps its text.
 std::string WithMariaDbCollations(const std::string& text);
 
-struct DumpLoad
+/// Why a dump was not loaded.
+struct DumpLoadFailure
 {
-    bool ok = false;
-    bool interrupted = false;
+    bool interrupted = false;   ///< \a cancel stopped it
     std::size_t failedLine = 0; ///< where loading stopped, when the client said so
     std::string error;          ///< the client's own text, or the reason it could not run
 };
@@ -30,8 +31,8 @@ struct DumpLoad
 /// Feeds \a text to the server's client program, in database \a database (made first). The
 /// client stops at the first failing statement and names its line. \a cancel, when set,
 /// stops it between blocks.
-DumpLoad LoadDump(const PrivateServer& server, const std::string& database, const std::string& text,
-                  const std::atomic<bool>* cancel);
+Outcome<void, DumpLoadFailure> LoadDump(const PrivateServer& server, const std::string& database,
+                                        const std::string& text, const std::atomic<bool>* cancel);
 
 /// One Emlog table set that a loaded dump holds: its database and table prefix.
 struct EmlogTableSet
@@ -44,11 +45,11 @@ struct TableSurvey
 {
     std::vector<EmlogTableSet> sets;
     std::vector<std::string> tables; ///< every table found, "database.table"
-    std::string error;               ///< a query failed
 };
 
 /// The Emlog table sets (blog, comment, sort and tag under one prefix) in every database of the
-/// server but its own system ones, a dump that made or chose its database included.
-TableSurvey SurveyEmlogTables(const PrivateServer& server);
+/// server but its own system ones, a dump that made or chose its database included. Fails
+/// with the server's error.
+Outcome<TableSurvey> SurveyEmlogTables(const PrivateServer& server);
 
 } // namespace larchway

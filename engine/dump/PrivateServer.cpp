@@ -157,25 +157,19 @@ PrivateServer::~PrivateServer()
     Stop();
 }
 
-bool PrivateServer::Start(std::string& error, const std::atomic<bool>* cancel)
+Outcome<> PrivateServer::Start(const std::atomic<bool>* cancel)
 {
     const std::string server = FindProgram({"mariadbd", "mysqld"});
     const std::string installer = FindProgram({"mariadb-install-db", "mysql_install_db"});
     client_ = FindProgram({"mariadb", "mysql"});
-    if (server.empty() || installer.empty()) {
-        error = message::kServerMissing;
-        return false;
-    }
-    if (client_.empty()) {
-        error = message::kClientMissing;
-        return false;
-    }
+    if (server.empty() || installer.empty())
+        return Fail(message::kServerMissing);
+    if (client_.empty())
+        return Fail(message::kClientMissing);
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/larchway-server.XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        error = FormatText(message::kServerFolderFailed, {pattern, std::strerror(errno)});
-        return false;
-    }
+    if (!::mkdtemp(pattern.data()))
+        return Fail(FormatText(message::kServerFolderFailed, {pattern, std::strerror(errno)}));
     folder_ = pattern;
     socket_ = folder_ + "/mariadb.sock";
     int reaperInput[2];
@@ -185,17 +179,19 @@ bool PrivateServer::Start(std::string& error, const std::atomic<bool>* cancel)
         reaperPipe_ = reaperInput[1];
     }
     const std::string log = folder_ + "/server.log";
+    // Its message, which may quote the server's log, is made before Stop() removes the folder.
+    const auto stopAndFail = [this](std::string message) {
+        Stop();
+        return Fail(std::move(message));
+    };
     const std::string user = UserName();
 
     // Temporary tables too stay inside the folder, apart from every other server's.
     const std::string tmpdir = "--tmpdir=" + folder_;
     if (RunProgram({installer, "--no-defaults", "--datadir=" + folder_ + "/data", tmpdir,
                     "--user=" + user, "--auth-root-authentication-method=normal", "--skip-test-db"},
-                   log) != 0) {
-        error = FormatText(message::kServerStartFailed, {installer, Tail(log)});
-        Stop();
-        return false;
-    }
+                   log) != 0)
+        return stopAndFail(FormatText(message::kServerStartFailed, {installer, Tail(log)}));
     pid_ = Spawn({server, "--no-defaults", "--datadir=" + folder_ + "/data", "--socket=" + socket_,
                   tmpdir, "--skip-networking", "--skip-name-resolve", "--skip-log-bin",
                   "--pid-file=" + folder_ + "/mariadbd.pid", "--log-error=" + log, "--user=" + user,
@@ -203,30 +199,22 @@ bool PrivateServer::Start(std::string& error, const std::atomic<bool>* cancel)
                   "--character-set-server=utf8mb4", "--collation-server=utf8mb4_unicode_ci",
                   "--max-allowed-packet=1G"},
                  "");
-    if (pid_ < 0) {
-        error = FormatText(message::kServerStartFailed, {server, std::strerror(errno)});
-        Stop();
-        return false;
-    }
+    if (pid_ < 0)
+        return stopAndFail(FormatText(message::kServerStartFailed, {server, std::strerror(errno)}));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!Answers(client_, socket_)) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            error = FormatText(message::kServerStartFailed, {server, Tail(log)});
-            Stop();
-            return false;
+            return stopAndFail(FormatText(message::kServerStartFailed, {server, Tail(log)}));
         }
-        if ((cancel && cancel->load()) || std::chrono::steady_clock::now() > deadline) {
-            error = cancel && cancel->load()
-                        ? std::string(message::kServerInterrupted)
-                        : FormatText(message::kServerStartFailed, {server, Tail(log)});
-            Stop();
-            return false;
-        }
+        if ((cancel && cancel->load()) || std::chrono::steady_clock::now() > deadline)
+            return stopAndFail(cancel && cancel->load()
+                                   ? std::string(message::kServerInterrupted)
+                                   : FormatText(message::kServerStartFailed, {server, Tail(log)}));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return true;
+    return {};
 }
 
 void PrivateServer::Stop()

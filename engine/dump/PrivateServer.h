@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
 #include "engine/model/ConnectionSettings.h"
 
 #include <atomic>
@@ -24,10 +25,10 @@ public:
     PrivateServer(const PrivateServer&) = delete;
     PrivateServer& operator=(const PrivateServer&) = delete;
 
-    /// Makes the folder, its system tables and starts the server. On failure returns false
-    /// with an operator's message in \a error (the Debian package to install when there is no
-    /// server program). \a cancel, when set, ends the wait early.
-    bool Start(std::string& error, const std::atomic<bool>* cancel = nullptr);
+    /// Makes the folder, its system tables and starts the server. Fails with an operator's
+    /// message (the Debian package to install when there is no server program). \a cancel,
+    /// when set, ends the wait early.
+    Outcome<> Start(const std::atomic<bool>* cancel = nullptr);
     /// Stops the server and removes its folder; a second call does nothing.
     void Stop();
 

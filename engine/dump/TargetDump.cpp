@@ -24,6 +24,8 @@ constexpr char kHeader[] = "%s\nSET NAMES utf8mb4;\n\n%sDO (SELECT COUNT(*) FROM
                            "\nSTART TRANSACTION;\n";
 constexpr char kEnd[] = "COMMIT;\n";
 
+/// Writes the file's statements; after the first failure it writes nothing more and keeps
+/// that failure, so that the body's many writes are checked once, at its end.
 class DumpWriter
 {
 public:
@@ -31,10 +33,10 @@ public:
 
     bool Write(const std::string& text)
     {
-        if (!ok_)
+        if (!status_)
             return false;
-        ok_ = platform::WriteFully(fd_, text, error_);
-        return ok_;
+        status_ = platform::WriteFully(fd_, text);
+        return status_.Ok();
     }
 
     std::string Quote(const mysqlpp::String& value)
@@ -62,7 +64,7 @@ public:
         query << "SELECT * FROM " << QuotedIdentifier(table) << where;
         mysqlpp::UseQueryResult rows = query.use();
         if (!rows)
-            return Fail(query.error());
+            return Stop(query.error());
         std::string columns;
         for (std::size_t i = 0; i < rows.num_fields(); ++i)
             columns += (i ? ", " : "") + QuotedIdentifier(rows.field_name(static_cast<int>(i)));
@@ -85,7 +87,7 @@ public:
             statement += values;
         }
         if (connection_.errnum() != 0)
-            return Fail(connection_.error());
+            return Stop(connection_.error());
         return statement.empty() || Write(statement + ";\n");
     }
 
@@ -98,7 +100,7 @@ public:
         query << "SELECT * FROM " << QuotedIdentifier(table) << " WHERE `uid` <> 1 ORDER BY `uid`";
         const mysqlpp::StoreQueryResult rows = query.store();
         if (!rows)
-            return Fail(query.error());
+            return Stop(query.error());
         std::string columns;
         std::map<std::string, std::size_t> at;
         for (std::size_t i = 0; i < rows.num_fields(); ++i) {
@@ -115,7 +117,7 @@ public:
                   Quote(row.at(at["name"])) + " AND `mail` <=> " + Quote(row.at(at["mail"])) +
                   ");\n");
         }
-        return ok_;
+        return status_.Ok();
     }
 
     /// A one-column query's first value, or empty.
@@ -124,27 +126,29 @@ public:
         mysqlpp::Query query = connection_.query(statement);
         const mysqlpp::StoreQueryResult rows = query.store();
         if (!rows)
-            return Fail(query.error());
+            return Stop(query.error());
         if (!rows.empty())
             value = rows[0][0];
         return true;
     }
 
-    bool Fail(const std::string& error)
+    /// Keeps \a error unless an earlier failure is kept already; false.
+    bool Stop(const std::string& error)
     {
-        if (ok_)
-            error_ = error;
-        ok_ = false;
+        if (status_)
+            status_ = Fail(error);
         return false;
     }
 
-    bool ok_ = true;
-    std::string error_;
+    /// The first failure, if any.
+    const Outcome<>& Status() const { return status_; }
+
     std::size_t largeStatements_ = 0;
 
 private:
     mysqlpp::Connection& connection_;
     int fd_;
+    Outcome<> status_;
 };
 
 /// The body of the file after its header.
@@ -159,7 +163,7 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
     mysqlpp::String screenName;
     writer.Scalar("SELECT `screenName` FROM " + QuotedIdentifier(users) + " WHERE `uid` = 1",
                   screenName);
-    if (writer.ok_ && !screenName.is_null() &&
+    if (writer.Status() && !screenName.is_null() &&
         std::string(screenName) != kFounderPlaceholderScreenName) {
         writer.Write(message::kDumpFileFounder);
         writer.Write("UPDATE " + QuotedIdentifier(users) +
@@ -179,7 +183,7 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
           << " ORDER BY `name`, `user`";
     const mysqlpp::StoreQueryResult rows = query.store();
     if (!rows)
-        return writer.Fail(query.error());
+        return writer.Stop(query.error());
     std::string upserts;
     for (const mysqlpp::Row& row : rows) {
         const std::string name(row[0]);
@@ -200,21 +204,18 @@ bool WriteBody(DumpWriter& writer, mysqlpp::Connection& connection, const std::s
         writer.Write(upserts);
     }
     writer.Write(std::string("\n") + kEnd);
-    return writer.ok_;
+    return writer.Status().Ok();
 }
 
 } // namespace
 
-TargetDumpResult WriteTargetDump(mysqlpp::Connection& connection, const std::string& prefix,
-                                 const std::string& path)
+Outcome<TargetDumpWritten> WriteTargetDump(mysqlpp::Connection& connection,
+                                           const std::string& prefix, const std::string& path)
 {
-    TargetDumpResult result;
     const std::string partial = path + ".part";
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
+    if (fd < 0)
+        return Fail(std::string(std::strerror(errno)));
     std::string tables;
     for (const TargetTable table : kTargetTables)
         tables += (tables.empty() ? "" : ", ") + QuotedIdentifier(prefix + TargetTableName(table));
@@ -223,19 +224,16 @@ TargetDumpResult WriteTargetDump(mysqlpp::Connection& connection, const std::str
                                       FormatText(message::kDumpFileCheck, {prefix}), tables}));
     bool ok = WriteBody(writer, connection, prefix);
     if (ok && ::fsync(fd) != 0)
-        ok = writer.Fail(std::strerror(errno));
+        ok = writer.Stop(std::strerror(errno));
     if (::close(fd) != 0 && ok)
-        ok = writer.Fail(std::strerror(errno));
+        ok = writer.Stop(std::strerror(errno));
     if (ok && std::rename(partial.c_str(), path.c_str()) != 0)
-        ok = writer.Fail(std::strerror(errno));
+        ok = writer.Stop(std::strerror(errno));
     if (!ok) {
         ::unlink(partial.c_str());
-        result.error = writer.error_;
-        return result;
+        return Fail(writer.Status().Error());
     }
-    result.written = true;
-    result.largeStatements = writer.largeStatements_;
-    return result;
+    return TargetDumpWritten{writer.largeStatements_};
 }
 
 } // namespace larchway

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
+
 #include <mysql++/mysql++.h>
 #include <string>
 
@@ -9,10 +11,9 @@ namespace larchway {
 /// max_allowed_packet is 1 MB.
 inline constexpr std::size_t kTargetDumpStatementBytes = 1000 * 1000;
 
-struct TargetDumpResult
+/// What a written file holds beyond the rows.
+struct TargetDumpWritten
 {
-    bool written = false;
-    std::string error;
     std::size_t largeStatements = 0; ///< single rows above kTargetDumpStatementBytes
 };
 
@@ -23,8 +24,8 @@ struct TargetDumpResult
 /// site URL nor the administrator's login, mail or password. The file first names every table
 /// it needs, so that a database without them (another prefix) stops the import before any
 /// change; then everything goes in one transaction. Written beside \a path and renamed into
-/// place when complete.
-TargetDumpResult WriteTargetDump(mysqlpp::Connection& connection, const std::string& prefix,
-                                 const std::string& path);
+/// place when complete. Fails with the server's or the file system's error.
+Outcome<TargetDumpWritten> WriteTargetDump(mysqlpp::Connection& connection,
+                                           const std::string& prefix, const std::string& path);
 
 } // namespace larchway

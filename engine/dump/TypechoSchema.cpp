@@ -67,13 +67,12 @@ constexpr const char* kSampleRows[] = {
     "'comment', 'approved', 0)",
 };
 
-bool Execute(mysqlpp::Connection& connection, const std::string& statement, std::string& error)
+Outcome<> Execute(mysqlpp::Connection& connection, const std::string& statement)
 {
     mysqlpp::Query query = connection.query();
     if (query.exec(statement))
-        return true;
-    error = query.error();
-    return false;
+        return {};
+    return Fail(std::string(query.error()));
 }
 
 } // namespace
@@ -100,35 +99,30 @@ const std::vector<std::pair<std::string, std::string>>& InstallerOptions()
     return options;
 }
 
-bool CreateTypechoSchema(mysqlpp::Connection& connection, const std::string& prefix,
-                         std::string& error)
+Outcome<> CreateTypechoSchema(mysqlpp::Connection& connection, const std::string& prefix)
 {
     for (const char* statement : kCreateTables)
-        if (!Execute(connection, FormatText(statement, {prefix}), error))
-            return false;
+        if (Outcome<> done = Execute(connection, FormatText(statement, {prefix})); !done)
+            return done;
     for (const char* statement : kSampleRows)
-        if (!Execute(connection, FormatText(statement, {prefix}), error))
-            return false;
+        if (Outcome<> done = Execute(connection, FormatText(statement, {prefix})); !done)
+            return done;
     mysqlpp::Query founder = connection.query(
         "INSERT INTO `%0users` (`uid`, `name`, `password`, `mail`, `url`, `screenName`, "
         "`created`, `activated`, `logged`, `group`) VALUES (1, %1q, NULL, NULL, NULL, %2q, "
         "UNIX_TIMESTAMP(), UNIX_TIMESTAMP(), 0, 'administrator')");
     founder.parse();
     if (!founder.execute(mysqlpp::SQLQueryParms()
-                         << prefix << kFounderPlaceholderName << kFounderPlaceholderScreenName)) {
-        error = founder.error();
-        return false;
-    }
+                         << prefix << kFounderPlaceholderName << kFounderPlaceholderScreenName))
+        return Fail(std::string(founder.error()));
     for (const auto& [name, value] : InstallerOptions()) {
         mysqlpp::Query option = connection.query(
             "INSERT INTO `%0options` (`name`, `user`, `value`) VALUES (%1q, 0, %2q)");
         option.parse();
-        if (!option.execute(mysqlpp::SQLQueryParms() << prefix << name << value)) {
-            error = option.error();
-            return false;
-        }
+        if (!option.execute(mysqlpp::SQLQueryParms() << prefix << name << value))
+            return Fail(std::string(option.error()));
     }
-    return true;
+    return {};
 }
 
 } // namespace larchway

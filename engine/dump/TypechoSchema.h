@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
+
 #include <mysql++/mysql++.h>
 #include <string>
 #include <utility>
@@ -26,8 +28,7 @@ const std::vector<std::pair<std::string, std::string>>& InstallerOptions();
 inline constexpr char kSiteUrlOption[] = "siteUrl";
 
 /// Creates the tables with \a prefix in the connected (empty) database and fills them as the
-/// installer does. Returns false with the server's text in \a error.
-bool CreateTypechoSchema(mysqlpp::Connection& connection, const std::string& prefix,
-                         std::string& error);
+/// installer does. Fails with the server's text.
+Outcome<> CreateTypechoSchema(mysqlpp::Connection& connection, const std::string& prefix);
 
 } // namespace larchway

@@ -50,7 +50,7 @@ struct Lane
 };
 
 /// Another lane stopped the phase: this one undoes its open transaction and leaves quietly.
-struct LaneStopped
+struct LaneStopped : std::exception
 {
 };
 

@@ -64,7 +64,7 @@ OpenWriteConnections(const OpenWriteConnection& open, std::size_t wanted)
             break;
         mysqlpp::Query query = connection->query();
         // Without strict mode a row could be cut here where the run's own session refuses it.
-        if (!MakeSessionStrict(query).empty())
+        if (!MakeSessionStrict(query))
             break;
         connections.push_back(std::move(connection));
     }

@@ -30,18 +30,16 @@ std::string PreviousLogPath(const std::string& path)
     return path + ".1";
 }
 
-bool KeepPreviousLog(const std::string& path, std::string* reason)
+Outcome<> KeepPreviousLog(const std::string& path)
 {
     struct stat status = {};
     // lstat: a link at the path is never followed, and an empty log (an attempt that ended
     // before its first line) holds nothing worth keeping over the one kept already.
     if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
-        return true;
+        return {};
     if (std::rename(path.c_str(), PreviousLogPath(path).c_str()) == 0)
-        return true;
-    if (reason)
-        *reason = std::strerror(errno);
-    return false;
+        return {};
+    return Fail(std::string(std::strerror(errno)));
 }
 
 ConversionLog::~ConversionLog()
@@ -49,28 +47,25 @@ ConversionLog::~ConversionLog()
     Close();
 }
 
-bool ConversionLog::Open(const std::string& path, std::string* reason)
+Outcome<> ConversionLog::Open(const std::string& path)
 {
     Close();
     linesWritten_ = 0;
     writeError_.clear();
     // The previous run's log is the one list of that run's failed rows: it moves aside
     // before anything can truncate it.
-    if (!KeepPreviousLog(path, reason))
-        return false;
+    if (Outcome<> kept = KeepPreviousLog(path); !kept)
+        return kept;
     // The log names private posts: its owner alone may read it.
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-        if (reason)
-            *reason = OpenFailure(errno);
-        return false;
-    }
+    if (fd_ < 0)
+        return Fail(OpenFailure(errno));
     // An empty log left by an earlier attempt keeps its old mode through O_TRUNC. Only a
     // regular file: a device named as the log is not the run's to change.
     struct stat opened = {};
     if (::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode))
         ::fchmod(fd_, 0600);
-    return true;
+    return {};
 }
 
 std::string OneLogLine(std::string_view line)
@@ -106,11 +101,10 @@ void ConversionLog::Write(std::string_view line)
              at = text.find(writtenPrefix_, at + shownPrefix_.size()))
             text.replace(at, writtenPrefix_.size(), shownPrefix_);
     }
-    std::string reason;
     const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-    if (!platform::WriteFully(fd_, text, reason)) {
+    if (const Outcome<> written = platform::WriteFully(fd_, text); !written) {
         if (writeError_.empty())
-            writeError_ = reason;
+            writeError_ = written.Error();
         // A full disk may take part of the line: cut it off, so that no line ends in the
         // middle of a character and the count of lines stays the file's.
         if (end >= 0 && ::ftruncate(fd_, end) == 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,8 +20,8 @@ public:
     ~ConversionLog();
 
     /// Moves a non-empty earlier log aside, then creates the file, never through a symbolic
-    /// link at \a path. On failure returns false and puts the reason into \a reason.
-    bool Open(const std::string& path, std::string* reason);
+    /// link at \a path. Fails with the reason.
+    Outcome<> Open(const std::string& path);
     /// Appends one line with a single write() call; the line carries its own line feed.
     /// Line breaks inside it are written as the two characters \n (and \r).
     void Write(std::string_view line);
@@ -47,8 +49,8 @@ private:
 std::string PreviousLogPath(const std::string& path);
 
 /// Renames a non-empty regular file at \a path to PreviousLogPath (a symbolic link is left
-/// where it is). False with the reason when the rename fails.
-bool KeepPreviousLog(const std::string& path, std::string* reason);
+/// where it is). Fails with the reason when the rename fails.
+Outcome<> KeepPreviousLog(const std::string& path);
 
 /// \a line as one log line: every line break but the final one written visibly.
 std::string OneLogLine(std::string_view line);

@@ -11,10 +11,9 @@ std::string LogPathFor(const std::string& executableFolder, const std::string& i
     const bool installed = !executableFolder.empty() && executableFolder == installedFolder;
     if (!installed && platform::FolderIsWritable(executableFolder))
         return executableFolder + "log.txt";
-    std::string reason;
-    const std::string stateFolder = platform::UserStateFolder(&reason);
+    const Outcome<std::string> stateFolder = platform::UserStateFolder();
     // Without a state folder the open beside the executable fails and reports the reason.
-    return (stateFolder.empty() ? executableFolder : stateFolder) + "log.txt";
+    return (stateFolder ? stateFolder.Value() : executableFolder) + "log.txt";
 }
 
 std::string DefaultLogPath()

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <mysql++/mysql++.h>
+#include <optional>
 #include <set>
 
 namespace larchway {
@@ -24,37 +25,53 @@ std::string Text(const mysqlpp::String& value)
     return std::string(value.data(), value.length());
 }
 
-struct Stored
-{
-    mysqlpp::StoreQueryResult rows;
-    bool ok = false;
-    std::string error;
-};
-
-Stored Store(mysqlpp::Connection& connection, const std::string& text)
+Outcome<mysqlpp::StoreQueryResult> Store(mysqlpp::Connection& connection, const std::string& text)
 {
     mysqlpp::Query query = connection.query();
     query << text;
-    Stored result;
-    result.rows = query.store();
-    result.ok = query.errnum() == 0;
-    result.error = query.error();
-    return result;
+    mysqlpp::StoreQueryResult rows = query.store();
+    if (query.errnum() != 0)
+        return Fail(std::string(query.error()));
+    return rows;
 }
 
-Stored Store(mysqlpp::Connection& connection, const char* statement, const std::string& prefix)
+/// Reads a table the map needs into \a rows; fails with the message that names it.
+Outcome<> ReadNeeded(mysqlpp::Connection& connection, const std::string& text,
+                     const std::string& prefix, const char* table, mysqlpp::StoreQueryResult& rows)
 {
-    return Store(connection, FormatText(statement, {prefix, prefix}));
+    Outcome<mysqlpp::StoreQueryResult> stored = Store(connection, text);
+    if (!stored)
+        return Fail(FormatText(message::kRedirectReadFailed, {prefix + table, stored.Error()}));
+    rows = std::move(stored).Value();
+    return {};
+}
+
+/// A table the map can do without: its rows, or none when it cannot be read.
+std::optional<mysqlpp::StoreQueryResult> ReadWanted(mysqlpp::Connection& connection,
+                                                    const std::string& text)
+{
+    Outcome<mysqlpp::StoreQueryResult> stored = Store(connection, text);
+    if (!stored)
+        return std::nullopt;
+    return std::move(stored).Value();
+}
+
+/// A target statement with the table prefix in its places.
+std::string WithPrefix(const char* statement, const std::string& prefix)
+{
+    return FormatText(statement, {prefix, prefix});
 }
 
 struct SourceTables
 {
-    Stored posts, sorts, tags, users;
+    mysqlpp::StoreQueryResult posts, sorts, tags;
+    std::optional<mysqlpp::StoreQueryResult> users;
 };
 
 struct TargetTables
 {
-    Stored contents, metas, postCategories, users, options;
+    mysqlpp::StoreQueryResult contents, metas, postCategories;
+    std::optional<mysqlpp::StoreQueryResult> users, options;
 };
 
 /// The first segments of Typecho's own files and addresses, which no old address may take.
@@ -114,12 +131,12 @@ struct TargetSettings
     std::int64_t timezone = 28800; // Typecho's installer's default
 };
 
-TargetSettings ReadSettings(const Stored& options)
+TargetSettings ReadSettings(const std::optional<mysqlpp::StoreQueryResult>& options)
 {
     TargetSettings settings;
-    if (!options.ok)
+    if (!options)
         return settings;
-    for (const mysqlpp::Row& row : options.rows) {
+    for (const mysqlpp::Row& row : *options) {
         const std::string name = Text(row[0]);
         const std::string value = Text(row[1]);
         if (name == "routingTable")
@@ -283,7 +300,7 @@ void AddCategories(MapBuilder& builder, const SourceTables& source,
                    const TargetCategories& targetCategories,
                    std::map<std::string, Category>& categories)
 {
-    for (const mysqlpp::Row& row : source.sorts.rows)
+    for (const mysqlpp::Row& row : source.sorts)
         categories[Text(row[column::kAddressCategoryId])] = Category{
             Text(row[column::kAddressCategoryName]), Text(row[column::kAddressCategoryAlias]),
             Text(row[column::kAddressCategoryParent])};
@@ -329,12 +346,12 @@ void AddPosts(MapBuilder& builder, const SourceTables& source, const TargetTable
         std::string slug, type, created;
     };
     std::map<std::string, Content> contents;
-    for (const mysqlpp::Row& row : target.contents.rows)
+    for (const mysqlpp::Row& row : target.contents)
         contents[Text(row[0])] = Content{Text(row[1]), Text(row[2]), Text(row[3])};
     std::map<std::string, std::string> firstCategory; // cid: mid
-    for (const mysqlpp::Row& row : target.postCategories.rows)
+    for (const mysqlpp::Row& row : target.postCategories)
         firstCategory.emplace(Text(row[0]), Text(row[1]));
-    for (const mysqlpp::Row& row : source.posts.rows) {
+    for (const mysqlpp::Row& row : source.posts) {
         const std::string gid = Text(row[column::kAddressPostId]);
         const std::string alias = Text(row[column::kAddressPostAlias]);
         const auto content = contents.find(gid);
@@ -414,14 +431,14 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
 {
     std::map<std::string, std::string> slugByName;   // the first tag row of a name
     std::map<std::string, std::string> slugByFolded; // the same by its name without case
-    for (const mysqlpp::Row& row : target.metas.rows) {
+    for (const mysqlpp::Row& row : target.metas) {
         if (Text(row[3]) != "tag")
             continue;
         slugByName.emplace(Text(row[1]), Text(row[2]));
         slugByFolded.emplace(AsciiFolded(Text(row[1])), Text(row[2]));
     }
     std::set<std::string> done;
-    for (const mysqlpp::Row& row : source.tags.rows) {
+    for (const mysqlpp::Row& row : source.tags) {
         const std::string name = Text(row[column::kAddressTagName]);
         if (name.empty() || !done.insert(name).second)
             continue;
@@ -485,15 +502,15 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
 /// founder (uid 1) is the new blog's administrator (uid 1), whose name the installer chose.
 void AddAuthors(MapBuilder& builder, const SourceTables& source, const TargetTables& target)
 {
-    if (!source.users.ok || !target.users.ok)
+    if (!source.users || !target.users)
         return;
     std::map<std::string, std::string> uidByName;
     bool hasAdministrator = false;
-    for (const mysqlpp::Row& row : target.users.rows) {
+    for (const mysqlpp::Row& row : *target.users) {
         uidByName.emplace(Text(row[1]), Text(row[0]));
         hasAdministrator = hasAdministrator || Text(row[0]) == "1";
     }
-    for (const mysqlpp::Row& row : source.users.rows) {
+    for (const mysqlpp::Row& row : *source.users) {
         const std::string uid = Text(row[column::kAddressUserId]);
         const std::string name = Text(row[column::kAddressUserName]);
         const auto found = uidByName.find(name);
@@ -514,74 +531,68 @@ void AddAuthors(MapBuilder& builder, const SourceTables& source, const TargetTab
     }
 }
 
-RedirectMapResult Failure(std::string error)
-{
-    RedirectMapResult result;
-    result.error = std::move(error);
-    return result;
-}
-
 } // namespace
 
 namespace {
 
-RedirectMapResult ReadAndPair(const ConnectionSettings& source, const ConnectionSettings& target,
-                              const RedirectRequest& request, const ConnectionTimeouts& timeouts)
+Outcome<RedirectMap> ReadAndPair(const ConnectionSettings& source, const ConnectionSettings& target,
+                                 const RedirectRequest& request, const ConnectionTimeouts& timeouts)
 {
-    std::string refusal;
     std::string base;
     if (!NormalizeRedirectBase(request.base, base))
-        return Failure(FormatText(message::kRedirectBadBase, {request.base}));
+        return Fail(FormatText(message::kRedirectBadBase, {request.base}));
     if (!IsValidTablePrefix(source.tablePrefix))
-        return Failure(FormatText(message::kBadPrefix, {message::kSourceSide, source.tablePrefix}));
+        return Fail(FormatText(message::kBadPrefix, {message::kSourceSide, source.tablePrefix}));
     if (!IsValidTablePrefix(target.tablePrefix))
-        return Failure(FormatText(message::kBadPrefix, {message::kTargetSide, target.tablePrefix}));
+        return Fail(FormatText(message::kBadPrefix, {message::kTargetSide, target.tablePrefix}));
 
     SourceTables from;
     {
         mysqlpp::Connection connection(false);
-        if (!ConnectToServer(connection, source, message::kSourceSide, timeouts, refusal))
-            return Failure(refusal);
+        if (const auto connected =
+                ConnectToServer(connection, source, message::kSourceSide, timeouts);
+            !connected)
+            return Fail(connected.Error().message);
         const std::string& p = source.tablePrefix;
-        from.posts = Store(connection, SelectText(source_select::kPostAddresses, p));
-        if (!from.posts.ok)
-            return Failure(
-                FormatText(message::kRedirectReadFailed, {p + "blog", from.posts.error}));
-        from.sorts = Store(connection, SelectText(source_select::kCategoryAddresses, p));
-        if (!from.sorts.ok)
-            return Failure(
-                FormatText(message::kRedirectReadFailed, {p + "sort", from.sorts.error}));
-        from.tags = Store(connection, SelectText(source_select::kTagAddresses, p));
-        if (!from.tags.ok)
-            return Failure(FormatText(message::kRedirectReadFailed, {p + "tag", from.tags.error}));
-        from.users = Store(connection, SelectText(source_select::kUserAddresses, p));
+        Outcome<> read = ReadNeeded(connection, SelectText(source_select::kPostAddresses, p), p,
+                                    "blog", from.posts);
+        if (read)
+            read = ReadNeeded(connection, SelectText(source_select::kCategoryAddresses, p), p,
+                              "sort", from.sorts);
+        if (read)
+            read = ReadNeeded(connection, SelectText(source_select::kTagAddresses, p), p, "tag",
+                              from.tags);
+        if (!read)
+            return Fail(read.Error());
+        from.users = ReadWanted(connection, SelectText(source_select::kUserAddresses, p));
     }
 
     TargetTables to;
     {
         mysqlpp::Connection connection(false);
-        if (!ConnectToServer(connection, target, message::kTargetSide, timeouts, refusal))
-            return Failure(refusal);
+        if (const auto connected =
+                ConnectToServer(connection, target, message::kTargetSide, timeouts);
+            !connected)
+            return Fail(connected.Error().message);
         const std::string& p = target.tablePrefix;
-        to.contents = Store(connection, sql::kSelectRedirectContents, p);
-        if (!to.contents.ok)
-            return Failure(
-                FormatText(message::kRedirectReadFailed, {p + "contents", to.contents.error}));
-        to.metas = Store(connection, sql::kSelectRedirectMetas, p);
-        if (!to.metas.ok)
-            return Failure(FormatText(message::kRedirectReadFailed, {p + "metas", to.metas.error}));
-        to.postCategories = Store(connection, sql::kSelectRedirectPostCategories, p);
-        if (!to.postCategories.ok)
-            return Failure(FormatText(message::kRedirectReadFailed,
-                                      {p + "relationships", to.postCategories.error}));
-        to.users = Store(connection, sql::kSelectRedirectTargetUsers, p);
-        to.options = Store(connection, sql::kSelectRedirectOptions, p);
+        Outcome<> read = ReadNeeded(connection, WithPrefix(sql::kSelectRedirectContents, p), p,
+                                    "contents", to.contents);
+        if (read)
+            read = ReadNeeded(connection, WithPrefix(sql::kSelectRedirectMetas, p), p, "metas",
+                              to.metas);
+        if (read)
+            read = ReadNeeded(connection, WithPrefix(sql::kSelectRedirectPostCategories, p), p,
+                              "relationships", to.postCategories);
+        if (!read)
+            return Fail(read.Error());
+        to.users = ReadWanted(connection, WithPrefix(sql::kSelectRedirectTargetUsers, p));
+        to.options = ReadWanted(connection, WithPrefix(sql::kSelectRedirectOptions, p));
     }
 
     const TargetSettings settings = ReadSettings(to.options);
     MapBuilder builder(settings, request, base);
     TargetCategories targetCategories;
-    for (const mysqlpp::Row& row : to.metas.rows) {
+    for (const mysqlpp::Row& row : to.metas) {
         if (Text(row[3]) == "category")
             targetCategories.byMid[Text(row[0])] = {Text(row[2]), Text(row[4])};
     }
@@ -591,10 +602,7 @@ RedirectMapResult ReadAndPair(const ConnectionSettings& source, const Connection
     AddTags(builder, from, to);
     AddAuthors(builder, from, to);
 
-    RedirectMapResult result;
-    result.ok = true;
-    result.map = builder.Finish();
-    return result;
+    return builder.Finish();
 }
 
 } // namespace
@@ -619,15 +627,16 @@ bool NormalizeRedirectBase(std::string_view base, std::string& normalized)
     return true;
 }
 
-RedirectMapResult ReadRedirectMap(const ConnectionSettings& source,
-                                  const ConnectionSettings& target, const RedirectRequest& request,
-                                  const ConnectionTimeouts& timeouts)
+Outcome<RedirectMap> ReadRedirectMap(const ConnectionSettings& source,
+                                     const ConnectionSettings& target,
+                                     const RedirectRequest& request,
+                                     const ConnectionTimeouts& timeouts)
 {
     try {
         return ReadAndPair(source, target, request, timeouts);
     } catch (const std::exception& error) {
-        // An option file that overrode a side's settings (see KeepsSettings).
-        return Failure(error.what());
+        // Running out of memory, say: the map is not made.
+        return Fail(error.what());
     }
 }
 

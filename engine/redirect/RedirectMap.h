@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
 #include "engine/model/ConnectionSettings.h"
 #include "engine/redirect/RedirectRules.h"
 
@@ -12,14 +13,6 @@ namespace larchway {
 /// path a rules file can carry: it must start with '/' and hold only letters, digits and
 /// "-._~/".
 bool NormalizeRedirectBase(std::string_view base, std::string& normalized);
-
-/// The map, or why it could not be read.
-struct RedirectMapResult
-{
-    bool ok = false;
-    std::string error; ///< for the operator, in Chinese
-    RedirectMap map;
-};
 
 /// What the operator says about the two blogs' addresses; the rest comes from the target's
 /// own settings.
@@ -35,9 +28,11 @@ struct RedirectRequest
 /// Reads the old blog's posts, pages, categories, tags and authors from \a source and what
 /// the run wrote for them from \a target, and pairs every old address with the new one.
 /// The new addresses follow the target's permalink settings (`routingTable`, `rewrite`,
-/// `timezone`). Writes nothing to either database.
-RedirectMapResult ReadRedirectMap(const ConnectionSettings& source,
-                                  const ConnectionSettings& target, const RedirectRequest& request,
-                                  const ConnectionTimeouts& timeouts = {});
+/// `timezone`). Writes nothing to either database. Fails with why the map could not be read,
+/// for the operator.
+Outcome<RedirectMap> ReadRedirectMap(const ConnectionSettings& source,
+                                     const ConnectionSettings& target,
+                                     const RedirectRequest& request,
+                                     const ConnectionTimeouts& timeouts = {});
 
 } // namespace larchway

@@ -102,6 +102,13 @@ Ending EndEarly(RunEnding ending, std::string text)
     return Ending{ending, std::move(text)};
 }
 
+/// A side that refused the connection; an option file that overrode its settings ends the run
+/// as a client library error does.
+Ending EndRefused(RunEnding ending, const ConnectRefusal& refusal)
+{
+    return EndEarly(refusal.optionFileOverrode ? RunEnding::Exception : ending, refusal.message);
+}
+
 std::string BadPrefixMessage(const char* side, const std::string& prefix)
 {
     return FormatText(message::kBadPrefix, {side, prefix});
@@ -127,10 +134,8 @@ RunEnding EndingOf(const WriteReport& report)
 mysqlpp::Connection* ConnectHelper(mysqlpp::Connection& helper, const ConnectionSettings& settings,
                                    const char* side, const ConnectionTimeouts& timeouts)
 {
-    std::string ignored;
-    return ConnectToServer(helper, settings, side, ForFurtherConnection(timeouts), ignored)
-               ? &helper
-               : nullptr;
+    return ConnectToServer(helper, settings, side, ForFurtherConnection(timeouts)) ? &helper
+                                                                                   : nullptr;
 }
 
 VerifyOptions VerifyOptionsOf(const RunOptions& options)
@@ -172,8 +177,8 @@ std::optional<Ending> SwapOrDrop(mysqlpp::Connection& connection, const std::str
         return Ending{RunEnding::TargetChanged,
                       FormatText(message::kTargetChanged, {outcome.changedTable}), true};
     }
-    const std::string error = SwapInNewTables(query, prefix);
-    if (!error.empty()) {
+    if (const Outcome<> swapped = SwapInNewTables(query, prefix); !swapped) {
+        const std::string& error = swapped.Error();
         DropNewTables(query, prefix);
         log.Write(FormatText(message::kLogSwapFailed, {error}));
         report.stopped = true;
@@ -194,7 +199,6 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     const auto progress = [&page](int position) { page.ProgressSink(position); };
     ConnectionTimeouts timeouts;
     timeouts.connectSeconds = options.connectTimeoutSeconds;
-    std::string refusal;
 
     const ConnectionSettings source = page.ReadSourceSettings();
     if (!IsValidTablePrefix(source.tablePrefix))
@@ -203,25 +207,25 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     if (!IsValidPort(source.port))
         return EndEarly(RunEnding::PortRejected, BadPortMessage(message::kSourceSide, source.port));
     page.ProgressSink(kConnectingSource);
-    if (!ConnectToServer(connection, source, message::kSourceSide, timeouts, refusal))
-        return EndEarly(RunEnding::SourceRefused, refusal);
+    if (const auto connected = ConnectToServer(connection, source, message::kSourceSide, timeouts);
+        !connected)
+        return EndRefused(RunEnding::SourceRefused, connected.Error());
 
     mysqlpp::Connection commentsConnection(false);
     const auto readStart = Clock::now();
-    SourceReadFailure readFailure;
-    const SourceSnapshot snapshot =
-        ReadSource(connection, source.tablePrefix, progress, &readFailure,
+    const auto read =
+        ReadSource(connection, source.tablePrefix, progress,
                    ConnectHelper(commentsConnection, source, message::kSourceSide, timeouts));
     commentsConnection.disconnect();
     connection.disconnect();
     outcome.readSeconds = SecondsSince(readStart);
-    if (!readFailure.table.empty()) {
-        log.Write(
-            FormatText(message::kLogSourceReadFailed, {readFailure.table, readFailure.error}));
-        return EndEarly(
-            RunEnding::SourceReadFailed,
-            FormatText(message::kSourceReadFailed, {readFailure.table, readFailure.error}));
+    if (!read) {
+        const SourceReadFailure& failure = read.Error();
+        log.Write(FormatText(message::kLogSourceReadFailed, {failure.table, failure.error}));
+        return EndEarly(RunEnding::SourceReadFailed,
+                        FormatText(message::kSourceReadFailed, {failure.table, failure.error}));
     }
+    const SourceSnapshot& snapshot = read.Value();
     page.ProgressSink(kSourceRead);
 
     const ConnectionSettings target = page.ReadTargetSettings();
@@ -230,8 +234,9 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
                         BadPrefixMessage(message::kTargetSide, target.tablePrefix));
     if (!IsValidPort(target.port))
         return EndEarly(RunEnding::PortRejected, BadPortMessage(message::kTargetSide, target.port));
-    if (!ConnectToServer(connection, target, message::kTargetSide, timeouts, refusal))
-        return EndEarly(RunEnding::TargetRefused, refusal);
+    if (const auto connected = ConnectToServer(connection, target, message::kTargetSide, timeouts);
+        !connected)
+        return EndRefused(RunEnding::TargetRefused, connected.Error());
     outcome.reachedTarget = true;
 
     TargetPlan plan = InspectTarget(connection, target.tablePrefix, snapshot);
@@ -291,31 +296,32 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     }
     mysqlpp::Query query = connection.query();
     if (outcome.road == WriteRoad::NewTables) {
-        const std::string error = DropLeftoverNewTables(query, target.tablePrefix, log);
-        if (!error.empty()) {
+        if (const Outcome<> dropped = DropLeftoverNewTables(query, target.tablePrefix, log);
+            !dropped) {
             const std::string table = NewTablePrefix(target.tablePrefix) + "*";
-            log.Write(FormatText(message::kLogNewTablesFailed, {table, error}));
+            log.Write(FormatText(message::kLogNewTablesFailed, {table, dropped.Error()}));
             return EndEarly(RunEnding::DeleteFailed,
-                            FormatText(message::kNewTablesFailed, {table, error}));
+                            FormatText(message::kNewTablesFailed, {table, dropped.Error()}));
         }
     }
     // Taken before the backup reads them: a row written from here on is either in the backup
     // or makes the swap stop.
     const std::vector<std::string> liveBefore = LiveChecksums(query, target.tablePrefix);
     if (options.backup) {
-        const BackupResult backup = BackUpTarget(
+        const BackupOutcome backup = BackUpTarget(
             target, timeouts, FolderOf(outcome.logPath), TablesToBackUp(target.tablePrefix),
             [&page](const std::string& table, std::size_t rows) {
                 page.ShowProgressDetail(ProgressDetail{
                     kCategoriesWritten, message::kBackingUpTableStep, table, rows, 0});
             });
-        if (!backup.saved) {
-            log.Write(FormatText(message::kLogBackupFailed, {backup.path, backup.error}));
+        if (!backup) {
+            const BackupFailure& failure = backup.Error();
+            log.Write(FormatText(message::kLogBackupFailed, {failure.path, failure.error}));
             return EndEarly(RunEnding::BackupFailed,
-                            FormatText(message::kBackupFailed, {backup.path, backup.error}));
+                            FormatText(message::kBackupFailed, {failure.path, failure.error}));
         }
-        outcome.backupPath = backup.path;
-        log.Write(FormatText(message::kLogBackupSaved, {backup.path}));
+        outcome.backupPath = backup.Value();
+        log.Write(FormatText(message::kLogBackupSaved, {outcome.backupPath}));
     }
 
     // Only quotes values, on the batched road's second thread. No database, so it is never
@@ -329,13 +335,12 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
             : nullptr;
 
     if (outcome.road == WriteRoad::NewTables) {
-        std::string table;
-        const std::string error = CreateNewTables(query, target.tablePrefix, table);
-        if (!error.empty()) {
+        if (const auto made = CreateNewTables(query, target.tablePrefix); !made) {
+            const NewTableFailure& failure = made.Error();
             DropNewTables(query, target.tablePrefix);
-            log.Write(FormatText(message::kLogNewTablesFailed, {table, error}));
+            log.Write(FormatText(message::kLogNewTablesFailed, {failure.table, failure.error}));
             return EndEarly(RunEnding::DeleteFailed,
-                            FormatText(message::kNewTablesFailed, {table, error}));
+                            FormatText(message::kNewTablesFailed, {failure.table, failure.error}));
         }
         log.ShowTablesAs(NewTablePrefix(target.tablePrefix), target.tablePrefix);
     }
@@ -346,21 +351,22 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         [&page](const ProgressDetail& detail) { page.ShowProgressDetail(detail); },
         // Further sessions for the large tables, opened while they are written.
         [&target, &timeouts](mysqlpp::Connection& session) {
-            std::string ignored;
             return ConnectToServer(session, target, message::kTargetSide,
-                                   ForFurtherConnection(timeouts), ignored);
+                                   ForFurtherConnection(timeouts))
+                .Ok();
         });
     outcome.writeSeconds = SecondsSince(writeStart);
     log.ShowTablesAs(std::string(), std::string());
     // Tables without transactions keep what a stopped phase wrote: the backup puts them back.
     WriteReport& report = outcome.report;
     if (report.stopped && !report.nothingKept && !outcome.backupPath.empty()) {
-        const std::string error = RestoreTargetBackup(target, timeouts, outcome.backupPath);
-        if (error.empty()) {
+        const Outcome<> restored = RestoreTargetBackup(target, timeouts, outcome.backupPath);
+        if (restored) {
             log.Write(FormatText(message::kLogBackupRestored, {outcome.backupPath}));
             report.KeepNothing();
         } else {
-            log.Write(FormatText(message::kLogBackupNotRestored, {outcome.backupPath, error}));
+            log.Write(
+                FormatText(message::kLogBackupNotRestored, {outcome.backupPath, restored.Error()}));
         }
     }
     if (outcome.road == WriteRoad::NewTables) {
@@ -401,11 +407,11 @@ RunOutcome RunConversion(ConversionPage& page, const RunOptions& options)
     outcome.logPath = options.logPath.empty() ? DefaultLogPath() : options.logPath;
     ConversionLog& log = page.Log();
 
-    std::string reason;
     // A dry run writes nothing, not even the log: the previous run's log stays.
-    if (!options.dryRun && !log.Open(outcome.logPath, &reason)) {
+    if (const Outcome<> opened = options.dryRun ? Outcome<>() : log.Open(outcome.logPath);
+        !opened) {
         outcome.ending = RunEnding::LogNotCreated;
-        outcome.endingText = FormatText(message::kLogNotCreated, {outcome.logPath, reason});
+        outcome.endingText = FormatText(message::kLogNotCreated, {outcome.logPath, opened.Error()});
         ShowMessage(page, outcome.endingText);
         return outcome;
     }

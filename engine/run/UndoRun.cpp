@@ -14,32 +14,35 @@ namespace larchway {
 
 namespace {
 
-UndoOutcome Undo(const ConnectionSettings& target, const ConnectionTimeouts& timeouts)
+Outcome<std::string> Undo(const ConnectionSettings& target, const ConnectionTimeouts& timeouts)
 {
     if (!IsValidTablePrefix(target.tablePrefix))
-        return {false, FormatText(message::kBadPrefix, {message::kTargetSide, target.tablePrefix})};
+        return Fail(FormatText(message::kBadPrefix, {message::kTargetSide, target.tablePrefix}));
     if (!IsValidPort(target.port))
-        return {false,
-                FormatText(message::kBadPort, {message::kTargetSide, std::to_string(target.port)})};
+        return Fail(
+            FormatText(message::kBadPort, {message::kTargetSide, std::to_string(target.port)}));
     mysqlpp::Connection connection(false);
-    std::string refusal;
-    if (!ConnectToServer(connection, target, message::kTargetSide, timeouts, refusal))
-        return {false, refusal};
+    if (const auto connected = ConnectToServer(connection, target, message::kTargetSide, timeouts);
+        !connected) {
+        // An option file that overrode the settings is told as a failed undo, as a client
+        // library error is.
+        const ConnectRefusal& refusal = connected.Error();
+        return Fail(refusal.optionFileOverrode ? FormatText(message::kUndoFailed, {refusal.message})
+                                               : refusal.message);
+    }
     // A run swaps under this lock, so neither ever sees the other's half.
     if (!TakeTargetLock(connection, target))
-        return {false, FormatText(message::kUndoLocked, {target.database, target.tablePrefix})};
+        return Fail(FormatText(message::kUndoLocked, {target.database, target.tablePrefix}));
     mysqlpp::Query query = connection.query();
-    UndoOutcome outcome;
-    if (!ReplacedTablesPresent(query, target.tablePrefix)) {
-        outcome.message = FormatText(message::kNothingToUndo,
-                                     {target.database, ReplacedTablePrefix(target.tablePrefix)});
-    } else {
-        const std::string error = SwapBackReplacedTables(query, target.tablePrefix);
-        outcome.undone = error.empty();
-        outcome.message =
-            error.empty() ? FormatText(message::kUndone, {target.database, target.tablePrefix,
-                                                          ReplacedTablePrefix(target.tablePrefix)})
-                          : FormatText(message::kUndoFailed, {error});
+    Outcome<std::string> outcome = Fail(FormatText(
+        message::kNothingToUndo, {target.database, ReplacedTablePrefix(target.tablePrefix)}));
+    if (ReplacedTablesPresent(query, target.tablePrefix)) {
+        const Outcome<> swapped = SwapBackReplacedTables(query, target.tablePrefix);
+        if (swapped)
+            outcome = FormatText(message::kUndone, {target.database, target.tablePrefix,
+                                                    ReplacedTablePrefix(target.tablePrefix)});
+        else
+            outcome = Fail(FormatText(message::kUndoFailed, {swapped.Error()}));
     }
     ReleaseTargetLock(connection, target);
     return outcome;
@@ -47,12 +50,14 @@ UndoOutcome Undo(const ConnectionSettings& target, const ConnectionTimeouts& tim
 
 } // namespace
 
-UndoOutcome UndoLastRun(const ConnectionSettings& target, const ConnectionTimeouts& timeouts)
+Outcome<std::string> UndoLastRun(const ConnectionSettings& target,
+                                 const ConnectionTimeouts& timeouts)
 {
     try {
         return Undo(target, timeouts);
     } catch (const std::exception& error) {
-        return {false, FormatText(message::kUndoFailed, {error.what()})};
+        // Running out of memory, say.
+        return Fail(FormatText(message::kUndoFailed, {error.what()}));
     }
 }
 

@@ -4,6 +4,8 @@
 #include "engine/base/TextFormat.h"
 #include "engine/source/SourceSnapshot.h"
 
+#include <optional>
+
 namespace larchway {
 
 namespace {
@@ -28,23 +30,24 @@ public:
     /// gives no rows, and Failure() names the table and the server's error.
     mysqlpp::StoreQueryResult Select(const std::string& table, const std::string& statement)
     {
-        if (!failure_.table.empty())
+        if (failure_)
             return {};
         query_.reset();
         query_ << statement;
         mysqlpp::StoreQueryResult rows = query_.store();
         if (query_.errnum() != 0)
-            failure_ = {prefix_ + table, query_.error()};
+            failure_ = SourceReadFailure{prefix_ + table, query_.error()};
         return rows;
     }
 
-    const SourceReadFailure& Failure() const { return failure_; }
+    /// The first select that failed, if one did.
+    const std::optional<SourceReadFailure>& Failure() const { return failure_; }
 
 private:
     mysqlpp::Query query_;
     const std::string& prefix_;
     const SourceColumns& columns_;
-    SourceReadFailure failure_;
+    std::optional<SourceReadFailure> failure_;
 };
 
 void ReadUsers(SiteSource& source, SiteSnapshot& site)
@@ -116,15 +119,19 @@ void ReadAuthorship(SiteSource& source, SiteSnapshot& site)
 
 } // namespace
 
-SourceReadFailure ReadSite(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                           const SourceColumns& columns, SiteSnapshot& site)
+Outcome<SiteSnapshot, SourceReadFailure> ReadSite(mysqlpp::Connection& connection,
+                                                  const std::string& tablePrefix,
+                                                  const SourceColumns& columns)
 {
     SiteSource source(connection, tablePrefix, columns);
+    SiteSnapshot site;
     ReadUsers(source, site);
     ReadOptions(source, site);
     ReadAttachments(source, site);
     ReadAuthorship(source, site);
-    return source.Failure();
+    if (source.Failure())
+        return Fail(*source.Failure());
+    return site;
 }
 
 } // namespace larchway

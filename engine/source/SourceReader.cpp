@@ -34,39 +34,37 @@ std::vector<mysqlpp::String> SplitPostIds(std::string_view text)
 
 namespace {
 
-/// Thrown by the one helper every read goes through, caught by ReadSource.
-struct ReadFailed
-{
-    SourceReadFailure failure;
-};
+template <typename T> using ReadOutcome = Outcome<T, SourceReadFailure>;
 
-mysqlpp::StoreQueryResult Checked(mysqlpp::Query& query, const mysqlpp::StoreQueryResult& result,
-                                  const std::string& table)
+/// The failure of the statement \a query ran last, a read of \a table.
+FailureOf<SourceReadFailure> FailedRead(const mysqlpp::Query& query, const std::string& table)
 {
-    if (query.errnum() != 0)
-        throw ReadFailed{{table, query.error()}};
-    return result;
+    return Fail(SourceReadFailure{table, query.error()});
 }
 
-mysqlpp::StoreQueryResult StoreText(mysqlpp::Query& query, const std::string& text,
-                                    const std::string& table)
+ReadOutcome<mysqlpp::StoreQueryResult> StoreText(mysqlpp::Query& query, const std::string& text,
+                                                 const std::string& table)
 {
     query.reset();
     query << text;
-    return Checked(query, query.store(), table);
+    mysqlpp::StoreQueryResult result = query.store();
+    if (query.errnum() != 0)
+        return FailedRead(query, table);
+    return result;
 }
 
 /// Streams the rows of \a text into a compact table, row by row as the server sends them,
 /// so that no whole result is held twice. A statement that fails, or a read that breaks off
 /// in the middle, is a failed read of \a table.
-SourceRows UseText(mysqlpp::Query& query, const std::string& text, const std::string& table)
+ReadOutcome<SourceRows> UseText(mysqlpp::Query& query, const std::string& text,
+                                const std::string& table)
 {
     query.reset();
     query << text;
     SourceRows rows;
     mysqlpp::UseQueryResult result = query.use();
     if (!result)
-        throw ReadFailed{{table, query.error()}};
+        return FailedRead(query, table);
     std::vector<mysqlpp::mysql_type_info> types;
     for (std::size_t i = 0; i < result.num_fields(); ++i)
         types.push_back(result.field_type(static_cast<int>(i)));
@@ -74,7 +72,7 @@ SourceRows UseText(mysqlpp::Query& query, const std::string& text, const std::st
     while (const MYSQL_ROW row = result.fetch_raw_row())
         rows.AddRow(row, result.fetch_lengths());
     if (query.errnum() != 0)
-        throw ReadFailed{{table, query.error()}};
+        return FailedRead(query, table);
     rows.ShrinkToFit();
     return rows;
 }
@@ -117,8 +115,8 @@ bool Execute(mysqlpp::Connection& connection, const char* statement)
 }
 
 /// The source tables present, each with whether it keeps transactions.
-std::vector<std::pair<std::string, bool>> SourceTables(mysqlpp::Connection& connection,
-                                                       const std::string& prefix)
+ReadOutcome<std::vector<std::pair<std::string, bool>>> SourceTables(mysqlpp::Connection& connection,
+                                                                    const std::string& prefix)
 {
     mysqlpp::Query query = connection.query();
     query << sql::kSelectSourceTables;
@@ -128,7 +126,7 @@ std::vector<std::pair<std::string, bool>> SourceTables(mysqlpp::Connection& conn
         names << prefix + table;
     const mysqlpp::StoreQueryResult found = query.store(names);
     if (query.errnum() != 0)
-        throw ReadFailed{{"information_schema.TABLES", query.error()}};
+        return FailedRead(query, "information_schema.TABLES");
     std::vector<std::pair<std::string, bool>> tables;
     for (const mysqlpp::Row& row : found)
         tables.emplace_back(row[0].c_str(), row[1].compare("YES") == 0);
@@ -154,11 +152,14 @@ bool LockForRead(mysqlpp::Connection& connection,
 /// lock held until the reading ends. Returns the second connection, or null when it cannot
 /// share the first one's view (the account may not take the lock): everything is then read
 /// through \a connection, in its own snapshot. A failure to start that one is a failed read.
-mysqlpp::Connection* StartCommonSnapshot(mysqlpp::Connection& connection,
-                                         mysqlpp::Connection* second, const std::string& prefix,
-                                         bool& tablesLocked)
+ReadOutcome<mysqlpp::Connection*> StartCommonSnapshot(mysqlpp::Connection& connection,
+                                                      mysqlpp::Connection* second,
+                                                      const std::string& prefix, bool& tablesLocked)
 {
-    const auto tables = SourceTables(connection, prefix);
+    const auto found = SourceTables(connection, prefix);
+    if (!found)
+        return Fail(found.Error());
+    const auto& tables = found.Value();
     const bool allTransactional =
         std::all_of(tables.begin(), tables.end(), [](const auto& t) { return t.second; });
     // Without one of the tables every run reads, the read fails as it is, with the server's
@@ -175,7 +176,7 @@ mysqlpp::Connection* StartCommonSnapshot(mysqlpp::Connection& connection,
     }
     for (mysqlpp::Connection* each : {&connection, second}) {
         if (each && !Execute(*each, sql::kSetRepeatableRead))
-            throw ReadFailed{{sql::kSetRepeatableRead, each->error()}};
+            return Fail(SourceReadFailure{sql::kSetRepeatableRead, each->error()});
     }
     bool together = false;
     if (second && Execute(connection, sql::kSetShortLockWait)) {
@@ -191,23 +192,26 @@ mysqlpp::Connection* StartCommonSnapshot(mysqlpp::Connection& connection,
         return second;
     // In the same session a START TRANSACTION commits what the first one began.
     if (!Execute(connection, sql::kStartSnapshot))
-        throw ReadFailed{{sql::kStartSnapshot, connection.error()}};
+        return Fail(SourceReadFailure{sql::kStartSnapshot, connection.error()});
     return nullptr;
 }
 
-void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
-              mysqlpp::Connection* commentsConnection, const std::string& tablePrefix,
-              const ProgressFunction& progress)
+/// Reads into \a snapshot until the first failed statement.
+ReadOutcome<void> ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
+                           mysqlpp::Connection* second, const std::string& tablePrefix,
+                           const ProgressFunction& progress)
 {
     bool tablesLocked = false;
-    commentsConnection =
-        StartCommonSnapshot(connection, commentsConnection, tablePrefix, tablesLocked);
+    const auto started = StartCommonSnapshot(connection, second, tablePrefix, tablesLocked);
+    if (!started)
+        return Fail(started.Error());
+    mysqlpp::Connection* const commentsConnection = started.Value();
     mysqlpp::Query query = connection.query();
 
     SourceColumns columns;
     std::string columnsError;
     if (!columns.Read(query, tablePrefix, columnsError))
-        throw ReadFailed{{"information_schema.COLUMNS", columnsError}};
+        return Fail(SourceReadFailure{"information_schema.COLUMNS", columnsError});
     snapshot.layout = LayoutOf(columns);
 
     const std::string commentsStatement =
@@ -216,19 +220,25 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
     // The comments, the most rows, come over a connection of their own while the rest is
     // read: the server scans both tables at once. Their failure counts after those before
     // them, as if read in turn.
-    std::future<SourceRows> comments;
+    std::future<ReadOutcome<SourceRows>> comments;
     if (commentsConnection)
         comments = StartClientThread([&] {
             mysqlpp::Query commentsQuery = commentsConnection->query();
             return UseText(commentsQuery, commentsStatement, commentTable);
         });
 
-    snapshot.categoryRows = CategoryRows(UseText(
-        query, SelectText(source_select::kCategories, columns, tablePrefix), tablePrefix + "sort"));
+    auto categories = UseText(query, SelectText(source_select::kCategories, columns, tablePrefix),
+                              tablePrefix + "sort");
+    if (!categories)
+        return Fail(categories.Error());
+    snapshot.categoryRows = CategoryRows(std::move(categories).Value());
     progress(kCategoriesRead);
 
-    const mysqlpp::StoreQueryResult tags = StoreText(
-        query, SelectText(source_select::kTags, columns, tablePrefix), tablePrefix + "tag");
+    const auto readTags = StoreText(query, SelectText(source_select::kTags, columns, tablePrefix),
+                                    tablePrefix + "tag");
+    if (!readTags)
+        return Fail(readTags.Error());
+    const mysqlpp::StoreQueryResult& tags = readTags.Value();
     snapshot.tagRecords.reserve(tags.num_rows());
     for (const mysqlpp::Row& tag : tags) {
         const mysqlpp::String& postIds = tag[column::kTagPostIds];
@@ -238,15 +248,22 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
     }
     progress(kTagsRead);
 
-    snapshot.postRows = PostRows(UseText(
-        query, SelectText(source_select::kPosts, columns, tablePrefix), tablePrefix + "blog"));
-    snapshot.commentRows = CommentRows(
-        comments.valid() ? comments.get() : UseText(query, commentsStatement, commentTable));
+    auto posts = UseText(query, SelectText(source_select::kPosts, columns, tablePrefix),
+                         tablePrefix + "blog");
+    if (!posts)
+        return Fail(posts.Error());
+    snapshot.postRows = PostRows(std::move(posts).Value());
+    auto commentRows =
+        comments.valid() ? comments.get() : UseText(query, commentsStatement, commentTable);
+    if (!commentRows)
+        return Fail(commentRows.Error());
+    snapshot.commentRows = CommentRows(std::move(commentRows).Value());
     CountShownComments(snapshot);
     snapshot.commentLoopsCut = CommentsClosingLoops(snapshot.commentRows);
-    const SourceReadFailure site = ReadSite(connection, tablePrefix, columns, snapshot.site);
-    if (!site.table.empty())
-        throw ReadFailed{site};
+    auto site = ReadSite(connection, tablePrefix, columns);
+    if (!site)
+        return Fail(site.Error());
+    snapshot.site = std::move(site).Value();
     CollectCommentUsers(snapshot);
     // Ends the snapshots (they read only) or lets the blog's writers go on.
     for (mysqlpp::Connection* each : {&connection, commentsConnection}) {
@@ -255,21 +272,20 @@ void ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
     }
     if (tablesLocked)
         Execute(connection, sql::kUnlockTables);
+    return {};
 }
 
 } // namespace
 
-SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                          const ProgressFunction& progress, SourceReadFailure* failure,
-                          mysqlpp::Connection* commentsConnection)
+Outcome<SourceSnapshot, SourceReadFailure> ReadSource(mysqlpp::Connection& connection,
+                                                      const std::string& tablePrefix,
+                                                      const ProgressFunction& progress,
+                                                      mysqlpp::Connection* commentsConnection)
 {
     SourceSnapshot snapshot;
-    try {
-        ReadInto(snapshot, connection, commentsConnection, tablePrefix, progress);
-    } catch (const ReadFailed& failed) {
-        if (failure)
-            *failure = failed.failure;
-    }
+    if (auto read = ReadInto(snapshot, connection, commentsConnection, tablePrefix, progress);
+        !read)
+        return Fail(read.Error());
     return snapshot;
 }
 

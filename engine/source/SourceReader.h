@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
 #include "engine/source/SourceReadFailure.h"
 #include "engine/source/SourceSnapshot.h"
 
@@ -16,11 +17,11 @@ using ProgressFunction = std::function<void(int position)>;
 /// exceptions off) into a snapshot, reporting kCategoriesRead and kTagsRead. Given
 /// \a commentsConnection, a second connection to the same source, the comments are read
 /// through it on a second thread meanwhile.
-/// Every statement's outcome is tested: the first that fails stops the reading and is put
-/// into \a failure (an empty table is no failure); the snapshot is then incomplete.
-SourceSnapshot ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                          const ProgressFunction& progress, SourceReadFailure* failure = nullptr,
-                          mysqlpp::Connection* commentsConnection = nullptr);
+/// Every statement's outcome is tested: the first that fails stops the reading and is the
+/// failure returned (an empty table is no failure).
+Outcome<SourceSnapshot, SourceReadFailure>
+ReadSource(mysqlpp::Connection& connection, const std::string& tablePrefix,
+           const ProgressFunction& progress, mysqlpp::Connection* commentsConnection = nullptr);
 
 /// Splits a tag's post list such as ",3,17,42," at every comma, dropping empty pieces.
 /// Pieces are neither trimmed nor checked; each is a string-typed library value.

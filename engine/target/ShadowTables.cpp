@@ -29,15 +29,17 @@ bool IsKept(TargetTable table)
            std::end(kEmptiedTables);
 }
 
-/// Runs one statement; the server's error, empty when it worked.
-std::string Execute(mysqlpp::Query& query, const std::string& statement)
+/// Runs one statement; fails with the server's error.
+Outcome<> Execute(mysqlpp::Query& query, const std::string& statement)
 {
     query.reset();
     query << statement;
     query.execute();
     std::string error = query.error();
     query.reset();
-    return error;
+    if (!error.empty())
+        return Fail(std::move(error));
+    return {};
 }
 
 bool TableExists(mysqlpp::Query& query, const std::string& name)
@@ -75,10 +77,10 @@ std::string Joined(const std::vector<std::string>& names, const char* separator,
     return text;
 }
 
-std::string DropTables(mysqlpp::Query& query, const std::vector<std::string>& names)
+Outcome<> DropTables(mysqlpp::Query& query, const std::vector<std::string>& names)
 {
     if (names.empty())
-        return std::string();
+        return {};
     return Execute(query, FormatText(sql::kDropTablesIfExist, {Joined(names, ", ", true)}));
 }
 
@@ -120,38 +122,37 @@ bool MayReplaceTables(mysqlpp::Query& query)
     return answer.num_rows() > 0 && answer[0][0].compare("3") == 0;
 }
 
-std::string DropLeftoverNewTables(mysqlpp::Query& query, const std::string& livePrefix,
-                                  ConversionLog& log)
+Outcome<> DropLeftoverNewTables(mysqlpp::Query& query, const std::string& livePrefix,
+                                ConversionLog& log)
 {
     const std::vector<std::string> leftovers = ExistingTables(query, NewTablePrefix(livePrefix));
     if (leftovers.empty())
-        return std::string();
-    std::string error = DropTables(query, leftovers);
-    if (error.empty())
+        return {};
+    Outcome<> dropped = DropTables(query, leftovers);
+    if (dropped)
         log.Write(FormatText(message::kLogLeftoverTablesDropped, {Joined(leftovers, "、", false)}));
-    return error;
+    return dropped;
 }
 
-std::string CreateNewTables(mysqlpp::Query& query, const std::string& livePrefix,
-                            std::string& table)
+Outcome<void, NewTableFailure> CreateNewTables(mysqlpp::Query& query, const std::string& livePrefix)
 {
     const std::string newPrefix = NewTablePrefix(livePrefix);
     for (const TargetTable kind : kTargetTables) {
         const std::string live = livePrefix + TargetTableName(kind);
-        table = newPrefix + TargetTableName(kind);
-        std::string error = Execute(query, FormatText(sql::kCreateTableLike, {table, live}));
-        if (error.empty() && IsKept(kind))
-            error = Execute(query, FormatText(sql::kCopyTableRows, {table, live}));
-        if (!error.empty())
-            return error;
+        const std::string table = newPrefix + TargetTableName(kind);
+        Outcome<> made = Execute(query, FormatText(sql::kCreateTableLike, {table, live}));
+        if (made && IsKept(kind))
+            made = Execute(query, FormatText(sql::kCopyTableRows, {table, live}));
+        if (!made)
+            return Fail(NewTableFailure{table, made.Error()});
     }
-    table.clear();
-    return std::string();
+    return {};
 }
 
 void DropNewTables(mysqlpp::Query& query, const std::string& livePrefix)
 {
-    DropTables(query, AllTables(NewTablePrefix(livePrefix)));
+    // Errors are ignored: the next run removes what is left.
+    static_cast<void>(DropTables(query, AllTables(NewTablePrefix(livePrefix))));
 }
 
 std::vector<std::string> LiveChecksums(mysqlpp::Query& query, const std::string& livePrefix)
@@ -184,8 +185,8 @@ namespace {
 
 /// One RENAME TABLE that moves every target table, in turn, from each prefix of \a moves to
 /// the next one it names: MariaDB makes the whole statement one atomic step.
-std::string RenameInOneStep(mysqlpp::Query& query,
-                            const std::vector<std::pair<std::string, std::string>>& moves)
+Outcome<> RenameInOneStep(mysqlpp::Query& query,
+                          const std::vector<std::pair<std::string, std::string>>& moves)
 {
     std::string renames;
     for (const TargetTable table : kTargetTables) {
@@ -201,13 +202,12 @@ std::string RenameInOneStep(mysqlpp::Query& query,
 
 } // namespace
 
-std::string SwapInNewTables(mysqlpp::Query& query, const std::string& livePrefix)
+Outcome<> SwapInNewTables(mysqlpp::Query& query, const std::string& livePrefix)
 {
     const std::string newPrefix = NewTablePrefix(livePrefix);
     const std::string oldPrefix = ReplacedTablePrefix(livePrefix);
-    std::string error = DropTables(query, AllTables(oldPrefix));
-    if (!error.empty())
-        return error;
+    if (Outcome<> dropped = DropTables(query, AllTables(oldPrefix)); !dropped)
+        return dropped;
     return RenameInOneStep(query, {{livePrefix, oldPrefix}, {newPrefix, livePrefix}});
 }
 
@@ -216,14 +216,13 @@ bool ReplacedTablesPresent(mysqlpp::Query& query, const std::string& livePrefix)
     return ExistingTables(query, ReplacedTablePrefix(livePrefix)).size() == kTargetTableCount;
 }
 
-std::string SwapBackReplacedTables(mysqlpp::Query& query, const std::string& livePrefix)
+Outcome<> SwapBackReplacedTables(mysqlpp::Query& query, const std::string& livePrefix)
 {
     // Through the new tables' names, which no run uses while this one holds the lock.
     const std::string parkedPrefix = NewTablePrefix(livePrefix);
     const std::string oldPrefix = ReplacedTablePrefix(livePrefix);
-    std::string error = DropTables(query, AllTables(parkedPrefix));
-    if (!error.empty())
-        return error;
+    if (Outcome<> dropped = DropTables(query, AllTables(parkedPrefix)); !dropped)
+        return dropped;
     return RenameInOneStep(
         query, {{livePrefix, parkedPrefix}, {oldPrefix, livePrefix}, {parkedPrefix, oldPrefix}});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
+
 #include <mysql++/mysql++.h>
 #include <string>
 #include <vector>
@@ -21,15 +23,21 @@ bool NewTableNamesFit(const std::string& livePrefix);
 bool MayReplaceTables(mysqlpp::Query& query);
 
 /// Drops the new tables that a run which was killed left behind; one log line names them.
-/// Returns the server's error, empty when it worked.
-std::string DropLeftoverNewTables(mysqlpp::Query& query, const std::string& livePrefix,
-                                  ConversionLog& log);
+/// Fails with the server's error.
+Outcome<> DropLeftoverNewTables(mysqlpp::Query& query, const std::string& livePrefix,
+                                ConversionLog& log);
+
+/// A new table that could not be made.
+struct NewTableFailure
+{
+    std::string table; ///< full name
+    std::string error; ///< the server's
+};
 
 /// Creates an empty copy of every target table beside the live one, and copies into it the
-/// rows a run keeps (accounts and settings). Returns the server's error, with the table it
-/// was about in \a table, empty when every table is ready.
-std::string CreateNewTables(mysqlpp::Query& query, const std::string& livePrefix,
-                            std::string& table);
+/// rows a run keeps (accounts and settings). Fails at the first table that cannot be made.
+Outcome<void, NewTableFailure> CreateNewTables(mysqlpp::Query& query,
+                                               const std::string& livePrefix);
 
 /// Drops the new tables again, leaving the live blog as it was. Errors are ignored: the
 /// next run removes what is left.
@@ -42,14 +50,14 @@ std::string ChangedTable(const std::vector<std::string>& before,
                          const std::vector<std::string>& after, const std::string& livePrefix);
 
 /// Drops the tables an earlier run replaced, then puts the new tables in place of the live
-/// ones and the live ones under ReplacedTablePrefix in one RENAME TABLE. Returns the
-/// server's error, empty when the new tables are live.
-std::string SwapInNewTables(mysqlpp::Query& query, const std::string& livePrefix);
+/// ones and the live ones under ReplacedTablePrefix in one RENAME TABLE. Fails with the
+/// server's error; the new tables are then not live.
+Outcome<> SwapInNewTables(mysqlpp::Query& query, const std::string& livePrefix);
 
 /// Whether every table the last run replaced is still there to be swapped back.
 bool ReplacedTablesPresent(mysqlpp::Query& query, const std::string& livePrefix);
-/// Exchanges the live tables and those the last run replaced in one RENAME TABLE. Returns
-/// the server's error, empty when it worked.
-std::string SwapBackReplacedTables(mysqlpp::Query& query, const std::string& livePrefix);
+/// Exchanges the live tables and those the last run replaced in one RENAME TABLE. Fails with
+/// the server's error.
+Outcome<> SwapBackReplacedTables(mysqlpp::Query& query, const std::string& livePrefix);
 
 } // namespace larchway

@@ -63,54 +63,46 @@ public:
             ::close(fd_);
     }
 
-    /// Creates a file that did not exist: NAME.sql, or NAME-2.sql and so on.
-    bool Create(const std::string& stem, std::string& path, std::string& error)
+    /// Creates a file that did not exist: NAME.sql, or NAME-2.sql and so on. Gives its path.
+    BackupOutcome Create(const std::string& stem)
     {
+        std::string path;
         for (int attempt = 1; attempt < 1000; ++attempt) {
             path = stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".sql";
             fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd_ >= 0)
-                return true;
+                return path;
             if (errno != EEXIST)
                 break;
         }
-        error = std::strerror(errno);
-        return false;
+        return Fail(BackupFailure{path, std::strerror(errno)});
     }
 
-    bool Write(const std::string& text, std::string& error)
-    {
-        return platform::WriteFully(fd_, text, error);
-    }
+    Outcome<> Write(const std::string& text) { return platform::WriteFully(fd_, text); }
 
-    bool Finish(std::string& error)
+    Outcome<> Finish()
     {
         const bool synced = ::fsync(fd_) == 0;
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0 || !synced) {
-            error = std::strerror(errno);
-            return false;
-        }
-        return true;
+        if (::close(fd) != 0 || !synced)
+            return Fail(std::string(std::strerror(errno)));
+        return {};
     }
 
 private:
     int fd_ = -1;
 };
 
-/// Writes one table's rows as multi-row inserts. Returns false with \a error set when the
-/// server or the file fails.
-bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::string& table,
-               std::size_t statementLimit, const BackupProgress& progress, std::string& error)
+/// Writes one table's rows as multi-row inserts. Fails with the server's or the file's error.
+Outcome<> SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::string& table,
+                    std::size_t statementLimit, const BackupProgress& progress)
 {
     mysqlpp::Query query = connection.query();
     query << FormatText(sql::kSelectWholeTable, {QuotedIdentifier(table)});
     mysqlpp::UseQueryResult rows = query.use();
-    if (query.errnum() != 0) {
-        error = query.error();
-        return false;
-    }
+    if (query.errnum() != 0)
+        return Fail(std::string(query.error()));
     std::string columns;
     for (std::size_t i = 0; i < rows.num_fields(); ++i)
         columns += (i ? ", " : "") + QuotedIdentifier(rows.field_name(static_cast<int>(i)));
@@ -136,20 +128,20 @@ bool SaveTable(mysqlpp::Connection& connection, BackupFile& file, const std::str
         }
         values += ")";
         if (!statement.empty() && statement.size() + values.size() + 2 > statementLimit) {
-            if (!file.Write(statement + ";\n", error))
-                return false;
+            if (Outcome<> written = file.Write(statement + ";\n"); !written)
+                return written;
             statement.clear();
         }
         statement += statement.empty() ? head : ",\n";
         statement += values;
     }
-    if (connection.errnum() != 0) {
-        error = connection.error();
-        return false;
-    }
+    if (connection.errnum() != 0)
+        return Fail(std::string(connection.error()));
     if (progress)
         progress(table, saved);
-    return statement.empty() || file.Write(statement + ";\n", error);
+    if (statement.empty())
+        return {};
+    return file.Write(statement + ";\n");
 }
 
 std::string LocalTimeStamp()
@@ -164,61 +156,66 @@ std::string LocalTimeStamp()
 
 } // namespace
 
-BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string& folder,
-                              const std::string& database, const std::vector<std::string>& tables,
-                              const BackupProgress& progress)
+BackupOutcome SaveTargetBackup(mysqlpp::Connection& connection, const std::string& folder,
+                               const std::string& database, const std::vector<std::string>& tables,
+                               const BackupProgress& progress)
 {
-    BackupResult result;
     BackupFile file;
     const std::string stem =
         folder + "larchway-backup-" + FileNamePart(database) + "-" + LocalTimeStamp();
-    if (!file.Create(stem, result.path, result.error))
-        return result;
+    BackupOutcome created = file.Create(stem);
+    if (!created)
+        return created;
+    const std::string& path = created.Value();
 
     // The database's name stays out of the file's text: it is outside input.
     std::string header = sql::kBackupHeader;
     for (const std::string& table : tables)
         header += FormatText(sql::kBackupDelete, {QuotedIdentifier(table)});
-    bool ok = file.Write(header, result.error);
+    Outcome<> saved = file.Write(header);
     const std::size_t statementLimit = StatementLimit(connection);
-    for (std::size_t i = 0; ok && i < tables.size(); ++i)
-        ok = SaveTable(connection, file, tables[i], statementLimit, progress, result.error);
-    ok = ok && file.Write(sql::kBackupEnd, result.error) && file.Finish(result.error);
-    if (!ok) {
-        ::unlink(result.path.c_str());
-        return result;
+    for (std::size_t i = 0; saved && i < tables.size(); ++i)
+        saved = SaveTable(connection, file, tables[i], statementLimit, progress);
+    if (saved)
+        saved = file.Write(sql::kBackupEnd);
+    if (saved)
+        saved = file.Finish();
+    if (!saved) {
+        ::unlink(path.c_str());
+        return Fail(BackupFailure{path, saved.Error()});
     }
-    result.saved = true;
-    return result;
+    return path;
 }
 
-BackupResult BackUpTarget(const ConnectionSettings& target, const ConnectionTimeouts& timeouts,
-                          const std::string& folder, const std::vector<std::string>& tables,
-                          const BackupProgress& progress)
+BackupOutcome BackUpTarget(const ConnectionSettings& target, const ConnectionTimeouts& timeouts,
+                           const std::string& folder, const std::vector<std::string>& tables,
+                           const BackupProgress& progress)
 {
     ConnectionSettings settings = target;
     settings.charset = "utf8mb4";
     mysqlpp::Connection connection(false);
-    BackupResult result;
-    if (!ConnectToServer(connection, settings, message::kTargetSide, timeouts, result.error))
-        return result;
+    if (const auto connected =
+            ConnectToServer(connection, settings, message::kTargetSide, timeouts);
+        !connected)
+        return Fail(BackupFailure{std::string(), connected.Error().message});
     return SaveTargetBackup(connection, folder, target.database, tables, progress);
 }
 
-std::string RestoreTargetBackup(const ConnectionSettings& target,
-                                const ConnectionTimeouts& timeouts, const std::string& path)
+Outcome<> RestoreTargetBackup(const ConnectionSettings& target, const ConnectionTimeouts& timeouts,
+                              const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return std::strerror(errno);
+        return Fail(std::string(std::strerror(errno)));
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
-    std::string error;
     ConnectionSettings settings = target;
     settings.charset = "utf8mb4";
     mysqlpp::Connection connection(false);
-    if (!ConnectToServer(connection, settings, message::kTargetSide, timeouts, error))
-        return error;
+    if (const auto connected =
+            ConnectToServer(connection, settings, message::kTargetSide, timeouts);
+        !connected)
+        return Fail(connected.Error().message);
     // Values are escaped, so a line break inside one is written as \n: every statement of the
     // file ends with ";" at a line's end, and nothing else does.
     std::size_t from = 0;
@@ -233,9 +230,9 @@ std::string RestoreTargetBackup(const ConnectionSettings& target,
         mysqlpp::Query query = connection.query();
         query.execute(statement.data(), statement.size());
         if (query.errnum() != 0)
-            return query.error();
+            return Fail(std::string(query.error()));
     }
-    return std::string();
+    return {};
 }
 
 } // namespace larchway

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
 #include "engine/connect/ServerConnection.h"
 
 #include <functional>
@@ -12,12 +13,15 @@ namespace larchway {
 /// Told the table being saved and how many of its rows are in the file so far.
 using BackupProgress = std::function<void(const std::string& table, std::size_t rows)>;
 
-struct BackupResult
+/// Why the backup could not be written.
+struct BackupFailure
 {
-    bool saved = false;
-    std::string path;  ///< the file written, or the one that could not be
-    std::string error; ///< why it could not be written
+    std::string path; ///< the file that could not be written; empty when none was begun
+    std::string error;
 };
+
+/// The path of the file written, or why it could not be.
+using BackupOutcome = Outcome<std::string, BackupFailure>;
 
 /// Saves every row of \a tables (full names, in the connected database) as a SQL file of
 /// statements that first empty those tables and then insert the rows again, so that
@@ -25,20 +29,20 @@ struct BackupResult
 /// after \a database and the local time; an earlier file is never overwritten. A file that
 /// could not be completed is removed.
 /// \a progress hears every few thousand rows and at each table's end.
-BackupResult SaveTargetBackup(mysqlpp::Connection& connection, const std::string& folder,
-                              const std::string& database, const std::vector<std::string>& tables,
-                              const BackupProgress& progress = {});
+BackupOutcome SaveTargetBackup(mysqlpp::Connection& connection, const std::string& folder,
+                               const std::string& database, const std::vector<std::string>& tables,
+                               const BackupProgress& progress = {});
 
 /// SaveTargetBackup on a connection of its own to \a target, in utf8mb4 so that no
 /// character is lost whatever the run's connection character set.
-BackupResult BackUpTarget(const ConnectionSettings& target, const ConnectionTimeouts& timeouts,
-                          const std::string& folder, const std::vector<std::string>& tables,
-                          const BackupProgress& progress = {});
+BackupOutcome BackUpTarget(const ConnectionSettings& target, const ConnectionTimeouts& timeouts,
+                           const std::string& folder, const std::vector<std::string>& tables,
+                           const BackupProgress& progress = {});
 
 /// Runs the backup file at \a path on a connection of its own to \a target, as
-/// `mariadb DATABASE < FILE` would, putting the saved rows back. Returns the error, empty when
-/// every statement ran.
-std::string RestoreTargetBackup(const ConnectionSettings& target,
-                                const ConnectionTimeouts& timeouts, const std::string& path);
+/// `mariadb DATABASE < FILE` would, putting the saved rows back. Fails with the first
+/// statement's error, or why the file could not be read.
+Outcome<> RestoreTargetBackup(const ConnectionSettings& target, const ConnectionTimeouts& timeouts,
+                              const std::string& path);
 
 } // namespace larchway

@@ -228,10 +228,10 @@ public:
         CheckUploads(report.groups[7]);
         posts.get();
         comments.get();
-        for (const std::string* error : {&textError_, &commentTextError_}) {
-            if (!error->empty()) {
+        for (const Outcome<>* read : {&textsRead_, &commentTextsRead_}) {
+            if (!*read) {
                 report.ending = VerifyEnding::TargetReadFailed;
-                report.error = *error;
+                report.error = read->Error();
             }
         }
         return report;
@@ -360,7 +360,7 @@ private:
     /// The comments' texts, compared as they come; only the differences are kept.
     void CompareCommentTexts()
     {
-        commentTextError_ =
+        commentTextsRead_ =
             texts_(TargetTexts::Comments, [this](string_view coid, string_view stored) {
                 const std::size_t row = ownComments_.Find(coid);
                 if (row == IdIndex::kNone)
@@ -377,7 +377,7 @@ private:
     /// The posts' texts, compared as they come; only the differences are kept.
     void CompareTexts()
     {
-        textError_ = texts_(TargetTexts::Posts, [this](string_view cid, string_view stored) {
+        textsRead_ = texts_(TargetTexts::Posts, [this](string_view cid, string_view stored) {
             const auto post = posts_.find(cid);
             if (post == posts_.end() || ownerChanged_.count(std::string(cid)) != 0)
                 return;
@@ -835,11 +835,11 @@ private:
     bool textsAtOnce_;
     /// Old comment id to the text it should have and the one it has, where they differ.
     std::unordered_map<string_view, std::pair<std::string, std::string>> commentTextDifferences_;
-    std::string commentTextError_;
+    Outcome<> commentTextsRead_;
     mutable UrlRewriter rewriter_;
     /// Old post id to the text it should have and the one it has, where they differ.
     std::unordered_map<string_view, std::pair<std::string, std::string>> textDifferences_;
-    std::string textError_;
+    Outcome<> textsRead_;
     Index posts_;                  ///< old post id to its row
     IdIndex postIds_;              ///< the same, for the comments' many lookups
     std::vector<bool> postShown_;  ///< by old post row: visitors saw it

@@ -10,10 +10,10 @@
 namespace larchway {
 
 /// Streams one kind of the target's texts into a take (StreamTargetTexts through a
-/// connection of the caller's); returns the server's error or an empty text. It is called
+/// connection of the caller's); fails with the server's error. It is called
 /// on threads that the client library knows of: for both kinds at once when the caller has a
 /// connection for each, else one after the other.
-using TextStream = std::function<std::string(TargetTexts which, const TextTake& take)>;
+using TextStream = std::function<Outcome<>(TargetTexts which, const TextTake& take)>;
 
 /// Compares the new blog's rows with what the old blog's rows mean there, group by group
 /// (posts, pages, comments, categories, tags, accounts, settings, uploads), the texts as

@@ -34,15 +34,20 @@ VerifyReport Failed(VerifyEnding ending, std::string error)
     return report;
 }
 
+/// A side that refused the connection; an option file that overrode its settings ends the
+/// check as a client library error does.
+VerifyReport Refused(VerifyEnding ending, const ConnectRefusal& refusal)
+{
+    return Failed(refusal.optionFileOverrode ? VerifyEnding::Exception : ending, refusal.message);
+}
+
 /// A second connection to the same server, or null when it refuses one.
 mysqlpp::Connection* SecondConnection(mysqlpp::Connection& second,
                                       const ConnectionSettings& settings, const char* side,
                                       const ConnectionTimeouts& timeouts)
 {
-    std::string ignored;
-    return ConnectToServer(second, settings, side, ForFurtherConnection(timeouts), ignored)
-               ? &second
-               : nullptr;
+    return ConnectToServer(second, settings, side, ForFurtherConnection(timeouts)) ? &second
+                                                                                   : nullptr;
 }
 
 ConnectionTimeouts TimeoutsOf(const VerifyOptions& options)
@@ -69,15 +74,14 @@ TextStream TextsThrough(mysqlpp::Connection& connection, mysqlpp::Connection* co
 VerifyReport CompareWithTarget(mysqlpp::Connection& connection, const ConnectionSettings& target,
                                const SourceSnapshot& source, const VerifyOptions& options)
 {
-    TargetRows rows;
     mysqlpp::Connection comments(false);
     mysqlpp::Connection* commentsConnection =
         SecondConnection(comments, target, message::kTargetSide, TimeoutsOf(options));
-    const std::string error =
-        ReadTargetRows(connection, target.tablePrefix, rows, commentsConnection);
-    if (!error.empty())
-        return Failed(VerifyEnding::TargetReadFailed, error);
-    return CompareBlogs(source, rows, options, std::time(nullptr),
+    const Outcome<TargetRows> rows =
+        ReadTargetRows(connection, target.tablePrefix, commentsConnection);
+    if (!rows)
+        return Failed(VerifyEnding::TargetReadFailed, rows.Error());
+    return CompareBlogs(source, rows.Value(), options, std::time(nullptr),
                         TextsThrough(connection, commentsConnection, target.tablePrefix),
                         commentsConnection != nullptr);
 }
@@ -94,13 +98,16 @@ VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
                                      {side == &source ? message::kSourceSide : message::kTargetSide,
                                       side->tablePrefix}));
     }
-    std::string refusal;
     mysqlpp::Connection sourceConnection(false);
-    if (!ConnectToServer(sourceConnection, source, message::kSourceSide, timeouts, refusal))
-        return Failed(VerifyEnding::SourceRefused, refusal);
+    if (const auto connected =
+            ConnectToServer(sourceConnection, source, message::kSourceSide, timeouts);
+        !connected)
+        return Refused(VerifyEnding::SourceRefused, connected.Error());
     mysqlpp::Connection targetConnection(false);
-    if (!ConnectToServer(targetConnection, target, message::kTargetSide, timeouts, refusal))
-        return Failed(VerifyEnding::TargetRefused, refusal);
+    if (const auto connected =
+            ConnectToServer(targetConnection, target, message::kTargetSide, timeouts);
+        !connected)
+        return Refused(VerifyEnding::TargetRefused, connected.Error());
 
     // The target is read on a second thread while the source is read here; each side's
     // comments over a connection of their own meanwhile, when the server allows one.
@@ -108,24 +115,22 @@ VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
     mysqlpp::Connection* targetCommentsConnection =
         SecondConnection(targetComments, target, message::kTargetSide, timeouts);
     auto targetRead = StartClientThread([&targetConnection, &target, targetCommentsConnection] {
-        auto rows = std::make_unique<TargetRows>();
-        std::string error =
-            ReadTargetRows(targetConnection, target.tablePrefix, *rows, targetCommentsConnection);
-        return std::make_pair(std::move(rows), std::move(error));
+        return ReadTargetRows(targetConnection, target.tablePrefix, targetCommentsConnection);
     });
     mysqlpp::Connection sourceComments(false);
-    SourceReadFailure failure;
-    const SourceSnapshot snapshot = ReadSource(
-        sourceConnection, source.tablePrefix, [](int) {}, &failure,
+    const auto read = ReadSource(
+        sourceConnection, source.tablePrefix, [](int) {},
         SecondConnection(sourceComments, source, message::kSourceSide, timeouts));
-    auto [rows, targetError] = targetRead.get();
-    if (!failure.table.empty())
-        return Failed(VerifyEnding::SourceReadFailed,
-                      FormatText(message::kSourceReadFailed, {failure.table, failure.error}));
-    if (!targetError.empty())
-        return Failed(VerifyEnding::TargetReadFailed, targetError);
+    const Outcome<TargetRows> rows = targetRead.get();
+    if (!read)
+        return Failed(
+            VerifyEnding::SourceReadFailed,
+            FormatText(message::kSourceReadFailed, {read.Error().table, read.Error().error}));
+    const SourceSnapshot& snapshot = read.Value();
+    if (!rows)
+        return Failed(VerifyEnding::TargetReadFailed, rows.Error());
     return CompareBlogs(
-        snapshot, *rows, options, std::time(nullptr),
+        snapshot, rows.Value(), options, std::time(nullptr),
         TextsThrough(targetConnection, targetCommentsConnection, target.tablePrefix),
         targetCommentsConnection != nullptr);
 }

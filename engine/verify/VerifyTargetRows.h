@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
 #include "engine/source/SourceSnapshot.h"
 
 #include <functional>
@@ -107,16 +108,15 @@ enum class TargetTexts
 };
 
 /// Hands each row's id and text to \a take, one row at a time as the server sends them,
-/// holding none. Returns the server's error, or an empty text.
+/// holding none. Fails with the server's error.
 using TextTake = std::function<void(std::string_view id, std::string_view text)>;
-std::string StreamTargetTexts(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                              TargetTexts which, const TextTake& take);
+Outcome<> StreamTargetTexts(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                            TargetTexts which, const TextTake& take);
 
 /// Reads the target's tables through \a connection; given \a commentsConnection, a second
 /// connection to the same target, the comments are read through it on a second thread
-/// meanwhile. Returns the server's error of the first statement that failed (the rows are
-/// then incomplete), or an empty text.
-std::string ReadTargetRows(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                           TargetRows& rows, mysqlpp::Connection* commentsConnection = nullptr);
+/// meanwhile. Fails with the server's error of the first statement that failed.
+Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::string& tablePrefix,
+                                   mysqlpp::Connection* commentsConnection = nullptr);
 
 } // namespace larchway

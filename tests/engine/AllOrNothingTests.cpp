@@ -80,9 +80,9 @@ TEST_F(AllOrNothing, ACompletedRunKeepsTheReplacedTablesAndUndoSwapsThemBack)
     source_->Execute(kTwoPostsWithTexts);
     const Rows before = AllChecksums();
 
-    const UndoOutcome nothing = UndoLastRun(page_.target);
-    EXPECT_FALSE(nothing.undone);
-    EXPECT_EQ(nothing.message, "没有可以撤销的转换：数据库" + target_->Name() +
+    const Outcome<std::string> nothing = UndoLastRun(page_.target);
+    ASSERT_FALSE(nothing);
+    EXPECT_EQ(nothing.Error(), "没有可以撤销的转换：数据库" + target_->Name() +
                                    "中没有上次转换替换下来的表（typecho_lwold_…）。目标数据库没有"
                                    "改变。");
     EXPECT_EQ(AllChecksums(), before);
@@ -93,9 +93,9 @@ TEST_F(AllOrNothing, ACompletedRunKeepsTheReplacedTablesAndUndoSwapsThemBack)
     EXPECT_EQ(TablesLike("lwold"), std::to_string(kTargetTableCount));
     EXPECT_EQ(TablesLike("lwnew"), "0");
 
-    const UndoOutcome undo = UndoLastRun(page_.target);
-    EXPECT_TRUE(undo.undone);
-    EXPECT_EQ(undo.message, "已撤销上次转换：数据库" + target_->Name() +
+    const Outcome<std::string> undo = UndoLastRun(page_.target);
+    ASSERT_TRUE(undo) << undo.Error();
+    EXPECT_EQ(undo.Value(), "已撤销上次转换：数据库" + target_->Name() +
                                 "中表前缀为typecho_的表恢复为转换前的内容。\n转换写入的表现在以"
                                 "typecho_lwold_为前缀保存，再撤销一次即可换回；下一次转换会删除"
                                 "它们。");
@@ -103,7 +103,7 @@ TEST_F(AllOrNothing, ACompletedRunKeepsTheReplacedTablesAndUndoSwapsThemBack)
     EXPECT_EQ(TablesLike("lwnew"), "0");
 
     // A second undo brings the run's tables back.
-    EXPECT_TRUE(UndoLastRun(page_.target).undone);
+    EXPECT_TRUE(UndoLastRun(page_.target));
     EXPECT_EQ(AllChecksums(), converted);
 
     // The next run replaces what the last one kept; its own replaced tables are the
@@ -160,7 +160,7 @@ INSERT INTO emlog_user (uid, username, password, role, email, state, create_time
     const Rows installed = AllChecksums();
     ASSERT_EQ(Run(WriteMode::Batched).ending, RunEnding::Completed);
     const Rows byNewTables = TargetState();
-    ASSERT_TRUE(UndoLastRun(page_.target).undone);
+    ASSERT_TRUE(UndoLastRun(page_.target));
     ASSERT_EQ(AllChecksums(), installed);
     UseAccountWith("SELECT, INSERT, UPDATE, DELETE");
 

@@ -1,6 +1,8 @@
 // Whole runs whose sides reach the server through the client library's own options: an option
 // file that fills in what the settings leave out, a socket, TLS with a checked certificate.
 #include "RunFixture.h"
+#include "engine/run/UndoRun.h"
+#include "engine/verify/Verify.h"
 
 #include <fstream>
 #include <gmock/gmock.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace larchway::test {
 namespace {
@@ -77,6 +80,41 @@ TEST_F(ClientOptions, SocketAndTlsReachTheServer)
     outcome = Run();
     EXPECT_EQ(outcome.ending, RunEnding::Completed) << page_.messages.front().text;
     EXPECT_TRUE(Converted());
+}
+
+// The client library reads the option file last, so a default-character-set there would
+// change the encoding under the run; the connection is refused by the run itself, not the
+// server, and ends each road as a client library error does.
+TEST_F(ClientOptions, AnOptionFileThatChangesTheCharsetEndsRunCheckAndUndo)
+{
+    const std::string file = folder_ + "/latin1.cnf";
+    std::ofstream(file) << "[client]\ndefault-character-set=latin1\n";
+    const Rows before = TargetState();
+    for (ConnectionSettings* side : {&page_.source, &page_.target}) {
+        SCOPED_TRACE(side == &page_.source ? "source" : "target");
+        page_.source.defaultsFile.clear();
+        page_.target.defaultsFile.clear();
+        side->defaultsFile = file;
+        const std::string text = "选项文件" + file +
+                                 "中的 default-character-set 把连接字符集改成了latin1，而这一边的"
+                                 "设置是";
+        page_.ClearRecords();
+
+        const RunOutcome outcome = Run();
+        EXPECT_EQ(outcome.ending, RunEnding::Exception);
+        ASSERT_FALSE(page_.messages.empty());
+        EXPECT_THAT(page_.messages.front().text, StartsWith(text)) << page_.messages.front().text;
+        EXPECT_EQ(TargetState(), before);
+
+        const VerifyReport report = VerifyMove(page_);
+        EXPECT_EQ(report.ending, VerifyEnding::Exception);
+        EXPECT_THAT(report.error, StartsWith(text)) << report.error;
+    }
+    const Outcome<std::string> undo = UndoLastRun(page_.target);
+    ASSERT_FALSE(undo);
+    EXPECT_THAT(undo.Error(), StartsWith("撤销上次转换出错，目标数据库没有改变：\n" +
+                                         std::string("选项文件") + file))
+        << undo.Error();
 }
 
 } // namespace

@@ -405,7 +405,8 @@ TEST_F(StrictSession, AddsStrictModeToTheSessionsOwnModes)
         query << "INSERT INTO narrow VALUES ('abcdef')";
         EXPECT_TRUE(query.exec()) << "without strict mode the value is cut";
 
-        EXPECT_EQ(MakeSessionStrict(query), "");
+        const Outcome<> strict = MakeSessionStrict(query);
+        EXPECT_TRUE(strict) << strict.Error();
 
         query.reset();
         query << "SELECT @@SESSION.sql_mode";

@@ -12,9 +12,8 @@ int main()
     const std::string path = larchway::DefaultLogPath();
     std::printf("%s\n%s\n", larchway::platform::ExecutableFolder().c_str(), path.c_str());
     larchway::ConversionLog log;
-    std::string reason;
-    if (!log.Open(path, &reason)) {
-        std::fprintf(stderr, "%s\n", reason.c_str());
+    if (const larchway::Outcome<> opened = log.Open(path); !opened) {
+        std::fprintf(stderr, "%s\n", opened.Error().c_str());
         return 1;
     }
     log.Write("probe\n");

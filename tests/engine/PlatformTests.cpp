@@ -133,13 +133,12 @@ TEST(UserStateFolder, DefaultsToLocalStateUnderHome)
     const std::string savedState = oldState ? oldState : "";
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("XDG_STATE_HOME", "relative/is/ignored", 1);
-    std::string reason;
-    const std::string folder = platform::UserStateFolder(&reason);
-    EXPECT_EQ(folder, home + "/.local/state/larchway/");
+    const Outcome<std::string> folder = platform::UserStateFolder();
+    EXPECT_EQ(folder ? folder.Value() : folder.Error(), home + "/.local/state/larchway/");
     struct stat info
     {
     };
-    EXPECT_EQ(::stat(folder.c_str(), &info), 0) << reason;
+    EXPECT_EQ(::stat((home + "/.local/state/larchway/").c_str(), &info), 0);
     ::setenv("HOME", savedHome.c_str(), 1);
     if (oldState)
         ::setenv("XDG_STATE_HOME", savedState.c_str(), 1);
@@ -158,8 +157,8 @@ TEST(ConversionLog, TruncatesWritesLineByLineAndCloses)
         std::fclose(old);
     }
     ConversionLog log;
-    std::string reason;
-    ASSERT_TRUE(log.Open(path, &reason)) << reason;
+    const Outcome<> opened = log.Open(path);
+    ASSERT_TRUE(opened) << opened.Error();
     EXPECT_EQ(ReadFile(path), "");
     log.Write("插入表typecho_metas出错，错误x\n");
     // Unbuffered: the line is in the file before the log is closed.
@@ -176,9 +175,9 @@ TEST(ConversionLog, TruncatesWritesLineByLineAndCloses)
 TEST(ConversionLog, ReportsWhyItCannotBeCreated)
 {
     ConversionLog log;
-    std::string reason;
-    EXPECT_FALSE(log.Open("/nonexistent-folder-of-larchway/log.txt", &reason));
-    EXPECT_EQ(reason, "No such file or directory");
+    const Outcome<> opened = log.Open("/nonexistent-folder-of-larchway/log.txt");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(opened ? std::string() : opened.Error(), "No such file or directory");
     EXPECT_FALSE(log.IsOpen());
 }
 

@@ -64,9 +64,9 @@ INSERT INTO emlog_user (uid, username, password, nickname, role, email, state, c
 
 TEST_F(RedirectMapRead, NewAddressesComeFromTheTarget)
 {
-    const RedirectMapResult read = ReadRedirectMap(page_.source, page_.target, {});
-    ASSERT_TRUE(read.ok) << read.error;
-    const RedirectMap& map = read.map;
+    const Outcome<RedirectMap> read = ReadRedirectMap(page_.source, page_.target, {});
+    ASSERT_TRUE(read) << read.Error();
+    const RedirectMap& map = read.Value();
     struct Case
     {
         std::string path, query, address;
@@ -103,33 +103,33 @@ TEST_F(RedirectMapRead, RewrittenAddressesNeverRedirectALiveOne)
 {
     RedirectRequest request;
     request.urlRewrite = true;
-    const RedirectMapResult read = ReadRedirectMap(page_.source, page_.target, request);
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(NewAddress(read.map, "/", "post=7"), "/7.html");
-    EXPECT_EQ(NewAddress(read.map, "/7.html", ""), "(none)");
-    EXPECT_TRUE(Names(read.map, "“/7.html”")) << ::testing::PrintToString(read.map.leftOut);
-    EXPECT_EQ(NewAddress(read.map, "/7", ""), "/7.html");
+    const Outcome<RedirectMap> read = ReadRedirectMap(page_.source, page_.target, request);
+    ASSERT_TRUE(read) << read.Error();
+    EXPECT_EQ(NewAddress(read.Value(), "/", "post=7"), "/7.html");
+    EXPECT_EQ(NewAddress(read.Value(), "/7.html", ""), "(none)");
+    EXPECT_TRUE(Names(read.Value(), "“/7.html”")) << ::testing::PrintToString(read.Value().leftOut);
+    EXPECT_EQ(NewAddress(read.Value(), "/7", ""), "/7.html");
 }
 
 TEST_F(RedirectMapRead, UnreadableSidesAreNamed)
 {
     ConnectionSettings badPrefix = page_.target;
     badPrefix.tablePrefix = "x;y";
-    RedirectMapResult read = ReadRedirectMap(page_.source, badPrefix, {});
-    EXPECT_FALSE(read.ok);
-    EXPECT_THAT(read.error, HasSubstr("x;y")) << read.error;
+    Outcome<RedirectMap> read = ReadRedirectMap(page_.source, badPrefix, {});
+    ASSERT_FALSE(read);
+    EXPECT_THAT(read.Error(), HasSubstr("x;y")) << read.Error();
 
     ConnectionSettings refused = page_.source;
     refused.port = 1;
     read = ReadRedirectMap(refused, page_.target, {});
-    EXPECT_FALSE(read.ok);
+    ASSERT_FALSE(read);
     // The same refusal as a run's: the side, host and port, then the server's text.
-    EXPECT_THAT(read.error, StartsWith("无法连接Emlog数据库（")) << read.error;
+    EXPECT_THAT(read.Error(), StartsWith("无法连接Emlog数据库（")) << read.Error();
 
     source_->Execute("DROP TABLE emlog_sort");
     read = ReadRedirectMap(page_.source, page_.target, {});
-    EXPECT_FALSE(read.ok);
-    EXPECT_THAT(read.error, StartsWith("读取表emlog_sort出错：")) << read.error;
+    ASSERT_FALSE(read);
+    EXPECT_THAT(read.Error(), StartsWith("读取表emlog_sort出错：")) << read.Error();
 }
 
 /// PHP's serialize() of a text.
@@ -169,9 +169,9 @@ DELETE FROM typecho_metas WHERE BINARY name = 'abc';
 
     RedirectRequest request;
     request.base = "/blog/";
-    const RedirectMapResult read = ReadRedirectMap(page_.source, page_.target, request);
-    ASSERT_TRUE(read.ok) << read.error;
-    const RedirectMap& map = read.map;
+    const Outcome<RedirectMap> read = ReadRedirectMap(page_.source, page_.target, request);
+    ASSERT_TRUE(read) << read.Error();
+    const RedirectMap& map = read.Value();
     EXPECT_TRUE(map.urlRewrite);
     EXPECT_EQ(map.oldBase, "/blog");
     EXPECT_TRUE(map.notes.empty()) << map.notes.front();
@@ -230,26 +230,26 @@ TEST_F(RedirectMapRead, OlderTablesAndUnreadableOnes)
         "')");
     const std::string slug5 =
         target_->Query("SELECT slug FROM typecho_contents WHERE cid = 5")[0][0];
-    RedirectMapResult read = ReadRedirectMap(page_.source, page_.target, {});
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(NewAddress(read.map, "/post-5.html"), "/index.php/archives/" + slug5 + ".htm");
-    EXPECT_EQ(NewAddress(read.map, "/7.html"), "/index.php/7/");
-    EXPECT_TRUE(read.map.notes.empty());
+    Outcome<RedirectMap> read = ReadRedirectMap(page_.source, page_.target, {});
+    ASSERT_TRUE(read) << read.Error();
+    EXPECT_EQ(NewAddress(read.Value(), "/post-5.html"), "/index.php/archives/" + slug5 + ".htm");
+    EXPECT_EQ(NewAddress(read.Value(), "/7.html"), "/index.php/7/");
+    EXPECT_TRUE(read.Value().notes.empty());
 
     // A table that cannot be read leaves Typecho's defaults, with a line that says so.
     target_->Execute("UPDATE typecho_options SET value = 'a:1:{s:99:\"post\";}' WHERE name = "
                      "'routingTable'");
     read = ReadRedirectMap(page_.source, page_.target, {});
-    ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(NewAddress(read.map, "/post-5.html"), "/index.php/archives/5/");
-    ASSERT_EQ(read.map.notes.size(), 1u);
-    EXPECT_THAT(read.map.notes[0], HasSubstr("routingTable"));
+    ASSERT_TRUE(read) << read.Error();
+    EXPECT_EQ(NewAddress(read.Value(), "/post-5.html"), "/index.php/archives/5/");
+    ASSERT_EQ(read.Value().notes.size(), 1u);
+    EXPECT_THAT(read.Value().notes[0], HasSubstr("routingTable"));
 
     RedirectRequest request;
     request.base = "blog";
     read = ReadRedirectMap(page_.source, page_.target, request);
-    EXPECT_FALSE(read.ok);
-    EXPECT_THAT(read.error, HasSubstr("“blog”")) << read.error;
+    ASSERT_FALSE(read);
+    EXPECT_THAT(read.Error(), HasSubstr("“blog”")) << read.Error();
 }
 
 } // namespace

@@ -532,7 +532,7 @@ TEST_F(RunSafety, ADryRunLeavesThePreviousLogAlone)
     CreateTarget();
     {
         ConversionLog earlier;
-        ASSERT_TRUE(earlier.Open(LogPath(), nullptr));
+        ASSERT_TRUE(earlier.Open(LogPath()));
         earlier.Write("earlier run\n");
     }
     RunOptions options;

@@ -56,11 +56,11 @@ TEST_P(SourceColumnRoles, EachValueSitsAtItsColumnsRole)
         source_->Execute(GetParam().older);
 
     const std::unique_ptr<mysqlpp::Connection> connection = ConnectToTestServer(source_->Name());
-    SourceReadFailure failure;
-    const SourceSnapshot snapshot = ReadSource(
-        *connection, "emlog_", [](int) {}, &failure);
+    const Outcome<SourceSnapshot, SourceReadFailure> read =
+        ReadSource(*connection, "emlog_", [](int) {});
 
-    ASSERT_EQ(failure.table, "") << failure.error;
+    ASSERT_TRUE(read) << read.Error().table << ": " << read.Error().error;
+    const SourceSnapshot& snapshot = read.Value();
     ASSERT_EQ(snapshot.categoryRows.size(), 1u);
     EXPECT_EQ(RowTexts(snapshot.categoryRows[0]), GetParam().category);
     ASSERT_EQ(snapshot.postRows.size(), 1u);

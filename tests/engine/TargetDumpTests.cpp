@@ -23,12 +23,12 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         connection_ = ConnectToTestServer(target_->Name());
-        std::string error;
-        ASSERT_TRUE(CreateTypechoSchema(*connection_, "tc_", error)) << error;
+        const Outcome<> created = CreateTypechoSchema(*connection_, "tc_");
+        ASSERT_TRUE(created) << created.Error();
         path_ = Folder() + "/typecho.sql";
     }
 
-    TargetDumpResult Write() { return WriteTargetDump(*connection_, "tc_", path_); }
+    Outcome<TargetDumpWritten> Write() { return WriteTargetDump(*connection_, "tc_", path_); }
 
     /// The file's statements: text up to a line that ends with ';'.
     std::vector<std::string> Statements() const
@@ -57,9 +57,9 @@ TEST_F(TargetDumpFile, ManyRowsAreSplitIntoStatementsBelowTheHostsPacketLimit)
     // 3000 comments of about a kilobyte: three megabytes of values.
     target_->Execute("INSERT INTO tc_comments (coid, cid, text) SELECT seq, 1, REPEAT('评', 340) "
                      "FROM seq_2_to_3001");
-    const TargetDumpResult result = Write();
-    ASSERT_TRUE(result.written) << result.error;
-    EXPECT_EQ(result.largeStatements, 0u);
+    const Outcome<TargetDumpWritten> result = Write();
+    ASSERT_TRUE(result) << result.Error();
+    EXPECT_EQ(result.Value().largeStatements, 0u);
     std::size_t inserts = 0;
     for (const std::string& statement : Statements()) {
         EXPECT_LT(statement.size(), kTargetDumpStatementBytes);
@@ -72,9 +72,9 @@ TEST_F(TargetDumpFile, ManyRowsAreSplitIntoStatementsBelowTheHostsPacketLimit)
 TEST_F(TargetDumpFile, ARowAboveTheLimitIsWrittenAndCounted)
 {
     target_->Execute("UPDATE tc_contents SET text = REPEAT('x', 1500000) WHERE cid = 1");
-    const TargetDumpResult result = Write();
-    ASSERT_TRUE(result.written) << result.error;
-    EXPECT_EQ(result.largeStatements, 1u);
+    const Outcome<TargetDumpWritten> result = Write();
+    ASSERT_TRUE(result) << result.Error();
+    EXPECT_EQ(result.Value().largeStatements, 1u);
     EXPECT_THAT(ReadFile(path_), HasSubstr(std::string(1500000, 'x')));
 }
 
@@ -85,7 +85,7 @@ TEST_F(TargetDumpFile, OnlySettingsARunChangedAndNeverTheSiteAddressOrTheAdminis
                      "'0');\n"
                      "UPDATE tc_options SET value = 'http://elsewhere' WHERE name = 'siteUrl';\n"
                      "UPDATE tc_users SET screenName = '站长' WHERE uid = 1");
-    ASSERT_TRUE(Write().written);
+    ASSERT_TRUE(Write());
     const std::string text = ReadFile(path_);
     EXPECT_THAT(text, HasSubstr("'新的博客'"));
     EXPECT_THAT(text, HasSubstr("'commentsShowUrl'"));
@@ -98,16 +98,16 @@ TEST_F(TargetDumpFile, OnlySettingsARunChangedAndNeverTheSiteAddressOrTheAdminis
 
 TEST_F(TargetDumpFile, TheFoundersScreenNameStaysWhenTheRunLeftIt)
 {
-    ASSERT_TRUE(Write().written);
+    ASSERT_TRUE(Write());
     EXPECT_THAT(ReadFile(path_), Not(HasSubstr("screenName` =")));
 }
 
 TEST_F(TargetDumpFile, AFileThatCannotBeWrittenIsReported)
 {
     path_ = Folder() + "/no-such-folder/typecho.sql";
-    const TargetDumpResult result = Write();
-    EXPECT_FALSE(result.written);
-    EXPECT_FALSE(result.error.empty());
+    const Outcome<TargetDumpWritten> result = Write();
+    ASSERT_FALSE(result);
+    EXPECT_FALSE(result.Error().empty());
 }
 
 } // namespace

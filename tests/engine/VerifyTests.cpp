@@ -282,7 +282,7 @@ INSERT INTO typecho_comments (coid, cid, created, author, text, status) VALUES (
 UPDATE typecho_contents SET title = 'Protected, edited', modified = 6000 WHERE cid = 4
 )SQL");
 
-    ASSERT_TRUE(page_.Log().Open(LogPath(), nullptr));
+    ASSERT_TRUE(page_.Log().Open(LogPath()));
     const VerifyReport report = VerifyMove(page_);
     page_.Log().Close();
 
