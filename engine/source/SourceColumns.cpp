@@ -12,7 +12,7 @@ constexpr const char* kTables[] = {"blog", "comment", "sort", "user", "options",
 
 } // namespace
 
-bool SourceColumns::Read(mysqlpp::Query& query, const std::string& tablePrefix, std::string& error)
+Outcome<> SourceColumns::Read(mysqlpp::Query& query, const std::string& tablePrefix)
 {
     query.reset();
     query << sql::kSelectSourceColumns;
@@ -22,13 +22,11 @@ bool SourceColumns::Read(mysqlpp::Query& query, const std::string& tablePrefix, 
         names << mysqlpp::SQLTypeAdapter(tablePrefix + table);
     const mysqlpp::StoreQueryResult rows = query.store(names);
     query.reset();
-    if (!rows) {
-        error = query.error();
-        return false;
-    }
+    if (!rows)
+        return Fail(std::string(query.error()));
     for (const mysqlpp::Row& row : rows)
         columns_.emplace(ValueText(row[0]).substr(tablePrefix.size()), ValueText(row[1]));
-    return true;
+    return {};
 }
 
 bool SourceColumns::HasTable(const std::string& table) const

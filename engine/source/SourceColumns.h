@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
+
 #include <mysql++/mysql++.h>
 #include <set>
 #include <string>
@@ -13,8 +15,8 @@ namespace larchway {
 class SourceColumns
 {
 public:
-    /// Returns false, with the server's text in \a error, when the query failed.
-    bool Read(mysqlpp::Query& query, const std::string& tablePrefix, std::string& error);
+    /// Fails with the server's text when the query failed.
+    Outcome<> Read(mysqlpp::Query& query, const std::string& tablePrefix);
 
     bool HasTable(const std::string& table) const;
     bool Has(const std::string& table, const std::string& column) const;

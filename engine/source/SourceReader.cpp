@@ -209,9 +209,8 @@ ReadOutcome<void> ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connec
     mysqlpp::Query query = connection.query();
 
     SourceColumns columns;
-    std::string columnsError;
-    if (!columns.Read(query, tablePrefix, columnsError))
-        return Fail(SourceReadFailure{"information_schema.COLUMNS", columnsError});
+    if (const Outcome<> read = columns.Read(query, tablePrefix); !read)
+        return Fail(SourceReadFailure{"information_schema.COLUMNS", read.Error()});
     snapshot.layout = LayoutOf(columns);
 
     const std::string commentsStatement =
