@@ -281,30 +281,57 @@ private:
             }
             return;
         }
-        const std::size_t sessions = SessionsFor(rows);
-        if (sessions > 1 && WriteOnSeveralSessions(rows, sessions))
+        std::vector<std::size_t> free = rows;
+        const std::vector<std::size_t> ordered = TakeOrderedRows(free);
+        const std::size_t sessions = SessionsFor(free);
+        if (sessions <= 1) {
+            WriteWithAttempts(main_, rows);
             return;
-        WriteWithAttempts(main_, rows);
+        }
+        // The rows whose slug may be taken settle it in their order, as on one session, before
+        // any other row of the table is there; those cannot meet them.
+        if (!ordered.empty()) {
+            WriteWithAttempts(main_, ordered);
+            outcomes_.CheckPoint();
+        }
+        if (!WriteOnSeveralSessions(free, sessions))
+            WriteWithAttempts(main_, free);
     }
 
-    /// How many sessions the rows should be written over: several only for a large table in
+    bool MayUseSeveralSessions(std::size_t rows) const override
+    {
+        return !outerTransaction_ && openSession_ && rows >= 2 * kRowsPerSession;
+    }
+
+    /// How many sessions \a rows should be written over: several only for a large table in
     /// the new tables, where nobody else writes, and whose rows do not depend on the order in
     /// which the server takes them (no retry that looks at the rows already there).
     std::size_t SessionsFor(const std::vector<std::size_t>& rows)
     {
-        if (outerTransaction_ || !openSession_ || rows.size() < 2 * kRowsPerSession)
+        if (!MayUseSeveralSessions(rows.size()))
             return 1;
         const TargetTable table = pending_[rows.front()].table;
-        if (table != TargetTable::Comments && table != TargetTable::Relationships)
+        if (table != TargetTable::Comments && table != TargetTable::Relationships &&
+            table != TargetTable::Contents)
             return 1;
-        for (const std::size_t row : rows) {
-            if (pending_[row].retry != nullptr)
-                return 1;
-        }
         if (sessionBudget_ == 0)
             sessionBudget_ = WriteSessionBudget(query_);
         main_.loaded = nullptr;
         return std::min(sessionBudget_, rows.size() / kRowsPerSession);
+    }
+
+    /// The rows whose retry may be needed, which go first on the run's own session in their
+    /// order; the others are left in \a rows.
+    std::vector<std::size_t> TakeOrderedRows(std::vector<std::size_t>& rows) const
+    {
+        std::vector<std::size_t> ordered;
+        std::vector<std::size_t> free;
+        for (const std::size_t row : rows) {
+            const InsertRequest& request = pending_[row];
+            (request.retry != nullptr && !request.anyOrder ? ordered : free).push_back(row);
+        }
+        rows = std::move(free);
+        return ordered;
     }
 
     /// Writes the rows in \a sessions key ranges at once, each in a transaction of its own on

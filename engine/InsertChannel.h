@@ -22,6 +22,9 @@ struct InsertRequest
     std::string skipLine; ///< when set, the row is not sent and this line is logged
     RowFacts facts;
     RowRetry* retry = nullptr; ///< asked after each rejected single-row try; needs lazyValues
+    /// With a retry: known not to need it whatever order its table's rows are sent in, so that
+    /// it may go on any session; the other rows with a retry go first, in their order.
+    bool anyOrder = false;
     /// When set, the values exist only while the row is being sent.
     RowValues* lazyValues = nullptr;
     std::size_t sourceRow = 0; ///< with lazyValues: the source row the values come from
@@ -62,6 +65,13 @@ public:
     /// Sends what is pending and reports its outcomes; afterwards the query object may be
     /// used for other statements.
     virtual void Flush() = 0;
+    /// Whether a table of \a rows rows may go over several sessions, so that knowing which
+    /// rows may go in any order (InsertRequest::anyOrder) pays.
+    virtual bool MayUseSeveralSessions(std::size_t rows) const
+    {
+        (void)rows;
+        return false;
+    }
 };
 
 /// One statement per row, in autocommit, as each row is submitted, into the tables behind

@@ -152,6 +152,35 @@ inline constexpr InsertTemplate kInsertContent = {
     "`allowComment`, `allowPing`, `allowFeed`, `parent`) VALUES\t\t\t\t   ",
     "(%1q, %2q, %3q, %4q, NULL, %5q, '0', %11q, NULL, %6q, %9q, %10q, %7, %8q, '0', '1', '0')"};
 
+// Which posts' slugs may meet another's, under the slug column's own collation (SlugClash.cpp):
+// temporary tables of the session; %s is the contents table, then the digits for the cuts.
+inline constexpr char kDropSlugCheck[] =
+    "DROP TEMPORARY TABLE IF EXISTS `lw_slug_check`, `lw_slug_cut`, `lw_slug_digit`";
+inline constexpr char kCreateSlugCheck[] =
+    "CREATE TEMPORARY TABLE `lw_slug_check` (`pos` INT UNSIGNED NULL, `risky` TINYINT NOT NULL "
+    "DEFAULT 0, KEY (`slug`)) SELECT `slug` FROM `%s` WHERE 0";
+inline constexpr char kInsertSlugCheckHead[] =
+    "INSERT IGNORE INTO `lw_slug_check` (`pos`, `slug`) VALUES ";
+inline constexpr char kCopySlugsThere[] =
+    "INSERT INTO `lw_slug_check` (`slug`) SELECT `slug` FROM `%s` WHERE `slug` IS NOT NULL";
+inline constexpr char kMarkEqualSlugs[] =
+    "UPDATE `lw_slug_check` JOIN (SELECT `slug` FROM `lw_slug_check` GROUP BY `slug` HAVING "
+    "COUNT(*) > 1) d ON `lw_slug_check`.`slug` = d.`slug` SET `risky` = 1";
+inline constexpr char kCreateSlugDigits[] =
+    "CREATE TEMPORARY TABLE `lw_slug_digit` (`k` SMALLINT UNSIGNED PRIMARY KEY)";
+inline constexpr char kInsertSlugDigitsHead[] = "INSERT INTO `lw_slug_digit` VALUES ";
+// Every cut of a slug just before a character equal to the dash: the part before it.
+inline constexpr char kCreateSlugCuts[] =
+    "CREATE TEMPORARY TABLE `lw_slug_cut` (KEY (`head`)) SELECT c.`pos`, LEFT(c.`slug`, d.`k`) "
+    "AS `head` FROM `lw_slug_check` c JOIN `lw_slug_digit` d ON d.`k` < CHAR_LENGTH(c.`slug`) "
+    "WHERE c.`pos` IS NOT NULL AND SUBSTRING(c.`slug`, d.`k` + 1, 1) = '-'";
+// A slug whose part before a dash equals a slug that may be renamed.
+inline constexpr char kMarkNumberedSlugs[] =
+    "UPDATE `lw_slug_check` s JOIN `lw_slug_cut` u ON u.`pos` = s.`pos` JOIN `lw_slug_check` g "
+    "ON g.`risky` = 1 AND g.`slug` = u.`head` SET s.`risky` = 1 WHERE s.`risky` = 0";
+inline constexpr char kSelectRiskySlugs[] =
+    "SELECT `pos` FROM `lw_slug_check` WHERE `risky` = 1 AND `pos` IS NOT NULL";
+
 inline constexpr InsertTemplate kInsertRelationship = {
     "insert into `%0relationships` (`cid`, `mid`) VALUES ", "(%1q, %2q)"};
 

@@ -263,8 +263,14 @@ private:
         report_[TargetTable::Users] =
             WriteUsers(connection_, writePrefix_, snapshot_.site, authors_, log_);
 
+        std::vector<InsertRequest> posts;
+        posts.reserve(snapshot_.postRows.size());
         for (std::size_t i = 0; i < snapshot_.postRows.size(); ++i)
-            Submit(ContentInsert(snapshot_.postRows[i], i));
+            posts.push_back(ContentInsert(snapshot_.postRows[i], i));
+        MarkPostsOfAnyOrder(posts);
+        for (InsertRequest& post : posts)
+            Submit(std::move(post));
+        posts.clear();
         channel_->Flush();
         // A link only for a post that is there; the post's own line tells why it is not.
         for (const PostRow& post : snapshot_.postRows) {
@@ -397,6 +403,22 @@ private:
     {
         state_.Submitted(request.table);
         channel_->Submit(std::move(request));
+    }
+
+    /// Where the posts may go over several sessions: which of them take their slug whatever
+    /// the order, so that only the others must go in the source's order.
+    void MarkPostsOfAnyOrder(std::vector<InsertRequest>& posts)
+    {
+        if (!channel_->MayUseSeveralSessions(posts.size()))
+            return;
+        std::vector<std::string> slugs;
+        slugs.reserve(posts.size());
+        for (const InsertRequest& post : posts)
+            slugs.push_back(post.facts.slug);
+        const std::vector<bool> mayClash =
+            SlugsThatMayClash(query_, writePrefix_ + TargetTableName(TargetTable::Contents), slugs);
+        for (std::size_t i = 0; i < posts.size(); ++i)
+            posts[i].anyOrder = !mayClash[i];
     }
 
     /// Attachments take the ids after the highest post id, so they never meet a post.
