@@ -44,8 +44,6 @@ struct Lane
     bool quotesApart;
     /// Set while the lane is one of several: another lane or the run wants them all to stop.
     const std::atomic<bool>* stop = nullptr;
-    const sql::InsertTemplate* loaded = nullptr;    ///< the single-row template query holds
-    const sql::InsertTemplate* rendering = nullptr; ///< the row template render holds
     std::string rowText;
 };
 
@@ -93,7 +91,7 @@ public:
         if (request.skipLine.empty()) {
             if (request.lazyValues == nullptr) {
                 request.renderedRow = Render(main_, request);
-                request.values = mysqlpp::SQLQueryParms();
+                request.values = InsertValues();
             }
         }
         pending_.push_back(std::move(request));
@@ -182,7 +180,6 @@ private:
                 outcomes_.Failed(request, events_[i].error);
         }
         pending_.clear();
-        main_.loaded = nullptr;
     }
 
     /// Before each statement: the run may have been interrupted, or, with several lanes,
@@ -200,7 +197,6 @@ private:
         lane.query.reset();
         lane.query << statement;
         lane.query.execute();
-        lane.loaded = nullptr;
         StopIfPhaseEnds(lane.query);
     }
 
@@ -217,7 +213,6 @@ private:
             return true;
         query.reset();
         query << sql::kSelectInTransaction;
-        lane.loaded = nullptr;
         const mysqlpp::StoreQueryResult open = query.store();
         StopIfPhaseEnds(query);
         return open.num_rows() > 0 && open[0][0].compare("0") == 0;
@@ -235,7 +230,6 @@ private:
         mysqlpp::SQLQueryParms parameters;
         parameters << name;
         const mysqlpp::StoreQueryResult answer = query_.store(parameters);
-        main_.loaded = nullptr;
         StopIfPhaseEnds(query_);
         const bool transactional = answer.num_rows() > 0 && answer[0][0].compare("YES") == 0;
         transactional_[request.table] = transactional;
@@ -245,13 +239,9 @@ private:
     /// The row part of the request's statement, filled with its values.
     static std::string Render(Lane& lane, InsertRequest& request)
     {
-        if (lane.rendering != request.statement) {
-            lane.render.reset();
-            lane.render << request.statement->row;
-            lane.render.parse();
-            lane.rendering = request.statement;
-        }
-        return lane.render.str(request.values);
+        std::string text;
+        request.values.AppendRow(text, *request.statement, lane.render);
+        return text;
     }
 
     /// The row part as SQL text; valid until the next call on the lane.
@@ -316,7 +306,6 @@ private:
             return 1;
         if (sessionBudget_ == 0)
             sessionBudget_ = WriteSessionBudget(query_);
-        main_.loaded = nullptr;
         return std::min(sessionBudget_, rows.size() / kRowsPerSession);
     }
 
@@ -396,7 +385,6 @@ private:
             }
         }
         main_.stop = nullptr;
-        main_.loaded = nullptr;
         if (failure)
             std::rethrow_exception(failure);
         return true;
@@ -410,7 +398,6 @@ private:
         lane.query << sql::kRollback;
         lane.query.execute();
         lane.query.reset();
-        lane.loaded = nullptr;
     }
 
     /// Writes rows of one table on one lane, in one transaction.
@@ -494,7 +481,6 @@ private:
             }
             CheckPoint(lane);
             lane.query.reset();
-            lane.loaded = nullptr;
             const mysqlpp::SimpleResult result =
                 lane.query.execute(statement.text.data(), statement.text.size());
             if (result.rows() > 0) {
@@ -562,8 +548,8 @@ private:
             // Made on the lane's own thread: what it reads is the snapshot's, and the URL
             // rewrites count with atomics.
             FillValues(request);
-            outcome.inserted = InsertSingleRow(lane.query, lane.loaded, request, prefix_,
-                                               packetLimit_, outcome.error);
+            outcome.inserted =
+                InsertSingleRow(lane.query, request, prefix_, packetLimit_, outcome.error);
         } else {
             outcome.inserted =
                 InsertText(lane, HeadFor(request) + request.renderedRow, outcome.error);
@@ -581,7 +567,6 @@ private:
             return false;
         }
         lane.query.reset();
-        lane.loaded = nullptr;
         if (lane.query.execute(text.data(), text.size()).rows() > 0)
             return true;
         StopIfPhaseEnds(lane.query);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/InsertValues.h"
 #include "engine/RowFacts.h"
 #include "engine/Statements.h"
 #include "engine/WriteConnections.h"
@@ -17,7 +18,7 @@ struct InsertRequest
     const sql::InsertTemplate* statement = nullptr;
     TargetTable table = TargetTable::Metas;
     const char* failureFormat = nullptr;
-    mysqlpp::SQLQueryParms values; ///< %0 (the prefix) onwards; see lazyValues
+    InsertValues values;  ///< by the statement's slots; see lazyValues
     std::string postId;   ///< content and comment rows: the post that this insert writes or is on
     std::string skipLine; ///< when set, the row is not sent and this line is logged
     RowFacts facts;
@@ -97,15 +98,14 @@ MakeBatchedChannel(mysqlpp::Connection& connection, mysqlpp::Connection* quoting
                    mysqlpp::Query& query, const std::string& prefix, InsertOutcomes& outcomes,
                    bool outerTransaction = false, OpenWriteConnection openSession = {});
 
-/// Sends one row with its single-row template, loading the template only when \a loaded
-/// names another one, and again as long as the request's retry asks for it. Returns true
+/// Sends one row as a single-row statement, and again as long as the request's retry asks
+/// for it, its values escaped by \a query's connection. Returns true
 /// when a row was inserted; otherwise \a error holds the server's text, or says that the
 /// statement is above \a packetLimit bytes (then it is not sent: the server would drop the
 /// connection). Throws WritePhaseStop on an error that ends the write phase.
 /// The row goes into the tables behind \a prefix.
-bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
-                     InsertRequest& request, const std::string& prefix, std::size_t packetLimit,
-                     std::string& error);
+bool InsertSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,
+                     std::size_t packetLimit, std::string& error);
 
 /// The statement head with its %0 replaced by \a prefix, a checked identifier part.
 std::string HeadWithPrefix(const sql::InsertTemplate& statement, const std::string& prefix);

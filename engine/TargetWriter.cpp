@@ -42,6 +42,12 @@ namespace larchway {
 namespace {
 /// The width of the target's comment agent column, in characters.
 constexpr std::size_t kTargetAgentLength = 150;
+
+/// A source value's text, empty for NULL, without a copy.
+std::string_view TextView(const SourceValue& value)
+{
+    return value.is_null() ? std::string_view() : std::string_view(value.data(), value.length());
+}
 } // namespace
 
 unsigned long long CheckedCommentCount(const CommentCountMap& counts, const std::string& postId)
@@ -290,7 +296,7 @@ private:
                 Submit(ExcerptInsert(postId, excerpt));
         }
         for (InsertRequest& attachment : AttachmentInserts(
-                 snapshot_.site, prefix_, FirstAttachmentCid(),
+                 snapshot_.site, FirstAttachmentCid(),
                  [this](const std::string& postId) { return state_.PostWasWritten(postId); },
                  uploads, authors_, rewriter_))
             Submit(std::move(attachment));
@@ -446,8 +452,8 @@ private:
         return LeadingInteger(maximum[0][0].c_str()) + 1;
     }
 
-    /// A request with the prefix as its first value, or with no values yet when they are
-    /// made as it is sent (\a lazyRow: its source row).
+    /// A request whose values are set next, or made as it is sent (\a lazyRow: its source
+    /// row).
     InsertRequest Request(const sql::InsertTemplate& statement, TargetTable table,
                           const char* failureFormat,
                           std::optional<std::size_t> lazyRow = std::nullopt)
@@ -459,8 +465,6 @@ private:
         if (lazyRow) {
             request.lazyValues = this;
             request.sourceRow = *lazyRow;
-        } else {
-            request.values << mysqlpp::SQLTypeAdapter(prefix_.c_str());
         }
         return request;
     }
@@ -476,12 +480,16 @@ private:
         if (name != source)
             request.facts.writtenLine =
                 FormatText(sql::kLogCategoryNameMadeSafe, {request.facts.categoryId, source, name});
-        request.values << category[column::kSid] << name << placement.slug
-                       << NullIfEmpty(description)
-                       << (category[column::kCategoryOrder].is_null()
-                               ? mysqlpp::SQLTypeAdapter("0")
-                               : mysqlpp::SQLTypeAdapter(category[column::kCategoryOrder]))
-                       << placement.parent;
+        InsertValues& values = request.values;
+        values.Source(sql::category::kMid, category[column::kSid]);
+        values.Text(sql::category::kName, name);
+        values.Text(sql::category::kSlug, placement.slug);
+        values.NullIfEmpty(sql::category::kDescription, description);
+        if (category[column::kCategoryOrder].is_null())
+            values.Text(sql::category::kOrder, "0");
+        else
+            values.Source(sql::category::kOrder, category[column::kCategoryOrder]);
+        values.Text(sql::category::kParent, placement.parent);
         return request;
     }
 
@@ -522,18 +530,25 @@ private:
             placement.IsPrivate() ? 0
                                   : CheckedCommentCount(snapshot_.commentCounts, request.postId);
         const RowFacts& facts = request.facts;
+        InsertValues& values = request.values;
+        values.Source(sql::content::kCid, post[column::kGid]);
+        values.Text(sql::content::kTitle, WrittenTitle(post, request.facts));
         // The slug asked for, or the SLUG-N that a taken slug led to.
-        request.values
-            << mysqlpp::SQLTypeAdapter(prefix_.c_str()) << post[column::kGid]
-            << WrittenTitle(post, request.facts)
-            << (facts.slugNumber == 0 ? facts.slug : NumberedSlug(facts.slug, facts.slugNumber))
-            << post[column::kDate]
-            << TargetPostText(rewriter_.RewriteText(TextOrEmpty(post[column::kContent]), first),
-                              snapshot_.layout.generation)
-            << mysqlpp::SQLTypeAdapter(placement.type) << mysqlpp::SQLTypeAdapter(comments)
-            << (commentsOpen_ && post[column::kAllowRemark].compare("y") == 0 ? "1" : "0")
-            << mysqlpp::SQLTypeAdapter(placement.status) << NullIfEmpty(placement.password)
-            << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(request.postId));
+        if (facts.slugNumber == 0)
+            values.Text(sql::content::kSlug, facts.slug);
+        else
+            values.Text(sql::content::kSlug, NumberedSlug(facts.slug, facts.slugNumber));
+        values.Source(sql::content::kCreated, post[column::kDate]);
+        values.Text(sql::content::kText,
+                    TargetPostText(rewriter_.RewriteText(TextView(post[column::kContent]), first),
+                                   snapshot_.layout.generation));
+        values.Text(sql::content::kType, placement.type);
+        values.Number(sql::content::kCommentsNum, std::to_string(comments));
+        values.Text(sql::content::kAllowComment,
+                    commentsOpen_ && post[column::kAllowRemark].compare("y") == 0 ? "1" : "0");
+        values.Text(sql::content::kStatus, placement.status);
+        values.NullIfEmpty(sql::content::kPassword, placement.password);
+        values.Text(sql::content::kAuthorId, authors_.PostAuthor(request.postId));
     }
 
     void Fill(InsertRequest& request, bool first) override
@@ -549,9 +564,9 @@ private:
     {
         InsertRequest request =
             Request(sql::kInsertTextField, TargetTable::Fields, sql::kLogFieldsFailed);
-        request.values << mysqlpp::SQLTypeAdapter(postId)
-                       << mysqlpp::SQLTypeAdapter(kExcerptFieldName)
-                       << mysqlpp::SQLTypeAdapter(rewriter_.RewriteText(excerpt));
+        request.values.Text(sql::field::kCid, postId);
+        request.values.Text(sql::field::kName, kExcerptFieldName);
+        request.values.Text(sql::field::kText, rewriter_.RewriteText(excerpt));
         return request;
     }
 
@@ -560,7 +575,8 @@ private:
     {
         InsertRequest request = Request(sql::kInsertRelationship, TargetTable::Relationships,
                                         sql::kLogRelationshipsFailed);
-        request.values << cid << mid;
+        request.values.Source(sql::relationship::kCid, cid);
+        request.values.Source(sql::relationship::kMid, mid);
         return request;
     }
 
@@ -572,8 +588,10 @@ private:
         const std::string slug = SlugName(name);
         if (name != source)
             request.facts.writtenLine = FormatText(sql::kLogTagNameMadeSafe, {source, name});
-        request.values << mysqlpp::SQLTypeAdapter(mid) << name
-                       << slugs.Claim(slug.empty() ? std::to_string(mid) : slug);
+        request.values.Number(sql::tag::kMid, std::to_string(mid));
+        request.values.Text(sql::tag::kName, name);
+        request.values.Text(sql::tag::kSlug,
+                            slugs.Claim(slug.empty() ? std::to_string(mid) : slug));
         return request;
     }
 
@@ -609,19 +627,23 @@ private:
         // The source stores authors and texts raw and escapes them when it prints them; the
         // target stores authors as its comment form takes them and prints them raw, and keeps
         // only its own paragraph marks in texts.
-        request.values << mysqlpp::SQLTypeAdapter(prefix_.c_str()) << comment[column::kCommentId]
-                       << comment[column::kCommentPostId] << comment[column::kCommentDate]
-                       << FormSafeText(TextOrEmpty(comment[column::kPoster]))
-                       << EmptyIfNull(comment[column::kMail])
-                       << rewriter_.RewriteUrl(TextOrEmpty(comment[column::kUrl]), first)
-                       << EmptyIfNull(comment[column::kIp])
-                       << EscapeHtml(TextOrEmpty(comment[column::kCommentText]))
-                       << WrittenCommentParent(comment, snapshot_, request.facts)
-                       << CommentStatusText(request.facts.heldComment)
-                       << mysqlpp::SQLTypeAdapter(
-                              authors_.CommentAuthor(ValueText(comment[column::kCommentId])))
-                       << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(postId))
-                       << NullIfEmpty(agent);
+        InsertValues& values = request.values;
+        values.Source(sql::comment::kCoid, comment[column::kCommentId]);
+        values.Source(sql::comment::kCid, comment[column::kCommentPostId]);
+        values.Source(sql::comment::kCreated, comment[column::kCommentDate]);
+        values.Text(sql::comment::kAuthor, FormSafeText(TextView(comment[column::kPoster])));
+        values.EmptyIfNull(sql::comment::kMail, comment[column::kMail]);
+        values.Text(sql::comment::kUrl,
+                    rewriter_.RewriteUrl(TextView(comment[column::kUrl]), first));
+        values.EmptyIfNull(sql::comment::kIp, comment[column::kIp]);
+        values.Text(sql::comment::kText, EscapeHtml(TextView(comment[column::kCommentText])));
+        values.Source(sql::comment::kParent,
+                      WrittenCommentParent(comment, snapshot_, request.facts));
+        values.Text(sql::comment::kStatus, CommentStatusText(request.facts.heldComment));
+        values.Text(sql::comment::kAuthorId,
+                    authors_.CommentAuthor(ValueText(comment[column::kCommentId])));
+        values.Text(sql::comment::kOwnerId, authors_.PostAuthor(postId));
+        values.NullIfEmpty(sql::comment::kAgent, agent);
     }
 
     mysqlpp::Connection& connection_;
