@@ -1,3 +1,4 @@
+#include "engine/BuilderThread.h"
 #include "engine/ClientThread.h"
 #include "engine/InsertChannel.h"
 #include "engine/TextFormat.h"
@@ -30,21 +31,16 @@ constexpr int kTableAttempts = 3;
 // goes over one session, where the connections would cost more than they gain.
 constexpr std::size_t kRowsPerSession = 1000;
 
-/// A session that writes rows: the statements go to \a query, the values are quoted by
-/// \a render. While a table is written over several sessions, each has its own thread.
+/// A session that writes rows: the statements go to \a query, which escapes their values
+/// too. While a table is written over several sessions, each has its own thread.
 struct Lane
 {
-    Lane(mysqlpp::Query& sending, mysqlpp::Query& quoting, bool quotesAside)
-        : query(sending), render(quoting), quotesApart(quotesAside)
-    {
-    }
+    explicit Lane(mysqlpp::Query& sending) : query(sending) {}
     mysqlpp::Query& query;
-    mysqlpp::Query& render;
-    /// render quotes on a connection of its own: the next statement is built meanwhile.
-    bool quotesApart;
     /// Set while the lane is one of several: another lane or the run wants them all to stop.
     const std::atomic<bool>* stop = nullptr;
-    std::string rowText;
+    /// Makes the values of the next statement's rows while the session sends the current one.
+    BuilderThread builder;
 };
 
 /// Another lane stopped the phase: this one undoes its open transaction and leaves quietly.
@@ -56,13 +52,11 @@ struct LaneStopped
 struct Session
 {
     explicit Session(std::unique_ptr<mysqlpp::Connection> opened)
-        : connection(std::move(opened)), query(connection->query()), render(connection->query()),
-          lane(query, render, false)
+        : connection(std::move(opened)), query(connection->query()), lane(query)
     {
     }
     std::unique_ptr<mysqlpp::Connection> connection;
     mysqlpp::Query query;
-    mysqlpp::Query render;
     Lane lane;
 };
 
@@ -72,9 +66,8 @@ public:
     BatchedChannel(mysqlpp::Connection& connection, mysqlpp::Connection* quoting,
                    mysqlpp::Query& query, const std::string& prefix, InsertOutcomes& outcomes,
                    bool outerTransaction, OpenWriteConnection openSession)
-        : query_(query), render_(quoting ? quoting->query() : connection.query()),
-          main_(query_, render_, quoting != nullptr), outcomes_(outcomes),
-          packetLimit_(MaxAllowedPacket(query)), prefix_(prefix),
+        : query_(query), render_(quoting ? quoting->query() : connection.query()), main_(query_),
+          outcomes_(outcomes), packetLimit_(MaxAllowedPacket(query)), prefix_(prefix),
           outerTransaction_(outerTransaction), openSession_(std::move(openSession))
     {
         // Whatever the server's limit, a statement of several rows stays below it; a row
@@ -90,7 +83,7 @@ public:
     {
         if (request.skipLine.empty()) {
             if (request.lazyValues == nullptr) {
-                request.renderedRow = Render(main_, request);
+                request.renderedRow = Render(request);
                 request.values = InsertValues();
             }
         }
@@ -237,24 +230,11 @@ private:
     }
 
     /// The row part of the request's statement, filled with its values.
-    static std::string Render(Lane& lane, InsertRequest& request)
+    std::string Render(InsertRequest& request)
     {
         std::string text;
-        request.values.AppendRow(text, *request.statement, lane.render);
+        request.values.AppendRow(text, *request.statement, render_);
         return text;
-    }
-
-    /// The row part as SQL text; valid until the next call on the lane.
-    static const std::string& RowText(Lane& lane, InsertRequest& request)
-    {
-        if (!request.renderedRow.empty())
-            return request.renderedRow;
-        // Made on the lane's own thread: what it reads is the snapshot's, and the URL
-        // rewrites count with atomics.
-        FillValues(request);
-        lane.rowText = Render(lane, request);
-        DropValues(request);
-        return lane.rowText;
     }
 
     /// Writes rows that all use one statement, and so go to one table.
@@ -428,22 +408,55 @@ private:
         std::vector<std::size_t> rows;
     };
 
-    /// The statement of the rows from \a rows[from] on that fit into one.
-    Statement BuildStatement(Lane& lane, const std::vector<std::size_t>& rows, std::size_t from,
-                             const std::string& head)
+    /// The rows of the next statement, with the values of those not rendered yet.
+    struct Batch
     {
-        Statement statement{head, {}};
+        std::vector<std::size_t> rows;
+        std::vector<InsertValues> values; ///< one per row; empty for a rendered row
+    };
+
+    /// The rows from \a rows[from] on that fit into one statement after \a head, with their
+    /// values made. Runs on the lane's builder: what it reads is the snapshot's, the URL
+    /// rewrites count with atomics, and it touches only the requests it takes.
+    Batch PrepareBatch(const std::vector<std::size_t>& rows, std::size_t from,
+                       std::size_t headBytes)
+    {
+        Batch batch;
+        std::size_t bytes = headBytes;
         for (std::size_t i = from; i < rows.size(); ++i) {
-            const std::string& values = RowText(lane, pending_[rows[i]]);
-            if (!statement.rows.empty() &&
-                (statement.rows.size() >= kMaxRowsPerStatement ||
-                 statement.text.size() + values.size() + 1 > statementLimit_))
+            InsertRequest& request = pending_[rows[i]];
+            InsertValues values;
+            std::size_t size = request.renderedRow.size();
+            if (request.renderedRow.empty()) {
+                FillValues(request);
+                values = TakeValues(request);
+                size = values.RowBound(*request.statement);
+            }
+            // A row that does not fit has its values made again for the next statement.
+            if (!batch.rows.empty() &&
+                (batch.rows.size() >= kMaxRowsPerStatement || bytes + size + 1 > statementLimit_))
                 break;
-            if (!statement.rows.empty())
-                statement.text += ',';
-            statement.text += values;
-            statement.rows.push_back(rows[i]);
+            bytes += size + 1;
+            batch.rows.push_back(rows[i]);
+            batch.values.push_back(std::move(values));
         }
+        return batch;
+    }
+
+    /// The statement of \a batch, its values escaped by the lane's own connection.
+    Statement Assemble(Lane& lane, Batch& batch, const std::string& head)
+    {
+        Statement statement{head, std::move(batch.rows)};
+        for (std::size_t k = 0; k < statement.rows.size(); ++k) {
+            if (k > 0)
+                statement.text += ',';
+            const InsertRequest& request = pending_[statement.rows[k]];
+            if (!request.renderedRow.empty())
+                statement.text += request.renderedRow;
+            else
+                batch.values[k].AppendRow(statement.text, *request.statement, lane.query);
+        }
+        batch.values.clear();
         return statement;
     }
 
@@ -455,13 +468,24 @@ private:
             Execute(lane, sql::kStartTransaction);
         bool rolledBack = false;
         const std::string head = HeadFor(pending_[rows.front()]);
-        // With a connection of its own for quoting, the next statement is built while the
-        // server executes the current one. Only statement building runs there: it stops
-        // before this thread sends a row alone or reports, which touch what it reads.
-        std::future<Statement> next;
+        // The lane's builder makes the next statement's values while the server executes the
+        // current one. It stops before this thread sends a row alone or reports, which touch
+        // what it reads.
+        std::future<void> next;
+        Batch nextBatch;
         auto waitForNext = [&next] {
             if (next.valid())
                 next.wait();
+        };
+        auto startNext = [&](std::size_t from) {
+            next = lane.builder.Run([this, &rows, from, &nextBatch, &head] {
+                nextBatch = PrepareBatch(rows, from, head.size());
+            });
+        };
+        auto takeNext = [&] {
+            std::future<void> done = std::move(next);
+            done.get();
+            return std::move(nextBatch);
         };
 
         // Sends one row alone; false when that undid the transaction.
@@ -502,27 +526,22 @@ private:
             }
         };
 
-        Statement current = BuildStatement(lane, rows, 0, head);
+        startNext(0);
+        Batch current = takeNext();
         std::size_t sent = 0;
         while (!current.rows.empty() && !rolledBack) {
             sent += current.rows.size();
-            if (lane.quotesApart && sent < rows.size())
-                next = StartClientThread([this, &lane, &rows, sent, &head] {
-                    return BuildStatement(lane, rows, sent, head);
-                });
+            const Statement statement = Assemble(lane, current, head);
+            if (sent < rows.size())
+                startNext(sent);
             try {
-                send(current);
+                send(statement);
             } catch (...) {
                 // The builder reads the rows that a stop goes on to report.
                 waitForNext();
                 throw;
             }
-            if (next.valid())
-                current = next.get();
-            else if (sent < rows.size() && !rolledBack)
-                current = BuildStatement(lane, rows, sent, head);
-            else
-                current = Statement{};
+            current = next.valid() ? takeNext() : Batch{};
         }
         if (rolledBack)
             return false;

@@ -36,6 +36,14 @@ void DropValues(InsertRequest& request)
     request.valuesFilled = false;
 }
 
+InsertValues TakeValues(InsertRequest& request)
+{
+    InsertValues values = std::move(request.values);
+    request.values = InsertValues();
+    request.valuesFilled = false;
+    return values;
+}
+
 namespace {
 
 bool SendSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,

@@ -40,6 +40,8 @@ struct InsertRequest
 void FillValues(InsertRequest& request);
 /// Drops a lazily built request's values again.
 void DropValues(InsertRequest& request);
+/// Hands over a lazily built request's values, which it then no longer holds.
+InsertValues TakeValues(InsertRequest& request);
 
 /// Told about every request, in the order the requests were submitted.
 class InsertOutcomes
@@ -84,10 +86,12 @@ std::unique_ptr<InsertChannel> MakeRowByRowChannel(mysqlpp::Query& query, const 
 
 /// Multi-row statements, one transaction per table on transactional tables; a statement
 /// that fails is retried row by row so that exactly the rejected rows fail, and a table
-/// whose transaction the server undid (a deadlock) is written again from its start. Given
-/// \a quoting, a second connection to the same server with the same character set that
-/// runs no statement, the next statement is built on a second thread, quoted through it.
-/// Rows go into the tables behind \a prefix. Inside \a outerTransaction (the whole write
+/// whose transaction the server undid (a deadlock) is written again from its start. Each
+/// session has one builder thread for the channel's life, which makes the values of the next
+/// statement's rows while the server executes the current one; the session's own connection
+/// escapes them into the statement. \a quoting, a second connection to the same server with
+/// the same character set that runs no statement, escapes the rows rendered as they are
+/// submitted. Rows go into the tables behind \a prefix. Inside \a outerTransaction (the whole write
 /// phase as one) no table gets a transaction of its own, and a transaction the server undid
 /// leaves as WholeTransactionUndone. Given \a openSession, outside an outer transaction, a
 /// large table whose rows do not depend on each other (comments, relationships) is written in

@@ -135,6 +135,38 @@ void InsertValues::AppendRow(std::string& out, const sql::InsertTemplate& statem
     out += ')';
 }
 
+std::size_t InsertValues::RowBound(const sql::InsertTemplate& statement) const
+{
+    std::size_t bytes = 2 + (statement.columnCount > 0 ? 2 * (statement.columnCount - 1) : 0);
+    for (std::size_t i = 0; i < statement.columnCount; ++i) {
+        const sql::InsertColumn& column = statement.columns[i];
+        if (column.value == sql::kFixed) {
+            bytes += std::char_traits<char>::length(column.fixed);
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(column.value);
+        if (index >= slots_.size())
+            continue;
+        const Slot& slot = slots_[index];
+        if (slot.form == Form::Null)
+            bytes += 4;
+        else if (slot.form == Form::Number)
+            bytes += slot.text.size();
+        else if (slot.form == Form::Text) {
+            // Only these bytes are ever escaped, each into two: the special ones, and in a
+            // character set of several bytes a lead byte of no valid character.
+            std::size_t escaped = 0;
+            for (const char c : slot.text) {
+                if (static_cast<unsigned char>(c) >= 0x80 || c == '\0' || c == '\n' || c == '\r' ||
+                    c == '\\' || c == '\'' || c == '"' || c == '\032')
+                    ++escaped;
+            }
+            bytes += slot.text.size() + escaped + 2;
+        }
+    }
+    return bytes;
+}
+
 std::string SingleRowStatement(const std::string& head, const sql::InsertTemplate& statement,
                                const InsertValues& values, const mysqlpp::Query& escaper)
 {

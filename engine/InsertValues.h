@@ -41,6 +41,9 @@ public:
     /// uses was never set.
     void AppendRow(std::string& out, const sql::InsertTemplate& statement,
                    const mysqlpp::Query& escaper) const;
+    /// At least the bytes AppendRow writes for \a statement, whatever the connection's
+    /// character set and escaping mode.
+    std::size_t RowBound(const sql::InsertTemplate& statement) const;
 
 private:
     enum class Form : unsigned char
