@@ -23,6 +23,9 @@ bool EndsWith(const std::string& text, const std::string& tail)
 
 // About 1 MB of slugs per statement.
 constexpr std::size_t kSlugStatementBytes = 1024 * 1024;
+// The bytes a row of the check's tables takes in memory at most: a slug of the target's 150
+// characters of up to 4 bytes, with the row's other columns and the index.
+constexpr std::size_t kSlugRowRoom = 1024;
 
 /// Runs one statement of the check; false when the server refused it.
 bool Run(mysqlpp::Query& query, const std::string& text)
@@ -82,27 +85,36 @@ bool SendDigits(mysqlpp::Query& query, const std::vector<std::string>& slugs)
     return Run(query, statement);
 }
 
+/// Runs \a text and tells how many rows it changed; false when the server refused it.
+bool Changed(mysqlpp::Query& query, const std::string& text, unsigned long long& rows)
+{
+    query.reset();
+    rows = query.execute(text.data(), text.size()).rows();
+    StopIfPhaseEnds(query);
+    return query.errnum() == 0;
+}
+
 bool MarkRisky(mysqlpp::Query& query, const std::string& contentsTable,
                const std::vector<std::string>& slugs)
 {
+    unsigned long long marked = 0;
     if (!Run(query, sql::kDropSlugCheck) ||
         !Run(query, FormatText(sql::kCreateSlugCheck, {contentsTable})) ||
         !SendSlugs(query, slugs) ||
         !Run(query, FormatText(sql::kCopySlugsThere, {contentsTable})) ||
-        !Run(query, sql::kMarkEqualSlugs) || !SendDigits(query, slugs) ||
-        !Run(query, sql::kCreateSlugCuts))
+        !Changed(query, sql::kMarkEqualSlugs, marked))
+        return false;
+    // Without a slug that a rename could start from, no other can meet one.
+    if (marked == 0)
+        return true;
+    if (!SendDigits(query, slugs) || !Run(query, sql::kCreateSlugCuts))
         return false;
     // A renamed slug may meet another one, which may be renamed in turn.
-    for (;;) {
-        const std::string text = sql::kMarkNumberedSlugs;
-        query.reset();
-        const mysqlpp::SimpleResult marked = query.execute(text.data(), text.size());
-        StopIfPhaseEnds(query);
-        if (query.errnum() != 0)
+    do {
+        if (!Changed(query, sql::kMarkNumberedSlugs, marked))
             return false;
-        if (marked.rows() == 0)
-            return true;
-    }
+    } while (marked > 0);
+    return true;
 }
 
 } // namespace
@@ -111,7 +123,10 @@ std::vector<bool> SlugsThatMayClash(mysqlpp::Query& query, const std::string& co
                                     const std::vector<std::string>& slugs)
 {
     std::vector<bool> risky(slugs.size(), true);
-    if (MarkRisky(query, contentsTable, slugs)) {
+    // Each table holds a row of about a kilobyte per slug at most.
+    const std::string room = std::to_string((slugs.size() + 1024) * kSlugRowRoom);
+    if (Run(query, FormatText(sql::kMakeRoomForSlugCheck, {room})) &&
+        MarkRisky(query, contentsTable, slugs)) {
         query.reset();
         query << sql::kSelectRiskySlugs;
         const mysqlpp::StoreQueryResult answer = query.store();
@@ -126,6 +141,7 @@ std::vector<bool> SlugsThatMayClash(mysqlpp::Query& query, const std::string& co
         }
     }
     Run(query, sql::kDropSlugCheck);
+    Run(query, sql::kEndRoomForSlugCheck);
     query.reset();
     return risky;
 }

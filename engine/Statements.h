@@ -224,25 +224,30 @@ inline constexpr InsertTemplate kInsertContent = {
     content::kColumns, std::size(content::kColumns)};
 
 // Which posts' slugs may meet another's, under the slug column's own collation (SlugClash.cpp):
-// temporary tables of the session; %s is the contents table, then the digits for the cuts.
+// temporary tables of the session, in memory, with room for %s bytes; %s is the contents table.
 inline constexpr char kDropSlugCheck[] =
     "DROP TEMPORARY TABLE IF EXISTS `lw_slug_check`, `lw_slug_cut`, `lw_slug_digit`";
+inline constexpr char kMakeRoomForSlugCheck[] =
+    "SET SESSION max_heap_table_size = GREATEST(@@SESSION.max_heap_table_size, %s)";
+inline constexpr char kEndRoomForSlugCheck[] = "SET SESSION max_heap_table_size = DEFAULT";
 inline constexpr char kCreateSlugCheck[] =
-    "CREATE TEMPORARY TABLE `lw_slug_check` (`pos` INT UNSIGNED NULL, `risky` TINYINT NOT NULL "
-    "DEFAULT 0, KEY (`slug`)) SELECT `slug` FROM `%s` WHERE 0";
+    "CREATE TEMPORARY TABLE `lw_slug_check` (`id` INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY "
+    "KEY, `pos` INT UNSIGNED NULL, `risky` TINYINT NOT NULL DEFAULT 0, KEY (`slug`)) "
+    "ENGINE=MEMORY SELECT `slug` FROM `%s` WHERE 0";
 inline constexpr char kInsertSlugCheckHead[] =
     "INSERT IGNORE INTO `lw_slug_check` (`pos`, `slug`) VALUES ";
 inline constexpr char kCopySlugsThere[] =
     "INSERT INTO `lw_slug_check` (`slug`) SELECT `slug` FROM `%s` WHERE `slug` IS NOT NULL";
 inline constexpr char kMarkEqualSlugs[] =
-    "UPDATE `lw_slug_check` JOIN (SELECT `slug` FROM `lw_slug_check` GROUP BY `slug` HAVING "
-    "COUNT(*) > 1) d ON `lw_slug_check`.`slug` = d.`slug` SET `risky` = 1";
+    "UPDATE `lw_slug_check` s JOIN `lw_slug_check` g ON g.`slug` = s.`slug` AND g.`id` <> s.`id` "
+    "SET s.`risky` = 1";
 inline constexpr char kCreateSlugDigits[] =
-    "CREATE TEMPORARY TABLE `lw_slug_digit` (`k` SMALLINT UNSIGNED PRIMARY KEY)";
+    "CREATE TEMPORARY TABLE `lw_slug_digit` (`k` SMALLINT UNSIGNED PRIMARY KEY) ENGINE=MEMORY";
 inline constexpr char kInsertSlugDigitsHead[] = "INSERT INTO `lw_slug_digit` VALUES ";
 // Every cut of a slug just before a character equal to the dash: the part before it.
 inline constexpr char kCreateSlugCuts[] =
-    "CREATE TEMPORARY TABLE `lw_slug_cut` (KEY (`head`)) SELECT c.`pos`, LEFT(c.`slug`, d.`k`) "
+    "CREATE TEMPORARY TABLE `lw_slug_cut` (KEY (`head`)) ENGINE=MEMORY SELECT c.`pos`, "
+    "LEFT(c.`slug`, d.`k`) "
     "AS `head` FROM `lw_slug_check` c JOIN `lw_slug_digit` d ON d.`k` < CHAR_LENGTH(c.`slug`) "
     "WHERE c.`pos` IS NOT NULL AND SUBSTRING(c.`slug`, d.`k` + 1, 1) = '-'";
 // A slug whose part before a dash equals a slug that may be renamed.
