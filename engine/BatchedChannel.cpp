@@ -308,15 +308,20 @@ private:
     /// server allowed no further session.
     bool WriteOnSeveralSessions(const std::vector<std::size_t>& rows, std::size_t sessions)
     {
-        std::vector<std::unique_ptr<Session>> further;
-        for (std::unique_ptr<mysqlpp::Connection>& connection :
-             OpenWriteConnections(openSession_, sessions - 1))
-            further.push_back(std::make_unique<Session>(std::move(connection)));
-        if (further.empty())
+        // The sessions stay open for the next large table, until the server refused one.
+        if (further_.size() + 1 < sessions && !sessionRefused_) {
+            const std::size_t wanted = sessions - 1 - further_.size();
+            std::vector<std::unique_ptr<mysqlpp::Connection>> opened =
+                OpenWriteConnections(openSession_, wanted);
+            sessionRefused_ = opened.size() < wanted;
+            for (std::unique_ptr<mysqlpp::Connection>& connection : opened)
+                further_.push_back(std::make_unique<Session>(std::move(connection)));
+        }
+        if (further_.empty())
             return false;
         std::vector<Lane*> lanes{&main_};
-        for (const std::unique_ptr<Session>& session : further)
-            lanes.push_back(&session->lane);
+        for (std::size_t i = 0; i + 1 < sessions && i < further_.size(); ++i)
+            lanes.push_back(&further_[i]->lane);
 
         std::atomic<bool> stop{false};
         for (Lane* lane : lanes)
@@ -602,6 +607,9 @@ private:
     const bool outerTransaction_;
     const OpenWriteConnection openSession_;
     std::size_t sessionBudget_ = 0; ///< asked of the server when first needed
+    /// Further sessions, opened for the first large table and kept for the others.
+    std::vector<std::unique_ptr<Session>> further_;
+    bool sessionRefused_ = false; ///< the server refused a further session: no more are asked
     std::size_t statementLimit_ = kTargetStatementBytes;
     /// A deque, since a table's rows can be many: it grows without moving them, so that no
     /// second copy of the whole list ever exists.
