@@ -20,8 +20,9 @@ namespace larchway {
 
 namespace {
 
-// About 1 MB or 1,000 rows per statement; never more than the server accepts.
-constexpr std::size_t kTargetStatementBytes = 1024 * 1024;
+// About 256 KB or 1,000 rows per statement; never more than the server accepts. Larger ones
+// were no faster, and every session holds one, its next one and the library's buffer for it.
+constexpr std::size_t kTargetStatementBytes = 256 * 1024;
 constexpr std::size_t kMaxRowsPerStatement = 1000;
 // Room for the statement head and the protocol's own bytes; at most a quarter of a small limit.
 constexpr std::size_t kPacketReserve = 16 * 1024;
