@@ -6,6 +6,7 @@
 #include "engine/CommentStatus.h"
 #include "engine/CommentTree.h"
 #include "engine/ConversionLog.h"
+#include "engine/FreedMemory.h"
 #include "engine/HtmlEscape.h"
 #include "engine/InsertChannel.h"
 #include "engine/Messages.h"
@@ -42,6 +43,8 @@ namespace larchway {
 namespace {
 /// The width of the target's comment agent column, in characters.
 constexpr std::size_t kTargetAgentLength = 150;
+/// Comments sent at once: each waiting one holds a request of a few hundred bytes.
+constexpr std::size_t kCommentsPerFlush = 50000;
 
 /// A source value's text, empty for NULL, without a copy.
 std::string_view TextView(const SourceValue& value)
@@ -347,8 +350,12 @@ private:
         progress_(kTagsWritten);
         state_.StepTowards(kDone);
 
-        for (std::size_t i = 0; i < snapshot_.commentRows.size(); ++i)
+        // In parts, so that only one part's rows wait for their outcome at a time.
+        for (std::size_t i = 0; i < snapshot_.commentRows.size(); ++i) {
             Submit(CommentInsert(snapshot_.commentRows[i], i));
+            if ((i + 1) % kCommentsPerFlush == 0)
+                channel_->Flush();
+        }
         channel_->Flush();
 
         report_[TargetTable::Options] =
@@ -679,19 +686,26 @@ WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tabl
                         const OpenWriteConnection& openSession)
 {
     for (int attempt = 1;; ++attempt) {
-        TargetWriter writer(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites,
-                            cancel, quoting, road, detail, openSession);
-        WriteReport report = writer.Run();
-        if (writer.Undone().empty())
+        WriteReport report;
+        std::string undone;
+        {
+            TargetWriter writer(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites,
+                                cancel, quoting, road, detail, openSession);
+            report = writer.Run();
+            undone = writer.Undone();
+        }
+        // The writer's sessions and builders are gone; what they freed goes back, before the
+        // rest of the run reads the target again.
+        ReturnFreedMemory();
+        if (undone.empty())
             return report;
         if (attempt == kTransactionAttempts) {
             mysqlpp::Query query = connection.query();
-            RecordStop(WritePhaseStop(StopCause::ServerError, writer.Undone()), query, snapshot,
-                       report, log, true);
+            RecordStop(WritePhaseStop(StopCause::ServerError, undone), query, snapshot, report, log,
+                       true);
             return report;
         }
-        log.Write(
-            FormatText(sql::kLogTransactionUndone, {writer.Undone(), std::to_string(attempt + 1)}));
+        log.Write(FormatText(sql::kLogTransactionUndone, {undone, std::to_string(attempt + 1)}));
     }
 }
 
