@@ -272,14 +272,12 @@ private:
         report_[TargetTable::Users] =
             WriteUsers(connection_, writePrefix_, snapshot_.site, authors_, log_);
 
-        std::vector<InsertRequest> posts;
-        posts.reserve(snapshot_.postRows.size());
-        for (std::size_t i = 0; i < snapshot_.postRows.size(); ++i)
-            posts.push_back(ContentInsert(snapshot_.postRows[i], i));
-        MarkPostsOfAnyOrder(posts);
-        for (InsertRequest& post : posts)
+        const std::vector<bool> anyOrder = PostsOfAnyOrder();
+        for (std::size_t i = 0; i < snapshot_.postRows.size(); ++i) {
+            InsertRequest post = ContentInsert(snapshot_.postRows[i], i);
+            post.anyOrder = anyOrder[i];
             Submit(std::move(post));
-        posts.clear();
+        }
         channel_->Flush();
         // A link only for a post that is there; the post's own line tells why it is not.
         for (const PostRow& post : snapshot_.postRows) {
@@ -420,18 +418,19 @@ private:
 
     /// Where the posts may go over several sessions: which of them take their slug whatever
     /// the order, so that only the others must go in the source's order.
-    void MarkPostsOfAnyOrder(std::vector<InsertRequest>& posts)
+    std::vector<bool> PostsOfAnyOrder()
     {
-        if (!channel_->MayUseSeveralSessions(posts.size()))
-            return;
+        const std::size_t count = snapshot_.postRows.size();
+        if (!channel_->MayUseSeveralSessions(count))
+            return std::vector<bool>(count, false);
         std::vector<std::string> slugs;
-        slugs.reserve(posts.size());
-        for (const InsertRequest& post : posts)
-            slugs.push_back(post.facts.slug);
-        const std::vector<bool> mayClash =
+        slugs.reserve(count);
+        for (const PostRow& post : snapshot_.postRows)
+            slugs.push_back(RequestedSlug(post));
+        std::vector<bool> anyOrder =
             SlugsThatMayClash(query_, writePrefix_ + TargetTableName(TargetTable::Contents), slugs);
-        for (std::size_t i = 0; i < posts.size(); ++i)
-            posts[i].anyOrder = !mayClash[i];
+        anyOrder.flip();
+        return anyOrder;
     }
 
     /// Attachments take the ids after the highest post id, so they never meet a post.
