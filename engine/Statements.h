@@ -112,6 +112,11 @@ inline constexpr char kRecountMetas[] =
     "UPDATE `%smetas` m LEFT JOIN (SELECT r.mid, COUNT(*) AS n FROM `%srelationships` r JOIN "
     "`%scontents` c ON c.cid = r.cid WHERE c.type = 'post' AND c.status = 'publish' GROUP BY "
     "r.mid) p ON p.mid = m.mid SET m.`count` = IFNULL(p.n, 0)";
+// The same count where the published posts are known (the list of their cids): without
+// reading every post's row again.
+inline constexpr char kRecountMetasOfPosts[] =
+    "UPDATE `%smetas` m LEFT JOIN (SELECT r.mid, COUNT(*) AS n FROM `%srelationships` r WHERE "
+    "r.cid IN (%s) GROUP BY r.mid) p ON p.mid = m.mid SET m.`count` = IFNULL(p.n, 0)";
 // A category whose parent did not reach the target becomes a top-level one.
 inline constexpr char kClearCategoryParent[] = "UPDATE `%0metas` SET parent = 0 WHERE mid = %1q";
 

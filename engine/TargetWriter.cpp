@@ -343,8 +343,7 @@ private:
         channel_->Flush();
         for (const std::string& line : mergedLines)
             log_.Write(line);
-        ExecuteOrLog(FormatText(sql::kRecountMetas, {writePrefix_, writePrefix_, writePrefix_}),
-                     sql::kLogRecountFailed);
+        ExecuteOrLog(RecountStatement(), sql::kLogRecountFailed);
         progress_(kTagsWritten);
         state_.StepTowards(kDone);
 
@@ -431,6 +430,33 @@ private:
             SlugsThatMayClash(query_, writePrefix_ + TargetTableName(TargetTable::Contents), slugs);
         anyOrder.flip();
         return anyOrder;
+    }
+
+    /// The statement that sets each category's and tag's count of published posts. In new
+    /// tables the contents hold only the posts and attachments written here, so the published
+    /// posts are known, and their rows, the bulk of the target, need not be read again.
+    std::string RecountStatement() const
+    {
+        std::string published;
+        bool known = road_ == WriteRoad::NewTables;
+        for (std::size_t i = 0; known && i < snapshot_.postRows.size(); ++i) {
+            const PostRow& post = snapshot_.postRows[i];
+            const std::string cid = ValueText(post[column::kGid]);
+            if (!state_.PostWasWritten(cid))
+                continue;
+            const PostPlacement placement = PlacePost(post);
+            if (placement.type != "post" || placement.status != "publish")
+                continue;
+            // Ids as the source's integer column gives them; anything else is left to the server.
+            known = !cid.empty() && cid.size() <= 20 && IsDecimal(cid);
+            if (!published.empty())
+                published += ',';
+            published += cid;
+        }
+        if (!known)
+            return FormatText(sql::kRecountMetas, {writePrefix_, writePrefix_, writePrefix_});
+        return FormatText(sql::kRecountMetasOfPosts,
+                          {writePrefix_, writePrefix_, published.empty() ? "NULL" : published});
     }
 
     /// Attachments take the ids after the highest post id, so they never meet a post.
