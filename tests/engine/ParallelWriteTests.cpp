@@ -229,6 +229,29 @@ int SlugCasePost(std::size_t caseIndex, std::size_t k)
     return 5 + static_cast<int>(k) * 470 + static_cast<int>(caseIndex) * 17;
 }
 
+/// Fills the source with kSlugPosts posts, the cases' aliases on theirs.
+void LoadClashingSlugs(TestDatabase& source)
+{
+    source.Execute("INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) "
+                   "SELECT seq, concat('post ', seq), 1600000000 + seq, 'text', '', "
+                   "concat('p', seq) FROM seq_1_to_" +
+                   std::to_string(kSlugPosts));
+    const std::vector<SlugCase>& cases = SlugCases();
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const std::string first = std::to_string(SlugCasePost(c, 0));
+        for (std::size_t k = 0; k < cases[c].aliases.size(); ++k) {
+            std::string alias = cases[c].aliases[k];
+            const std::size_t at = alias.find("{first}");
+            if (at != std::string::npos)
+                alias.replace(at, 7, first);
+            ASSERT_LT(SlugCasePost(c, k), kSlugPosts);
+            // No case's alias holds a quote or a backslash.
+            source.Execute("UPDATE emlog_blog SET alias = '" + alias +
+                           "' WHERE gid = " + std::to_string(SlugCasePost(c, k)));
+        }
+    }
+}
+
 class SlugClashes : public ParallelWrite, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -241,24 +264,8 @@ TEST_P(SlugClashes, PostsOverSeveralSessionsGetTheSlugsAndLogOfOne)
     if (*GetParam() != '\0')
         target_->Execute(std::string("ALTER TABLE typecho_contents MODIFY `slug` varchar(150) ") +
                          "CHARACTER SET utf8mb4 COLLATE " + GetParam() + " DEFAULT NULL");
-    source_->Execute("INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) "
-                     "SELECT seq, concat('post ', seq), 1600000000 + seq, 'text', '', "
-                     "concat('p', seq) FROM seq_1_to_" +
-                     std::to_string(kSlugPosts));
+    LoadClashingSlugs(*source_);
     const std::vector<SlugCase>& cases = SlugCases();
-    for (std::size_t c = 0; c < cases.size(); ++c) {
-        const std::string first = std::to_string(SlugCasePost(c, 0));
-        for (std::size_t k = 0; k < cases[c].aliases.size(); ++k) {
-            std::string alias = cases[c].aliases[k];
-            const std::size_t at = alias.find("{first}");
-            if (at != std::string::npos)
-                alias.replace(at, 7, first);
-            ASSERT_LT(SlugCasePost(c, k), kSlugPosts);
-            // No case's alias holds a quote or a backslash.
-            source_->Execute("UPDATE emlog_blog SET alias = '" + alias +
-                             "' WHERE gid = " + std::to_string(SlugCasePost(c, k)));
-        }
-    }
 
     ASSERT_EQ(Run(WriteMode::RowByRow).ending, RunEnding::Completed);
     const Rows oneByOne = TargetState();
@@ -290,6 +297,31 @@ TEST_P(SlugClashes, PostsOverSeveralSessionsGetTheSlugsAndLogOfOne)
             EXPECT_EQ(find(contents), find(oneByOneContents)) << "post " << cid;
         }
     }
+    EXPECT_EQ(LogText(), oneByOneLog);
+    EXPECT_EQ(TargetState(), oneByOne);
+}
+
+// Without temporary tables the server cannot tell which slugs meet: the posts then keep the
+// source's order on the run's own session, with the same slugs and log.
+TEST_F(ParallelWrite, PostsWhoseSlugsTheServerCannotCheckKeepTheirOrderOnOneSession)
+{
+    LARCHWAY_REQUIRE_TEST_SERVER();
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    LoadClashingSlugs(*source_);
+    ASSERT_EQ(Run(WriteMode::RowByRow).ending, RunEnding::Completed);
+    const Rows oneByOne = TargetState();
+    const std::string oneByOneLog = LogText();
+    ASSERT_THAT(oneByOneLog, ::testing::HasSubstr("已被占用，改用"));
+
+    UseAccountWithConnections(20);
+    target_->Execute("REVOKE CREATE TEMPORARY TABLES ON `" + target_->Name() + "`.* FROM '" +
+                     account_ + "'@'%'");
+    page_.ClearRecords();
+    RunOutcome batched;
+    const std::size_t sessions = CountingSessions([&] { batched = Run(WriteMode::Batched); });
+    EXPECT_EQ(batched.ending, RunEnding::Completed) << LogText();
+    EXPECT_EQ(sessions, 1u);
     EXPECT_EQ(LogText(), oneByOneLog);
     EXPECT_EQ(TargetState(), oneByOne);
 }
