@@ -10,7 +10,7 @@
 #include "SummaryJson.h"
 #include "VerifyCommand.h"
 #include "Version.h"
-#include "engine/UndoRun.h"
+#include "engine/run/UndoRun.h"
 
 #include <istream>
 #include <iterator>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CliOptions.h"
-#include "engine/ConversionRun.h"
+#include "engine/run/ConversionRun.h"
 
 #include <atomic>
 #include <iosfwd>

@@ -1,9 +1,9 @@
 #include "CliOptions.h"
 
-#include "engine/DefaultSettings.h"
-#include "engine/RedirectMap.h"
-#include "engine/RedirectMessages.h"
-#include "engine/TextFormat.h"
+#include "engine/base/TextFormat.h"
+#include "engine/model/DefaultSettings.h"
+#include "engine/redirect/RedirectMap.h"
+#include "engine/redirect/RedirectMessages.h"
 
 #include <cstdlib>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ConnectionSettings.h"
-#include "engine/ConversionRun.h"
+#include "engine/model/ConnectionSettings.h"
+#include "engine/run/ConversionRun.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "CliPage.h"
 
-#include "engine/Milestones.h"
+#include "engine/model/Milestones.h"
 
 #include <algorithm>
 #include <cmath>

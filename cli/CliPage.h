@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CliOptions.h"
-#include "engine/ConversionLog.h"
-#include "engine/ConversionPage.h"
+#include "engine/model/ConversionLog.h"
+#include "engine/model/ConversionPage.h"
 
 #include <chrono>
 #include <functional>

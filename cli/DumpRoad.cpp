@@ -1,14 +1,14 @@
 #include "DumpRoad.h"
 
-#include "engine/DumpFile.h"
-#include "engine/DumpLoader.h"
-#include "engine/DumpMessages.h"
-#include "engine/Messages.h"
-#include "engine/ServerConnection.h"
-#include "engine/TablePrefix.h"
-#include "engine/TargetDump.h"
-#include "engine/TextFormat.h"
-#include "engine/TypechoSchema.h"
+#include "engine/base/TablePrefix.h"
+#include "engine/base/TextFormat.h"
+#include "engine/connect/ServerConnection.h"
+#include "engine/dump/DumpFile.h"
+#include "engine/dump/DumpLoader.h"
+#include "engine/dump/DumpMessages.h"
+#include "engine/dump/TargetDump.h"
+#include "engine/dump/TypechoSchema.h"
+#include "engine/model/Messages.h"
 
 #include <cerrno>
 #include <cstring>

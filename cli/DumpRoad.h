@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CliOptions.h"
-#include "engine/ConversionRun.h"
-#include "engine/PrivateServer.h"
+#include "engine/dump/PrivateServer.h"
+#include "engine/run/ConversionRun.h"
 
 #include <atomic>
 #include <iosfwd>

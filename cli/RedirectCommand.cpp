@@ -1,7 +1,7 @@
 #include "RedirectCommand.h"
 
-#include "engine/RedirectMap.h"
-#include "engine/RedirectRules.h"
+#include "engine/redirect/RedirectMap.h"
+#include "engine/redirect/RedirectRules.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "ReplacedFile.h"
 
-#include "engine/Platform.h"
+#include "engine/base/Platform.h"
 
 #include <atomic>
 #include <cerrno>

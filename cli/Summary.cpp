@@ -1,8 +1,8 @@
 #include "Summary.h"
 
 #include "CliMain.h"
-#include "engine/Messages.h"
-#include "engine/TextFormat.h"
+#include "engine/base/TextFormat.h"
+#include "engine/model/Messages.h"
 
 #include <cstdio>
 #include <utility>

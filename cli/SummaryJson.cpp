@@ -1,6 +1,6 @@
 #include "SummaryJson.h"
 
-#include "engine/TextCodec.h"
+#include "engine/base/TextCodec.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -3,9 +3,9 @@
 #include "CliPage.h"
 #include "Summary.h"
 #include "SummaryJson.h"
-#include "engine/ConversionRun.h"
-#include "engine/LogLocation.h"
-#include "engine/Verify.h"
+#include "engine/model/LogLocation.h"
+#include "engine/run/ConversionRun.h"
+#include "engine/verify/Verify.h"
 
 #include <ostream>
 

@@ -2,7 +2,7 @@
 
 #include "DesktopServices.h"
 #include "UiTexts.h"
-#include "engine/TextFormat.h"
+#include "engine/base/TextFormat.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -37,46 +37,46 @@ QLineEdit* Edit(const QString& name, const std::string& value, QWidget* parent)
 } // namespace
 
 CAdvancedDlg::CAdvancedDlg(const AdvancedSettings& settings, QWidget* parent)
-    : QDialog(parent), m_settings(settings)
+    : QDialog(parent), settings_(settings)
 {
     setObjectName(QStringLiteral("advancedDialog"));
     setWindowTitle(QString::fromUtf8(text::kAdvancedCaption));
     setModal(true);
 
     auto* run = new QFormLayout;
-    m_rewrites = new QPlainTextEdit(
+    rewrites_ = new QPlainTextEdit(
         QString::fromStdString(larchway::ui::RewriteRulesText(settings.urlRewrites)), this);
-    m_rewrites->setObjectName(QStringLiteral("rewriteRules"));
-    m_rewrites->setPlaceholderText(
+    rewrites_->setObjectName(QStringLiteral("rewriteRules"));
+    rewrites_->setPlaceholderText(
         QStringLiteral("https://old.example.org/=https://new.example.org/"));
-    m_rewrites->setFixedHeight(m_rewrites->fontMetrics().lineSpacing() * 4 + 12);
-    run->addRow(QString::fromUtf8(text::kRewriteLabel), m_rewrites);
-    m_logFolder = Edit(QStringLiteral("logFolder"), settings.logFolder, this);
-    run->addRow(QString::fromUtf8(text::kLogFolderLabel), FileField(m_logFolder, true));
-    m_siteRoot = Edit(QStringLiteral("siteRoot"), settings.siteRoot, this);
-    run->addRow(QString::fromUtf8(text::kSiteRootLabel), FileField(m_siteRoot, true));
-    m_timeout = new QSpinBox(this);
-    m_timeout->setObjectName(QStringLiteral("connectTimeout"));
-    m_timeout->setRange(1, kLongestTimeoutSeconds);
-    m_timeout->setSuffix(QString::fromUtf8(text::kSecondsSuffix));
-    m_timeout->setValue(static_cast<int>(settings.connectTimeoutSeconds));
-    run->addRow(QString::fromUtf8(text::kTimeoutLabel), m_timeout);
-    m_backup = new QCheckBox(QString::fromUtf8(text::kBackupCheck), this);
-    m_backup->setObjectName(QStringLiteral("backupCheck"));
-    m_backup->setChecked(settings.backup);
-    run->addRow(m_backup);
-    m_backupWarning = new QLabel(QString::fromUtf8(text::kBackupOffWarning), this);
-    m_backupWarning->setObjectName(QStringLiteral("backupWarning"));
-    m_backupWarning->setWordWrap(true);
-    m_backupWarning->setStyleSheet(QStringLiteral("color: #b00020;"));
-    m_backupWarning->setVisible(!settings.backup);
-    run->addRow(m_backupWarning);
-    connect(m_backup, &QCheckBox::toggled, m_backupWarning,
-            [this](bool on) { m_backupWarning->setVisible(!on); });
+    rewrites_->setFixedHeight(rewrites_->fontMetrics().lineSpacing() * 4 + 12);
+    run->addRow(QString::fromUtf8(text::kRewriteLabel), rewrites_);
+    logFolder_ = Edit(QStringLiteral("logFolder"), settings.logFolder, this);
+    run->addRow(QString::fromUtf8(text::kLogFolderLabel), FileField(logFolder_, true));
+    siteRoot_ = Edit(QStringLiteral("siteRoot"), settings.siteRoot, this);
+    run->addRow(QString::fromUtf8(text::kSiteRootLabel), FileField(siteRoot_, true));
+    timeout_ = new QSpinBox(this);
+    timeout_->setObjectName(QStringLiteral("connectTimeout"));
+    timeout_->setRange(1, kLongestTimeoutSeconds);
+    timeout_->setSuffix(QString::fromUtf8(text::kSecondsSuffix));
+    timeout_->setValue(static_cast<int>(settings.connectTimeoutSeconds));
+    run->addRow(QString::fromUtf8(text::kTimeoutLabel), timeout_);
+    backup_ = new QCheckBox(QString::fromUtf8(text::kBackupCheck), this);
+    backup_->setObjectName(QStringLiteral("backupCheck"));
+    backup_->setChecked(settings.backup);
+    run->addRow(backup_);
+    backupWarning_ = new QLabel(QString::fromUtf8(text::kBackupOffWarning), this);
+    backupWarning_->setObjectName(QStringLiteral("backupWarning"));
+    backupWarning_->setWordWrap(true);
+    backupWarning_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    backupWarning_->setVisible(!settings.backup);
+    run->addRow(backupWarning_);
+    connect(backup_, &QCheckBox::toggled, backupWarning_,
+            [this](bool on) { backupWarning_->setVisible(!on); });
 
     auto* sides = new QHBoxLayout;
-    sides->addWidget(BuildSide(m_source, text::kSourceGroup, "source", settings.source));
-    sides->addWidget(BuildSide(m_target, text::kTargetGroup, "target", settings.target));
+    sides->addWidget(BuildSide(source_, text::kSourceGroup, "source", settings.source));
+    sides->addWidget(BuildSide(target_, text::kTargetGroup, "target", settings.target));
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok =
@@ -151,20 +151,20 @@ void CAdvancedDlg::accept()
     AdvancedSettings settings;
     std::size_t badLine = 0;
     std::string badText;
-    if (!larchway::ui::ParseRewriteRules(m_rewrites->toPlainText().toStdString(),
+    if (!larchway::ui::ParseRewriteRules(rewrites_->toPlainText().toStdString(),
                                          settings.urlRewrites, badLine, badText)) {
         larchway::ui::DesktopServices::ShowMessage(
             this, larchway::FormatText(text::kBadRewriteRule, {std::to_string(badLine), badText}),
             std::string(), larchway::MessageButtons::Ok);
-        m_rewrites->setFocus();
+        rewrites_->setFocus();
         return;
     }
-    settings.logFolder = m_logFolder->text().trimmed().toStdString();
-    settings.siteRoot = m_siteRoot->text().trimmed().toStdString();
-    settings.backup = m_backup->isChecked();
-    settings.connectTimeoutSeconds = static_cast<unsigned int>(m_timeout->value());
-    settings.source = ReadSide(m_source);
-    settings.target = ReadSide(m_target);
-    m_settings = std::move(settings);
+    settings.logFolder = logFolder_->text().trimmed().toStdString();
+    settings.siteRoot = siteRoot_->text().trimmed().toStdString();
+    settings.backup = backup_->isChecked();
+    settings.connectTimeoutSeconds = static_cast<unsigned int>(timeout_->value());
+    settings.source = ReadSide(source_);
+    settings.target = ReadSide(target_);
+    settings_ = std::move(settings);
     QDialog::accept();
 }

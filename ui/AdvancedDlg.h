@@ -20,7 +20,7 @@ public:
     CAdvancedDlg(const larchway::ui::AdvancedSettings& settings, QWidget* parent = nullptr);
 
     /// The settings as the fields stand; valid after the dialog was accepted.
-    const larchway::ui::AdvancedSettings& Settings() const { return m_settings; }
+    const larchway::ui::AdvancedSettings& Settings() const { return settings_; }
 
 public slots:
     void accept() override;
@@ -39,13 +39,13 @@ private:
     QWidget* FileField(QLineEdit* field, bool folder);
     static larchway::ui::SideConnection ReadSide(const SideFields& fields);
 
-    larchway::ui::AdvancedSettings m_settings;
-    QPlainTextEdit* m_rewrites = nullptr;
-    QLineEdit* m_logFolder = nullptr;
-    QLineEdit* m_siteRoot = nullptr;
-    QCheckBox* m_backup = nullptr;
-    QLabel* m_backupWarning = nullptr;
-    QSpinBox* m_timeout = nullptr;
-    SideFields m_source;
-    SideFields m_target;
+    larchway::ui::AdvancedSettings settings_;
+    QPlainTextEdit* rewrites_ = nullptr;
+    QLineEdit* logFolder_ = nullptr;
+    QLineEdit* siteRoot_ = nullptr;
+    QCheckBox* backup_ = nullptr;
+    QLabel* backupWarning_ = nullptr;
+    QSpinBox* timeout_ = nullptr;
+    SideFields source_;
+    SideFields target_;
 };

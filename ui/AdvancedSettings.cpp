@@ -1,6 +1,6 @@
 #include "AdvancedSettings.h"
 
-#include "engine/LogLocation.h"
+#include "engine/model/LogLocation.h"
 
 #include <sstream>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/ConnectionSettings.h"
-#include "engine/ConversionRun.h"
-#include "engine/UrlRewrite.h"
+#include "engine/model/ConnectionSettings.h"
+#include "engine/model/UrlRewrite.h"
+#include "engine/run/ConversionRun.h"
 
 #include <string>
 #include <vector>

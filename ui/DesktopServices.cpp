@@ -1,7 +1,7 @@
 #include "DesktopServices.h"
 
 #include "UiTexts.h"
-#include "engine/Platform.h"
+#include "engine/base/Platform.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

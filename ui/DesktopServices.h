@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ConversionPage.h"
+#include "engine/model/ConversionPage.h"
 
 #include <deque>
 #include <functional>

@@ -2,10 +2,10 @@
 
 larchway::ConnectionSettings FixedSidesPage::ReadSourceSettings()
 {
-    return m_source ? *m_source : m_page.ReadSourceSettings();
+    return source_ ? *source_ : page_.ReadSourceSettings();
 }
 
 larchway::ConnectionSettings FixedSidesPage::ReadTargetSettings()
 {
-    return m_target ? *m_target : m_page.ReadTargetSettings();
+    return target_ ? *target_ : page_.ReadTargetSettings();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ConversionPage.h"
+#include "engine/model/ConversionPage.h"
 
 #include <optional>
 
@@ -9,28 +9,28 @@
 class FixedSidesPage final : public larchway::ConversionPage
 {
 public:
-    explicit FixedSidesPage(larchway::ConversionPage& page) : m_page(page) {}
+    explicit FixedSidesPage(larchway::ConversionPage& page) : page_(page) {}
 
-    void SetSource(const larchway::ConnectionSettings& settings) { m_source = settings; }
-    void SetTarget(const larchway::ConnectionSettings& settings) { m_target = settings; }
+    void SetSource(const larchway::ConnectionSettings& settings) { source_ = settings; }
+    void SetTarget(const larchway::ConnectionSettings& settings) { target_ = settings; }
 
     larchway::ConnectionSettings ReadSourceSettings() override;
     larchway::ConnectionSettings ReadTargetSettings() override;
-    void ProgressSink(int position) override { m_page.ProgressSink(position); }
+    void ProgressSink(int position) override { page_.ProgressSink(position); }
     void ShowProgressDetail(const larchway::ProgressDetail& detail) override
     {
-        m_page.ShowProgressDetail(detail);
+        page_.ShowProgressDetail(detail);
     }
     larchway::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                        larchway::MessageButtons buttons) override
     {
-        return m_page.MessageBox(text, caption, buttons);
+        return page_.MessageBox(text, caption, buttons);
     }
-    larchway::ConversionLog& Log() override { return m_page.Log(); }
-    void OpenWithDesktop(const std::string& path) override { m_page.OpenWithDesktop(path); }
+    larchway::ConversionLog& Log() override { return page_.Log(); }
+    void OpenWithDesktop(const std::string& path) override { page_.OpenWithDesktop(path); }
 
 private:
-    larchway::ConversionPage& m_page;
-    std::optional<larchway::ConnectionSettings> m_source;
-    std::optional<larchway::ConnectionSettings> m_target;
+    larchway::ConversionPage& page_;
+    std::optional<larchway::ConnectionSettings> source_;
+    std::optional<larchway::ConnectionSettings> target_;
 };

@@ -1,7 +1,7 @@
 #include "FormSettings.h"
 
 #include "CliOptions.h"
-#include "engine/DefaultSettings.h"
+#include "engine/model/DefaultSettings.h"
 
 #include <QSettings>
 

@@ -34,7 +34,7 @@ struct FormFields
 };
 
 /// The form before the operator changes anything: each side's defaults
-/// (engine/DefaultSettings.h), the run's own options, nginx rules.
+/// (engine/model/DefaultSettings.h), the run's own options, nginx rules.
 FormFields DefaultFormFields();
 
 /// What was kept, with \a defaults for every field never kept.

@@ -26,32 +26,32 @@ CLarchwayDlg::CLarchwayDlg(QWidget* parent) : QDialog(parent)
 
 void CLarchwayDlg::OnInitDialog()
 {
-    m_tab = new QTabWidget(this);
-    m_tab->setObjectName(QStringLiteral("tabWidget"));
-    m_page1 = new CTabChild1(m_tab);
-    m_page2 = new CTabChild2(m_tab);
-    m_tab->addTab(m_page1, QString::fromUtf8(text::kConvertTab));
-    m_tab->addTab(m_page2, QString::fromUtf8(text::kUsageTab));
-    m_tab->setCurrentIndex(0);
+    tab_ = new QTabWidget(this);
+    tab_->setObjectName(QStringLiteral("tabWidget"));
+    page1_ = new CTabChild1(tab_);
+    page2_ = new CTabChild2(tab_);
+    tab_->addTab(page1_, QString::fromUtf8(text::kConvertTab));
+    tab_->addTab(page2_, QString::fromUtf8(text::kUsageTab));
+    tab_->setCurrentIndex(0);
 
     // A Linux window menu takes no extra item, so the About command sits beside the tabs.
-    auto* about = new QToolButton(m_tab);
+    auto* about = new QToolButton(tab_);
     about->setObjectName(QStringLiteral("aboutButton"));
     about->setText(QString::fromUtf8(text::kAboutCommand));
     about->setAutoRaise(true);
     about->setFocusPolicy(Qt::TabFocus);
-    m_tab->setCornerWidget(about, Qt::TopRightCorner);
+    tab_->setCornerWidget(about, Qt::TopRightCorner);
     connect(about, &QToolButton::clicked, this, &CLarchwayDlg::OnAbout);
 
-    connect(m_page1, &CTabChild1::RunFinished, this, [this] {
-        if (m_closeAfterRun) {
-            m_closeAfterRun = false;
+    connect(page1_, &CTabChild1::RunFinished, this, [this] {
+        if (closeAfterRun_) {
+            closeAfterRun_ = false;
             QDialog::reject();
         }
     });
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tab);
+    layout->addWidget(tab_);
     // Fixed at the size that fits the larger page, whichever tab is shown.
     setFixedSize(sizeHint());
 }
@@ -76,9 +76,9 @@ void CLarchwayDlg::reject()
 {
     // Closing while a run is in progress asks first; Yes stops the run, and the window goes
     // when the run has ended, so that the log is closed and the connections released.
-    if (m_closeAfterRun)
+    if (closeAfterRun_)
         return;
-    if (m_page1->IsConverting()) {
+    if (page1_->IsConverting()) {
         const bool stop =
             larchway::ui::DesktopServices::ShowMessage(this, text::kAskStopAndClose, std::string(),
                                                        larchway::MessageButtons::YesNoDefaultNo) ==
@@ -86,13 +86,13 @@ void CLarchwayDlg::reject()
         if (!stop)
             return;
         // The run may have ended while the question was open.
-        if (m_page1->IsRunning()) {
-            m_closeAfterRun = true;
-            m_page1->OnStop();
+        if (page1_->IsRunning()) {
+            closeAfterRun_ = true;
+            page1_->OnStop();
             return;
         }
-    } else if (m_page1->IsRunning()) {
-        m_closeAfterRun = true;
+    } else if (page1_->IsRunning()) {
+        closeAfterRun_ = true;
         return;
     }
     QDialog::reject();

@@ -17,7 +17,7 @@ class CLarchwayDlg final : public QDialog
 public:
     explicit CLarchwayDlg(QWidget* parent = nullptr);
 
-    CTabChild1& ConversionPage() { return *m_page1; }
+    CTabChild1& ConversionPage() { return *page1_; }
 
 public slots:
     void OnAbout();
@@ -29,8 +29,8 @@ protected:
 private:
     void OnInitDialog();
 
-    QTabWidget* m_tab = nullptr;
-    CTabChild1* m_page1 = nullptr;
-    CTabChild2* m_page2 = nullptr;
-    bool m_closeAfterRun = false;
+    QTabWidget* tab_ = nullptr;
+    CTabChild1* page1_ = nullptr;
+    CTabChild2* page2_ = nullptr;
+    bool closeAfterRun_ = false;
 };

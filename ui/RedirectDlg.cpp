@@ -20,19 +20,19 @@ CRedirectDlg::CRedirectDlg(const std::string& format, bool urlRewrite, QWidget* 
     setWindowTitle(QString::fromUtf8(text::kRedirectsCaption));
     setModal(true);
 
-    m_nginx = new QRadioButton(QStringLiteral("nginx"), this);
-    m_nginx->setObjectName(QStringLiteral("redirectNginx"));
-    m_apache = new QRadioButton(QStringLiteral("Apache"), this);
-    m_apache->setObjectName(QStringLiteral("redirectApache"));
-    (format == larchway::cli::kRedirectsApache ? m_apache : m_nginx)->setChecked(true);
-    m_urlRewrite = new QCheckBox(QString::fromUtf8(text::kRedirectsUrlRewrite), this);
-    m_urlRewrite->setObjectName(QStringLiteral("redirectUrlRewrite"));
-    m_urlRewrite->setChecked(urlRewrite);
+    nginx_ = new QRadioButton(QStringLiteral("nginx"), this);
+    nginx_->setObjectName(QStringLiteral("redirectNginx"));
+    apache_ = new QRadioButton(QStringLiteral("Apache"), this);
+    apache_->setObjectName(QStringLiteral("redirectApache"));
+    (format == larchway::cli::kRedirectsApache ? apache_ : nginx_)->setChecked(true);
+    urlRewrite_ = new QCheckBox(QString::fromUtf8(text::kRedirectsUrlRewrite), this);
+    urlRewrite_->setObjectName(QStringLiteral("redirectUrlRewrite"));
+    urlRewrite_->setChecked(urlRewrite);
 
     auto* servers = new QHBoxLayout;
     servers->addWidget(new QLabel(QString::fromUtf8(text::kRedirectsServerLabel), this));
-    servers->addWidget(m_nginx);
-    servers->addWidget(m_apache);
+    servers->addWidget(nginx_);
+    servers->addWidget(apache_);
     servers->addStretch(1);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -46,16 +46,16 @@ CRedirectDlg::CRedirectDlg(const std::string& format, bool urlRewrite, QWidget* 
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(servers);
-    layout->addWidget(m_urlRewrite);
+    layout->addWidget(urlRewrite_);
     layout->addWidget(buttons);
 }
 
 std::string CRedirectDlg::Format() const
 {
-    return m_apache->isChecked() ? larchway::cli::kRedirectsApache : larchway::cli::kRedirectsNginx;
+    return apache_->isChecked() ? larchway::cli::kRedirectsApache : larchway::cli::kRedirectsNginx;
 }
 
 bool CRedirectDlg::UrlRewrite() const
 {
-    return m_urlRewrite->isChecked();
+    return urlRewrite_->isChecked();
 }

@@ -19,7 +19,7 @@ public:
     bool UrlRewrite() const;
 
 private:
-    QRadioButton* m_nginx = nullptr;
-    QRadioButton* m_apache = nullptr;
-    QCheckBox* m_urlRewrite = nullptr;
+    QRadioButton* nginx_ = nullptr;
+    QRadioButton* apache_ = nullptr;
+    QCheckBox* urlRewrite_ = nullptr;
 };

@@ -2,9 +2,9 @@
 
 #include "CliOptions.h"
 #include "UiTexts.h"
-#include "engine/RedirectMap.h"
-#include "engine/RedirectRules.h"
-#include "engine/TextFormat.h"
+#include "engine/base/TextFormat.h"
+#include "engine/redirect/RedirectMap.h"
+#include "engine/redirect/RedirectRules.h"
 
 #include <cerrno>
 #include <cstring>

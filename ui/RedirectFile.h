@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ConnectionSettings.h"
+#include "engine/model/ConnectionSettings.h"
 
 #include <string>
 

@@ -13,11 +13,11 @@
 #include "ThreadedPage.h"
 #include "UiTexts.h"
 #include "VerifyDlg.h"
-#include "engine/ClientThread.h"
-#include "engine/DefaultSettings.h"
-#include "engine/Messages.h"
-#include "engine/Milestones.h"
-#include "engine/TextFormat.h"
+#include "engine/base/TextFormat.h"
+#include "engine/connect/ClientThread.h"
+#include "engine/model/DefaultSettings.h"
+#include "engine/model/Messages.h"
+#include "engine/model/Milestones.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -46,93 +46,93 @@ CTabChild1::CTabChild1(QWidget* parent) : QWidget(parent)
 
     // The two buttons that start a run stand between the columns, the dry run under the run.
     auto* startButtons = new QVBoxLayout;
-    m_convert = Button(text::kConvertButton, "convertButton");
-    m_dryRun = Button(text::kDryRunButton, "dryRunButton");
+    convert_ = Button(text::kConvertButton, "convertButton");
+    dryRun_ = Button(text::kDryRunButton, "dryRunButton");
     startButtons->addStretch(1);
-    startButtons->addWidget(m_convert);
-    startButtons->addWidget(m_dryRun);
+    startButtons->addWidget(convert_);
+    startButtons->addWidget(dryRun_);
     // The check of a completed run, under the dry run.
-    m_verify = Button(text::kVerifyButton, "verifyButton");
-    startButtons->addWidget(m_verify);
+    verify_ = Button(text::kVerifyButton, "verifyButton");
+    startButtons->addWidget(verify_);
     startButtons->addStretch(1);
 
     auto* columns = new QHBoxLayout;
-    m_sourceGroup = BuildColumn(m_source, text::kSourceGroup, "source", true);
-    m_targetGroup = BuildColumn(m_target, text::kTargetGroup, "target", false);
-    columns->addWidget(m_sourceGroup, 1);
+    sourceGroup_ = BuildColumn(source_, text::kSourceGroup, "source", true);
+    targetGroup_ = BuildColumn(target_, text::kTargetGroup, "target", false);
+    columns->addWidget(sourceGroup_, 1);
     columns->addLayout(startButtons);
-    columns->addWidget(m_targetGroup, 1);
+    columns->addWidget(targetGroup_, 1);
 
     auto* progressRow = new QHBoxLayout;
     progressRow->addWidget(new QLabel(QString::fromUtf8(text::kProgressLabel), this));
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("progressBar"));
-    m_progress->setTextVisible(true);
-    progressRow->addWidget(m_progress, 1);
-    m_stop = Button(text::kStopButton, "stopButton");
-    progressRow->addWidget(m_stop);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("progressBar"));
+    progress_->setTextVisible(true);
+    progressRow->addWidget(progress_, 1);
+    stop_ = Button(text::kStopButton, "stopButton");
+    progressRow->addWidget(stop_);
 
-    m_progressText = new QLabel(QString::fromUtf8(text::kProgressIdle), this);
-    m_progressText->setObjectName(QStringLiteral("progressText"));
-    m_progressText->setTextFormat(Qt::PlainText);
+    progressText_ = new QLabel(QString::fromUtf8(text::kProgressIdle), this);
+    progressText_->setObjectName(QStringLiteral("progressText"));
+    progressText_->setTextFormat(Qt::PlainText);
 
     auto* commands = new QHBoxLayout;
-    m_advanced = Button(text::kAdvancedButton, "advancedButton");
-    m_defaults = Button(text::kDefaultsButton, "defaultsButton");
-    m_saveRedirects = Button(text::kSaveRedirectsButton, "saveRedirectsButton");
-    commands->addWidget(m_advanced);
-    commands->addWidget(m_defaults);
+    advanced_ = Button(text::kAdvancedButton, "advancedButton");
+    defaults_ = Button(text::kDefaultsButton, "defaultsButton");
+    saveRedirects_ = Button(text::kSaveRedirectsButton, "saveRedirectsButton");
+    commands->addWidget(advanced_);
+    commands->addWidget(defaults_);
     commands->addStretch(1);
-    commands->addWidget(m_saveRedirects);
+    commands->addWidget(saveRedirects_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addLayout(progressRow);
-    layout->addWidget(m_progressText);
+    layout->addWidget(progressText_);
     layout->addLayout(commands);
 
     // Down the source column, down the target column, then the buttons.
-    const QList<QWidget*> order = {m_source.server,
-                                   m_source.file,
-                                   m_source.filePath,
-                                   m_source.browse,
-                                   m_source.host,
-                                   m_source.port,
-                                   m_source.user,
-                                   m_source.password,
-                                   m_source.database,
-                                   m_source.tablePrefix,
-                                   m_source.charset,
-                                   m_target.server,
-                                   m_target.file,
-                                   m_target.filePath,
-                                   m_target.browse,
-                                   m_target.host,
-                                   m_target.port,
-                                   m_target.user,
-                                   m_target.password,
-                                   m_target.database,
-                                   m_target.tablePrefix,
-                                   m_target.charset,
-                                   m_convert,
-                                   m_dryRun,
-                                   m_verify,
-                                   m_stop,
-                                   m_advanced,
-                                   m_defaults,
-                                   m_saveRedirects};
+    const QList<QWidget*> order = {source_.server,
+                                   source_.file,
+                                   source_.filePath,
+                                   source_.browse,
+                                   source_.host,
+                                   source_.port,
+                                   source_.user,
+                                   source_.password,
+                                   source_.database,
+                                   source_.tablePrefix,
+                                   source_.charset,
+                                   target_.server,
+                                   target_.file,
+                                   target_.filePath,
+                                   target_.browse,
+                                   target_.host,
+                                   target_.port,
+                                   target_.user,
+                                   target_.password,
+                                   target_.database,
+                                   target_.tablePrefix,
+                                   target_.charset,
+                                   convert_,
+                                   dryRun_,
+                                   verify_,
+                                   stop_,
+                                   advanced_,
+                                   defaults_,
+                                   saveRedirects_};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(m_convert, &QPushButton::clicked, this, &CTabChild1::OnConvert);
-    connect(m_dryRun, &QPushButton::clicked, this, &CTabChild1::OnDryRun);
-    connect(m_stop, &QPushButton::clicked, this, &CTabChild1::OnStop);
-    connect(m_advanced, &QPushButton::clicked, this, &CTabChild1::OnAdvanced);
-    connect(m_defaults, &QPushButton::clicked, this, &CTabChild1::OnDefaults);
-    connect(m_saveRedirects, &QPushButton::clicked, this, &CTabChild1::OnSaveRedirects);
-    connect(m_verify, &QPushButton::clicked, this, &CTabChild1::OnVerify);
-    for (Column* column : {&m_source, &m_target}) {
-        const bool readsFile = column == &m_source;
+    connect(convert_, &QPushButton::clicked, this, &CTabChild1::OnConvert);
+    connect(dryRun_, &QPushButton::clicked, this, &CTabChild1::OnDryRun);
+    connect(stop_, &QPushButton::clicked, this, &CTabChild1::OnStop);
+    connect(advanced_, &QPushButton::clicked, this, &CTabChild1::OnAdvanced);
+    connect(defaults_, &QPushButton::clicked, this, &CTabChild1::OnDefaults);
+    connect(saveRedirects_, &QPushButton::clicked, this, &CTabChild1::OnSaveRedirects);
+    connect(verify_, &QPushButton::clicked, this, &CTabChild1::OnVerify);
+    for (Column* column : {&source_, &target_}) {
+        const bool readsFile = column == &source_;
         connect(column->file, &QRadioButton::toggled, this, [this, column] {
             ShowSideChoice(*column);
             UpdateVerifyButton();
@@ -147,15 +147,15 @@ CTabChild1::CTabChild1(QWidget* parent) : QWidget(parent)
 
 CTabChild1::~CTabChild1()
 {
-    if (m_run.valid()) {
+    if (run_.valid()) {
         // The window goes while a run holds it: stop the run, answer its questions with No
         // and wait, so that the log is closed and the connections released.
-        m_cancel = true;
-        if (m_threadedPage)
-            m_threadedPage->Detach();
-        while (m_run.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        cancel_ = true;
+        if (threadedPage_)
+            threadedPage_->Detach();
+        while (run_.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
             QCoreApplication::sendPostedEvents(this);
-        m_run.get();
+        run_.get();
     }
     SaveFields();
 }
@@ -274,7 +274,7 @@ void CTabChild1::OnBrowse(Column& column, bool readsFile)
 
 bool CTabChild1::SidesFilledIn() const
 {
-    for (const Column* column : {&m_source, &m_target}) {
+    for (const Column* column : {&source_, &target_}) {
         const bool filled =
             column->file->isChecked()
                 ? !column->filePath->text().trimmed().isEmpty()
@@ -287,14 +287,14 @@ bool CTabChild1::SidesFilledIn() const
 
 void CTabChild1::UpdateVerifyButton()
 {
-    m_verify->setEnabled(!IsRunning() && (m_lastRunCompleted || SidesFilledIn()));
+    verify_->setEnabled(!IsRunning() && (lastRunCompleted_ || SidesFilledIn()));
 }
 
 void CTabChild1::UpdateRedirectsButton()
 {
     // The rules are read from both blogs' databases: a file side has none left to read.
-    m_saveRedirects->setEnabled(m_lastRunCompleted && !m_source.file->isChecked() &&
-                                !m_target.file->isChecked());
+    saveRedirects_->setEnabled(lastRunCompleted_ && !source_.file->isChecked() &&
+                               !target_.file->isChecked());
 }
 
 void CTabChild1::ShowColumn(Column& column, const larchway::ui::ColumnFields& fields)
@@ -313,11 +313,11 @@ void CTabChild1::ShowColumn(Column& column, const larchway::ui::ColumnFields& fi
 
 void CTabChild1::ShowFields(const larchway::ui::FormFields& fields)
 {
-    ShowColumn(m_source, fields.source);
-    ShowColumn(m_target, fields.target);
-    m_advancedSettings = fields.advanced;
-    m_redirectsFormat = fields.redirectsFormat;
-    m_targetUrlRewrite = fields.targetUrlRewrite;
+    ShowColumn(source_, fields.source);
+    ShowColumn(target_, fields.target);
+    advancedSettings_ = fields.advanced;
+    redirectsFormat_ = fields.redirectsFormat;
+    targetUrlRewrite_ = fields.targetUrlRewrite;
 }
 
 larchway::ui::ColumnFields CTabChild1::ColumnOf(const Column& column)
@@ -337,11 +337,11 @@ larchway::ui::ColumnFields CTabChild1::ColumnOf(const Column& column)
 larchway::ui::FormFields CTabChild1::Fields() const
 {
     larchway::ui::FormFields fields;
-    fields.source = ColumnOf(m_source);
-    fields.target = ColumnOf(m_target);
-    fields.advanced = m_advancedSettings;
-    fields.redirectsFormat = m_redirectsFormat;
-    fields.targetUrlRewrite = m_targetUrlRewrite;
+    fields.source = ColumnOf(source_);
+    fields.target = ColumnOf(target_);
+    fields.advanced = advancedSettings_;
+    fields.redirectsFormat = redirectsFormat_;
+    fields.targetUrlRewrite = targetUrlRewrite_;
     return fields;
 }
 
@@ -355,11 +355,11 @@ void CTabChild1::OnInitDialog()
 {
     QSettings settings;
     ShowFields(larchway::ui::LoadFormFields(settings, larchway::ui::DefaultFormFields()));
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    m_stop->setEnabled(false);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    stop_->setEnabled(false);
     // The rules follow what a run wrote: there are none before a completed run.
-    m_saveRedirects->setEnabled(false);
+    saveRedirects_->setEnabled(false);
     UpdateVerifyButton();
 }
 
@@ -378,34 +378,34 @@ larchway::ConnectionSettings CTabChild1::ReadColumn(const Column& column)
 
 larchway::ConnectionSettings CTabChild1::ReadSourceSettings()
 {
-    larchway::ConnectionSettings settings = ReadColumn(m_source);
-    larchway::ui::ApplySide(m_advancedSettings.source, settings);
+    larchway::ConnectionSettings settings = ReadColumn(source_);
+    larchway::ui::ApplySide(advancedSettings_.source, settings);
     return settings;
 }
 
 larchway::ConnectionSettings CTabChild1::ReadTargetSettings()
 {
-    larchway::ConnectionSettings settings = ReadColumn(m_target);
-    larchway::ui::ApplySide(m_advancedSettings.target, settings);
+    larchway::ConnectionSettings settings = ReadColumn(target_);
+    larchway::ui::ApplySide(advancedSettings_.target, settings);
     return settings;
 }
 
 void CTabChild1::ShowStep(const QString& line)
 {
-    m_progressText->setText(line);
+    progressText_->setText(line);
 }
 
 void CTabChild1::ProgressSink(int position)
 {
-    m_milestone = position;
-    m_progress->setValue(position);
-    if (!m_cancel)
+    milestone_ = position;
+    progress_->setValue(position);
+    if (!cancel_)
         ShowStep(QString::fromUtf8(larchway::cli::MilestoneText(position)));
 }
 
 namespace {
 
-/// The milestone after \a position (engine/Milestones.h), or kDone.
+/// The milestone after \a position (engine/model/Milestones.h), or kDone.
 int NextMilestone(int position)
 {
     for (const int milestone :
@@ -424,16 +424,16 @@ void CTabChild1::ShowProgressDetail(const larchway::ProgressDetail& detail)
     // Between the milestone reached and the one the step leads to, as far as its rows go. The
     // details are merged on their way here and may arrive ahead of the milestone before them,
     // so the bar never passes the next milestone, and never moves back.
-    const int next = NextMilestone(m_milestone);
+    const int next = NextMilestone(milestone_);
     const int towards = std::min(detail.position, next);
-    if (detail.total > 0 && towards > m_milestone) {
+    if (detail.total > 0 && towards > milestone_) {
         const double share = static_cast<double>(std::min(detail.done, detail.total)) /
                              static_cast<double>(detail.total);
-        const int value = m_milestone + static_cast<int>(share * (towards - m_milestone));
-        if (value > m_progress->value())
-            m_progress->setValue(value);
+        const int value = milestone_ + static_cast<int>(share * (towards - milestone_));
+        if (value > progress_->value())
+            progress_->setValue(value);
     }
-    if (m_cancel)
+    if (cancel_)
         return;
     if (detail.table.empty() || detail.total == 0)
         ShowStep(QString::fromStdString(detail.step));
@@ -449,13 +449,13 @@ MessageAnswer CTabChild1::MessageBox(const std::string& text, const std::string&
     if (IsConverting()) {
         // The run's ending: shown with its counts once the run is over.
         if (buttons == MessageButtons::Ok) {
-            m_heldMessages.push_back(text);
+            heldMessages_.push_back(text);
             return MessageAnswer::Ok;
         }
         // The closing question: asked when the run is over, and only when the log holds
         // rows that did not reach the target.
         if (buttons == MessageButtons::YesNo && text == larchway::message::kAskViewLog) {
-            m_logOffered = true;
+            logOffered_ = true;
             return MessageAnswer::No;
         }
     }
@@ -469,26 +469,26 @@ void CTabChild1::OpenWithDesktop(const std::string& path)
 
 void CTabChild1::LockForm(bool locked)
 {
-    for (QWidget* widget : {m_sourceGroup, m_targetGroup, static_cast<QWidget*>(m_convert),
-                            static_cast<QWidget*>(m_dryRun), static_cast<QWidget*>(m_advanced),
-                            static_cast<QWidget*>(m_defaults)})
+    for (QWidget* widget : {sourceGroup_, targetGroup_, static_cast<QWidget*>(convert_),
+                            static_cast<QWidget*>(dryRun_), static_cast<QWidget*>(advanced_),
+                            static_cast<QWidget*>(defaults_)})
         widget->setEnabled(!locked);
     if (locked) {
-        m_saveRedirects->setEnabled(false);
-        m_verify->setEnabled(false);
+        saveRedirects_->setEnabled(false);
+        verify_->setEnabled(false);
     } else {
         UpdateVerifyButton();
     }
-    m_stop->setEnabled(locked && m_converting);
+    stop_->setEnabled(locked && converting_);
 }
 
 void CTabChild1::RunInBackground(std::function<void()> work, std::function<void()> done)
 {
-    m_afterRun = std::move(done);
+    afterRun_ = std::move(done);
     LockForm(true);
     // The run's connections belong to a thread the client library knows; its last act is to
     // tell the window, after every call it queued there.
-    m_run = larchway::StartClientThread([this, work = std::move(work)] {
+    run_ = larchway::StartClientThread([this, work = std::move(work)] {
         work();
         QMetaObject::invokeMethod(
             this, [this] { OnWorkDone(); }, Qt::QueuedConnection);
@@ -497,9 +497,9 @@ void CTabChild1::RunInBackground(std::function<void()> work, std::function<void(
 
 void CTabChild1::OnWorkDone()
 {
-    m_run.get();
-    std::function<void()> after = std::move(m_afterRun);
-    m_afterRun = nullptr;
+    run_.get();
+    std::function<void()> after = std::move(afterRun_);
+    afterRun_ = nullptr;
     after();
 }
 
@@ -519,17 +519,17 @@ void CTabChild1::StartRun(bool dryRun)
     if (IsRunning())
         return;
     SaveFields();
-    m_runOptions = larchway::ui::RunOptionsFor(m_advancedSettings);
-    m_runOptions.dryRun = dryRun;
-    m_runOptions.cancel = &m_cancel;
-    m_cancel = false;
-    m_outcome = larchway::RunOutcome();
-    m_heldMessages.clear();
-    m_logOffered = false;
-    m_milestone = 0;
+    runOptions_ = larchway::ui::RunOptionsFor(advancedSettings_);
+    runOptions_.dryRun = dryRun;
+    runOptions_.cancel = &cancel_;
+    cancel_ = false;
+    outcome_ = larchway::RunOutcome();
+    heldMessages_.clear();
+    logOffered_ = false;
+    milestone_ = 0;
     auto options = std::make_shared<larchway::cli::CliOptions>(FileRoadOptions(dryRun));
-    const bool noSourceFile = m_source.file->isChecked() && options->sourceDumpPath.empty();
-    if (noSourceFile || (m_target.file->isChecked() && options->targetDumpPath.empty())) {
+    const bool noSourceFile = source_.file->isChecked() && options->sourceDumpPath.empty();
+    if (noSourceFile || (target_.file->isChecked() && options->targetDumpPath.empty())) {
         DesktopServices::ShowMessage(
             window(),
             larchway::FormatText(text::kNoFileChosen,
@@ -537,23 +537,23 @@ void CTabChild1::StartRun(bool dryRun)
             std::string(), MessageButtons::Ok);
         return;
     }
-    m_lastRunCompleted = false;
-    m_fileRoadFailure.clear();
-    m_fileRoadText.clear();
+    lastRunCompleted_ = false;
+    fileRoadFailure_.clear();
+    fileRoadText_.clear();
     const bool fileRoad = larchway::cli::DumpRoad::Wanted(*options);
-    m_progress->setValue(0);
-    m_converting = true;
-    m_threadedPage = std::make_unique<ThreadedPage>(*this, *this);
+    progress_->setValue(0);
+    converting_ = true;
+    threadedPage_ = std::make_unique<ThreadedPage>(*this, *this);
     RunInBackground(
         [this, options, fileRoad] {
             // Its private server stops when the work ends, whatever the ending: also when the
             // window goes during the run, since the window waits for this thread.
             larchway::cli::DumpRoad road(text::kSourcePrefixPlace);
-            FixedSidesPage page(*m_threadedPage);
+            FixedSidesPage page(*threadedPage_);
             if (fileRoad) {
                 std::ostringstream said;
-                if (road.Prepare(*options, said, &m_cancel) >= 0) {
-                    m_fileRoadFailure = said.str();
+                if (road.Prepare(*options, said, &cancel_) >= 0) {
+                    fileRoadFailure_ = said.str();
                     return;
                 }
                 if (!options->sourceDumpPath.empty())
@@ -562,19 +562,19 @@ void CTabChild1::StartRun(bool dryRun)
                 // question before the run replaces its tables.
                 if (!options->targetDumpPath.empty()) {
                     page.SetTarget(options->target);
-                    m_runOptions.assumeYes = true;
+                    runOptions_.assumeYes = true;
                 }
-                m_runOptions.backup = options->backup;
+                runOptions_.backup = options->backup;
             }
-            m_outcome = larchway::RunConversion(page, m_runOptions);
+            outcome_ = larchway::RunConversion(page, runOptions_);
             if (fileRoad) {
                 std::ostringstream said;
                 // A file that could not be written is the run's ending, not a completion.
-                if (road.Finish(*options, m_outcome, said, larchway::cli::kExitCompleted) ==
+                if (road.Finish(*options, outcome_, said, larchway::cli::kExitCompleted) ==
                     larchway::cli::kExitCompleted)
-                    m_fileRoadText = said.str();
+                    fileRoadText_ = said.str();
                 else
-                    m_fileRoadFailure = said.str();
+                    fileRoadFailure_ = said.str();
             }
         },
         [this] { OnRunEnded(); });
@@ -589,76 +589,76 @@ larchway::cli::CliOptions CTabChild1::FileRoadOptions(bool dryRun)
     options.target = ReadTargetSettings();
     options.quiet = true;
     options.dryRun = dryRun;
-    options.backup = m_advancedSettings.backup;
-    if (m_source.file->isChecked()) {
-        options.sourceDumpPath = m_source.filePath->text().trimmed().toStdString();
+    options.backup = advancedSettings_.backup;
+    if (source_.file->isChecked()) {
+        options.sourceDumpPath = source_.filePath->text().trimmed().toStdString();
         // An empty prefix is looked for in the file.
         options.sourcePrefixGiven = !options.source.tablePrefix.empty();
     }
-    if (m_target.file->isChecked())
-        options.targetDumpPath = m_target.filePath->text().trimmed().toStdString();
+    if (target_.file->isChecked())
+        options.targetDumpPath = target_.filePath->text().trimmed().toStdString();
     return options;
 }
 
 void CTabChild1::OnStop()
 {
-    if (!IsConverting() || m_cancel)
+    if (!IsConverting() || cancel_)
         return;
-    m_cancel = true;
-    m_stop->setEnabled(false);
+    cancel_ = true;
+    stop_->setEnabled(false);
     ShowStep(QString::fromUtf8(text::kStopping));
 }
 
 void CTabChild1::OnRunEnded()
 {
-    m_threadedPage.reset();
+    threadedPage_.reset();
     // Nothing left to stop while the ending shows.
-    m_stop->setEnabled(false);
-    const bool stopped = m_cancel;
-    const std::string prefix = m_target.tablePrefix->text().toStdString();
+    stop_->setEnabled(false);
+    const bool stopped = cancel_;
+    const std::string prefix = target_.tablePrefix->text().toStdString();
     // The file sides could not be readied: nothing was converted.
-    if (!m_fileRoadFailure.empty()) {
-        std::string reason = m_fileRoadFailure;
+    if (!fileRoadFailure_.empty()) {
+        std::string reason = fileRoadFailure_;
         while (!reason.empty() && reason.back() == '\n')
             reason.pop_back();
-        m_heldMessages.push_back(reason);
+        heldMessages_.push_back(reason);
     }
-    for (std::size_t i = 0; i < m_heldMessages.size(); ++i) {
-        std::string message = m_heldMessages[i];
+    for (std::size_t i = 0; i < heldMessages_.size(); ++i) {
+        std::string message = heldMessages_[i];
         std::string details;
         // The last message is the run's ending: it gets the counts and what comes next.
-        if (i + 1 == m_heldMessages.size()) {
-            if (m_outcome.plan)
-                details = larchway::cli::FormatPlan(*m_outcome.plan, prefix);
-            else if (m_outcome.reachedTarget &&
-                     m_outcome.ending != larchway::RunEnding::TargetIncomplete)
-                details = larchway::cli::FormatSummary(m_outcome, prefix) +
-                          larchway::cli::NarrowTableLines(m_outcome.narrowTables);
-            if (m_outcome.verification)
-                details += "\n" + larchway::cli::FormatVerifyReport(*m_outcome.verification);
+        if (i + 1 == heldMessages_.size()) {
+            if (outcome_.plan)
+                details = larchway::cli::FormatPlan(*outcome_.plan, prefix);
+            else if (outcome_.reachedTarget &&
+                     outcome_.ending != larchway::RunEnding::TargetIncomplete)
+                details = larchway::cli::FormatSummary(outcome_, prefix) +
+                          larchway::cli::NarrowTableLines(outcome_.narrowTables);
+            if (outcome_.verification)
+                details += "\n" + larchway::cli::FormatVerifyReport(*outcome_.verification);
             // The target file's lines: where it is and how to import it.
-            if (!m_fileRoadText.empty())
-                message += "\n\n" + m_fileRoadText.substr(0, m_fileRoadText.size() - 1);
-            if (!m_runOptions.dryRun && m_outcome.ending == larchway::RunEnding::Completed &&
-                m_fileRoadFailure.empty())
+            if (!fileRoadText_.empty())
+                message += "\n\n" + fileRoadText_.substr(0, fileRoadText_.size() - 1);
+            if (!runOptions_.dryRun && outcome_.ending == larchway::RunEnding::Completed &&
+                fileRoadFailure_.empty())
                 message += std::string("\n\n") + text::kNextSteps;
         }
         DesktopServices::ShowMessage(window(), message, std::string(), MessageButtons::Ok, details);
     }
-    if (m_logOffered && m_outcome.report.RowsNotWritten() > 0 &&
+    if (logOffered_ && outcome_.report.RowsNotWritten() > 0 &&
         DesktopServices::ShowMessage(window(), larchway::message::kAskViewLog,
                                      larchway::message::kAskViewLogCaption,
                                      MessageButtons::YesNo) == MessageAnswer::Yes)
-        OpenWithDesktop(m_outcome.logPath);
+        OpenWithDesktop(outcome_.logPath);
 
-    m_converting = false;
-    m_lastRunCompleted = !m_runOptions.dryRun && m_fileRoadFailure.empty() &&
-                         m_outcome.ending == larchway::RunEnding::Completed;
+    converting_ = false;
+    lastRunCompleted_ = !runOptions_.dryRun && fileRoadFailure_.empty() &&
+                        outcome_.ending == larchway::RunEnding::Completed;
     LockForm(false);
     UpdateRedirectsButton();
     if (stopped)
         ShowStep(
-            QString::fromStdString(m_heldMessages.empty() ? std::string() : m_heldMessages.back()));
+            QString::fromStdString(heldMessages_.empty() ? std::string() : heldMessages_.back()));
     emit RunFinished();
 }
 
@@ -666,7 +666,7 @@ void CTabChild1::OnVerify()
 {
     if (IsRunning())
         return;
-    if (m_target.file->isChecked()) {
+    if (target_.file->isChecked()) {
         DesktopServices::ShowMessage(window(), text::kNoCheckOfAFile, std::string(),
                                      MessageButtons::Ok);
         return;
@@ -688,42 +688,42 @@ void CTabChild1::StartVerify()
     };
     auto job = std::make_shared<Job>();
     job->sides = FileRoadOptions(false);
-    if (m_source.file->isChecked() && job->sides.sourceDumpPath.empty()) {
+    if (source_.file->isChecked() && job->sides.sourceDumpPath.empty()) {
         DesktopServices::ShowMessage(
             window(), larchway::FormatText(text::kNoFileChosen, {text::kSourceGroup}),
             std::string(), MessageButtons::Ok);
         return;
     }
-    job->options.siteRoot = m_advancedSettings.siteRoot;
-    job->options.urlRewrites = m_advancedSettings.urlRewrites;
-    job->options.connectTimeoutSeconds = m_advancedSettings.connectTimeoutSeconds;
-    job->logPath = larchway::ui::VerifyLogPathFor(m_advancedSettings);
-    m_cancel = false;
-    m_threadedPage = std::make_unique<ThreadedPage>(*this, *this);
+    job->options.siteRoot = advancedSettings_.siteRoot;
+    job->options.urlRewrites = advancedSettings_.urlRewrites;
+    job->options.connectTimeoutSeconds = advancedSettings_.connectTimeoutSeconds;
+    job->logPath = larchway::ui::VerifyLogPathFor(advancedSettings_);
+    cancel_ = false;
+    threadedPage_ = std::make_unique<ThreadedPage>(*this, *this);
     ShowStep(QString::fromUtf8(text::kVerifying));
     RunInBackground(
         [this, job] {
             larchway::cli::DumpRoad road(
                 text::kSourcePrefixPlace); // a source file's server stops when the check ends
-            FixedSidesPage page(*m_threadedPage);
+            FixedSidesPage page(*threadedPage_);
             page.SetSource(job->sides.source);
             page.SetTarget(job->sides.target);
             if (larchway::cli::DumpRoad::Wanted(job->sides)) {
                 std::ostringstream said;
-                if (road.Prepare(job->sides, said, &m_cancel) >= 0) {
+                if (road.Prepare(job->sides, said, &cancel_) >= 0) {
                     job->fileRoadFailure = said.str();
                     return;
                 }
                 page.SetSource(job->sides.source);
             }
             // The check changes nothing, so a log that cannot be opened costs only its lines.
-            if (!m_logFile.Open(job->logPath, &job->logProblem))
+            if (!logFile_.Open(job->logPath, &job->logProblem))
                 job->logPath.clear();
             job->report = larchway::VerifyMove(page, job->options);
-            m_logFile.Close();
+            logFile_.Close();
         },
         [this, job] {
-            m_threadedPage.reset();
+            threadedPage_.reset();
             LockForm(false);
             UpdateRedirectsButton();
             std::string outcome;
@@ -744,17 +744,17 @@ void CTabChild1::StartVerify()
             else if (!job->logProblem.empty())
                 outcome +=
                     "\n" + larchway::FormatText(text::kVerifyLogNotOpened,
-                                                {larchway::ui::VerifyLogPathFor(m_advancedSettings),
+                                                {larchway::ui::VerifyLogPathFor(advancedSettings_),
                                                  job->logProblem});
             ShowStep(QString::fromStdString(outcome.substr(0, outcome.find('\n'))));
             emit RunFinished();
             // The window is going: no report to read.
             if (!window()->isVisible())
                 return;
-            CVerifyDlg dialog(outcome, details, m_advancedSettings.siteRoot, window());
+            CVerifyDlg dialog(outcome, details, advancedSettings_.siteRoot, window());
             if (dialog.exec() != QDialog::Accepted)
                 return;
-            m_advancedSettings.siteRoot = dialog.SiteRoot();
+            advancedSettings_.siteRoot = dialog.SiteRoot();
             SaveFields();
             StartVerify();
         });
@@ -762,7 +762,7 @@ void CTabChild1::StartVerify()
 
 void CTabChild1::OnAdvanced()
 {
-    CAdvancedDlg dialog(m_advancedSettings, window());
+    CAdvancedDlg dialog(advancedSettings_, window());
     if (dialog.exec() != QDialog::Accepted)
         return;
     SetAdvancedSettings(dialog.Settings());
@@ -770,7 +770,7 @@ void CTabChild1::OnAdvanced()
 
 void CTabChild1::SetAdvancedSettings(const larchway::ui::AdvancedSettings& settings)
 {
-    m_advancedSettings = settings;
+    advancedSettings_ = settings;
     SaveFields();
 }
 
@@ -782,19 +782,19 @@ void CTabChild1::OnDefaults()
     QSettings settings;
     larchway::ui::ForgetFormFields(settings);
     ShowFields(larchway::ui::DefaultFormFields());
-    m_source.password->clear();
-    m_target.password->clear();
+    source_.password->clear();
+    target_.password->clear();
 }
 
 void CTabChild1::OnSaveRedirects()
 {
     if (IsRunning())
         return;
-    CRedirectDlg choice(m_redirectsFormat, m_targetUrlRewrite, window());
+    CRedirectDlg choice(redirectsFormat_, targetUrlRewrite_, window());
     if (choice.exec() != QDialog::Accepted)
         return;
-    m_redirectsFormat = choice.Format();
-    m_targetUrlRewrite = choice.UrlRewrite();
+    redirectsFormat_ = choice.Format();
+    targetUrlRewrite_ = choice.UrlRewrite();
     SaveFields();
     const std::string path = DesktopServices::AskSavePath(
         window(), text::kRedirectsCaption, text::kRedirectsFileName, text::kRedirectsFileFilter);
@@ -813,9 +813,9 @@ void CTabChild1::OnSaveRedirects()
     auto job = std::make_shared<Job>();
     job->source = ReadSourceSettings();
     job->target = ReadTargetSettings();
-    job->format = m_redirectsFormat;
-    job->urlRewrite = m_targetUrlRewrite;
-    job->timeout = m_advancedSettings.connectTimeoutSeconds;
+    job->format = redirectsFormat_;
+    job->urlRewrite = targetUrlRewrite_;
+    job->timeout = advancedSettings_.connectTimeoutSeconds;
     job->path = path;
     ShowStep(QString());
     RunInBackground(
@@ -827,7 +827,7 @@ void CTabChild1::OnSaveRedirects()
             DesktopServices::ShowMessage(window(), job->result.message, std::string(),
                                          MessageButtons::Ok, job->result.leftOut);
             LockForm(false);
-            m_saveRedirects->setEnabled(true);
+            saveRedirects_->setEnabled(true);
             emit RunFinished();
         });
 }

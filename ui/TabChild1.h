@@ -2,10 +2,10 @@
 
 #include "CliOptions.h"
 #include "FormSettings.h"
-#include "engine/ConversionLog.h"
-#include "engine/ConversionPage.h"
-#include "engine/ConversionRun.h"
-#include "engine/Verify.h"
+#include "engine/model/ConversionLog.h"
+#include "engine/model/ConversionPage.h"
+#include "engine/run/ConversionRun.h"
+#include "engine/verify/Verify.h"
 
 #include <QWidget>
 #include <atomic>
@@ -36,11 +36,11 @@ public:
     ~CTabChild1() override;
 
     /// True while a run (or the reading of the redirect rules) holds the page.
-    bool IsRunning() const { return m_run.valid(); }
+    bool IsRunning() const { return run_.valid(); }
     /// True while a conversion or a dry run holds the page: one that Stop can end.
-    bool IsConverting() const { return IsRunning() && m_converting; }
+    bool IsConverting() const { return IsRunning() && converting_; }
     /// What the last run did; valid once RunFinished was emitted.
-    const larchway::RunOutcome& LastOutcome() const { return m_outcome; }
+    const larchway::RunOutcome& LastOutcome() const { return outcome_; }
 
     // What the run asks of its page, on the window's thread.
     larchway::ConnectionSettings ReadSourceSettings() override;
@@ -49,7 +49,7 @@ public:
     void ShowProgressDetail(const larchway::ProgressDetail& detail) override;
     larchway::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                        larchway::MessageButtons buttons) override;
-    larchway::ConversionLog& Log() override { return m_logFile; }
+    larchway::ConversionLog& Log() override { return logFile_; }
     void OpenWithDesktop(const std::string& path) override;
 
     /// Every field but the passwords, as they stand, and kept for the next launch.
@@ -113,39 +113,39 @@ private:
     void LockForm(bool locked);
     void ShowStep(const QString& line);
 
-    Column m_source;
-    Column m_target;
-    QWidget* m_sourceGroup = nullptr;
-    QWidget* m_targetGroup = nullptr;
-    QPushButton* m_convert = nullptr;
-    QPushButton* m_dryRun = nullptr;
-    QPushButton* m_stop = nullptr;
-    QPushButton* m_advanced = nullptr;
-    QPushButton* m_defaults = nullptr;
-    QPushButton* m_saveRedirects = nullptr;
-    QPushButton* m_verify = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QLabel* m_progressText = nullptr;
-    larchway::ConversionLog m_logFile;
+    Column source_;
+    Column target_;
+    QWidget* sourceGroup_ = nullptr;
+    QWidget* targetGroup_ = nullptr;
+    QPushButton* convert_ = nullptr;
+    QPushButton* dryRun_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QPushButton* advanced_ = nullptr;
+    QPushButton* defaults_ = nullptr;
+    QPushButton* saveRedirects_ = nullptr;
+    QPushButton* verify_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* progressText_ = nullptr;
+    larchway::ConversionLog logFile_;
 
-    larchway::ui::AdvancedSettings m_advancedSettings;
-    std::string m_redirectsFormat;
-    bool m_targetUrlRewrite = false;
+    larchway::ui::AdvancedSettings advancedSettings_;
+    std::string redirectsFormat_;
+    bool targetUrlRewrite_ = false;
 
     // One run at a time: its thread, what it sees of the page, and what it leaves.
-    std::future<void> m_run;
-    std::function<void()> m_afterRun;
-    bool m_converting = false;
-    std::unique_ptr<ThreadedPage> m_threadedPage;
-    std::atomic<bool> m_cancel{false};
-    larchway::RunOptions m_runOptions;
-    larchway::RunOutcome m_outcome;
-    std::vector<std::string> m_heldMessages; ///< the run's own messages, shown when it ends
-    bool m_logOffered = false;
-    int m_milestone = 0; ///< the last position the run reached
-    bool m_lastRunCompleted = false;
+    std::future<void> run_;
+    std::function<void()> afterRun_;
+    bool converting_ = false;
+    std::unique_ptr<ThreadedPage> threadedPage_;
+    std::atomic<bool> cancel_{false};
+    larchway::RunOptions runOptions_;
+    larchway::RunOutcome outcome_;
+    std::vector<std::string> heldMessages_; ///< the run's own messages, shown when it ends
+    bool logOffered_ = false;
+    int milestone_ = 0; ///< the last position the run reached
+    bool lastRunCompleted_ = false;
     /// What the file sides' private server said: why it could not be readied, and the target
     /// file's lines once written. Set by the run's thread, read once it has ended.
-    std::string m_fileRoadFailure;
-    std::string m_fileRoadText;
+    std::string fileRoadFailure_;
+    std::string fileRoadText_;
 };

@@ -9,15 +9,15 @@ using larchway::MessageButtons;
 using larchway::ProgressDetail;
 
 ThreadedPage::ThreadedPage(larchway::ConversionPage& page, QObject& owner)
-    : m_page(page), m_owner(&owner)
+    : page_(page), owner_(&owner)
 {
 }
 
 template <typename Call> void ThreadedPage::OnOwnerThread(Call call, bool wait)
 {
-    if (m_detached)
+    if (detached_)
         return;
-    QObject* owner = m_owner.data();
+    QObject* owner = owner_.data();
     if (!owner)
         return;
     if (QThread::currentThread() == owner->thread()) {
@@ -28,7 +28,7 @@ template <typename Call> void ThreadedPage::OnOwnerThread(Call call, bool wait)
     QMetaObject::invokeMethod(
         owner,
         [this, call] {
-            if (!m_detached)
+            if (!detached_)
                 call();
         },
         wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
@@ -37,28 +37,28 @@ template <typename Call> void ThreadedPage::OnOwnerThread(Call call, bool wait)
 ConnectionSettings ThreadedPage::ReadSourceSettings()
 {
     ConnectionSettings settings;
-    OnOwnerThread([&] { settings = m_page.ReadSourceSettings(); }, true);
+    OnOwnerThread([&] { settings = page_.ReadSourceSettings(); }, true);
     return settings;
 }
 
 ConnectionSettings ThreadedPage::ReadTargetSettings()
 {
     ConnectionSettings settings;
-    OnOwnerThread([&] { settings = m_page.ReadTargetSettings(); }, true);
+    OnOwnerThread([&] { settings = page_.ReadTargetSettings(); }, true);
     return settings;
 }
 
 void ThreadedPage::ProgressSink(int position)
 {
-    OnOwnerThread([this, position] { m_page.ProgressSink(position); }, false);
+    OnOwnerThread([this, position] { page_.ProgressSink(position); }, false);
 }
 
 void ThreadedPage::ShowProgressDetail(const ProgressDetail& detail)
 {
     {
-        std::lock_guard<std::mutex> lock(m_detailMutex);
-        const bool queued = m_pendingDetail.has_value();
-        m_pendingDetail = detail;
+        std::lock_guard<std::mutex> lock(detailMutex_);
+        const bool queued = pendingDetail_.has_value();
+        pendingDetail_ = detail;
         // One call on its way carries the latest detail when it arrives.
         if (queued)
             return;
@@ -67,11 +67,11 @@ void ThreadedPage::ShowProgressDetail(const ProgressDetail& detail)
         [this] {
             std::optional<ProgressDetail> latest;
             {
-                std::lock_guard<std::mutex> lock(m_detailMutex);
-                latest.swap(m_pendingDetail);
+                std::lock_guard<std::mutex> lock(detailMutex_);
+                latest.swap(pendingDetail_);
             }
             if (latest)
-                m_page.ShowProgressDetail(*latest);
+                page_.ShowProgressDetail(*latest);
         },
         false);
 }
@@ -81,11 +81,11 @@ MessageAnswer ThreadedPage::MessageBox(const std::string& text, const std::strin
 {
     // The safe answer when the window can no longer ask: No to every question.
     MessageAnswer answer = buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
-    OnOwnerThread([&] { answer = m_page.MessageBox(text, caption, buttons); }, true);
+    OnOwnerThread([&] { answer = page_.MessageBox(text, caption, buttons); }, true);
     return answer;
 }
 
 void ThreadedPage::OpenWithDesktop(const std::string& path)
 {
-    OnOwnerThread([this, path] { m_page.OpenWithDesktop(path); }, false);
+    OnOwnerThread([this, path] { page_.OpenWithDesktop(path); }, false);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ConversionPage.h"
+#include "engine/model/ConversionPage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,19 +25,19 @@ public:
     larchway::MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                                        larchway::MessageButtons buttons) override;
     /// Used by the run's thread alone while the run lasts.
-    larchway::ConversionLog& Log() override { return m_page.Log(); }
+    larchway::ConversionLog& Log() override { return page_.Log(); }
     void OpenWithDesktop(const std::string& path) override;
 
     /// From now on nothing reaches the window: questions get their safe answer (No), so that
     /// the window's thread can wait for the run while it goes away.
-    void Detach() { m_detached = true; }
+    void Detach() { detached_ = true; }
 
 private:
     template <typename Call> void OnOwnerThread(Call call, bool wait);
 
-    larchway::ConversionPage& m_page;
-    QPointer<QObject> m_owner;
-    std::atomic<bool> m_detached{false};
-    std::mutex m_detailMutex;
-    std::optional<larchway::ProgressDetail> m_pendingDetail; ///< not yet shown
+    larchway::ConversionPage& page_;
+    QPointer<QObject> owner_;
+    std::atomic<bool> detached_{false};
+    std::mutex detailMutex_;
+    std::optional<larchway::ProgressDetail> pendingDetail_; ///< not yet shown
 };

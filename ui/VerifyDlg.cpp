@@ -40,18 +40,18 @@ CVerifyDlg::CVerifyDlg(const std::string& outcome, const std::string& report,
 
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(new QLabel(QString::fromUtf8(text::kSiteRootLabel), this));
-    m_siteRoot = new QLineEdit(QString::fromStdString(siteRoot), this);
-    m_siteRoot->setObjectName(QStringLiteral("verifySiteRoot"));
-    folderRow->addWidget(m_siteRoot, 1);
+    siteRoot_ = new QLineEdit(QString::fromStdString(siteRoot), this);
+    siteRoot_->setObjectName(QStringLiteral("verifySiteRoot"));
+    folderRow->addWidget(siteRoot_, 1);
     auto* browse = new QPushButton(QString::fromUtf8(text::kBrowse), this);
     browse->setObjectName(QStringLiteral("verifySiteRootBrowse"));
     browse->setAutoDefault(false);
     folderRow->addWidget(browse);
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString chosen =
-            QFileDialog::getExistingDirectory(this, QString(), m_siteRoot->text());
+            QFileDialog::getExistingDirectory(this, QString(), siteRoot_->text());
         if (!chosen.isEmpty())
-            m_siteRoot->setText(chosen);
+            siteRoot_->setText(chosen);
     });
 
     auto* buttons = new QDialogButtonBox(this);
@@ -75,5 +75,5 @@ CVerifyDlg::CVerifyDlg(const std::string& outcome, const std::string& report,
 
 std::string CVerifyDlg::SiteRoot() const
 {
-    return m_siteRoot->text().trimmed().toStdString();
+    return siteRoot_->text().trimmed().toStdString();
 }

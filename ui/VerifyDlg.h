@@ -19,5 +19,5 @@ public:
     std::string SiteRoot() const;
 
 private:
-    QLineEdit* m_siteRoot = nullptr;
+    QLineEdit* siteRoot_ = nullptr;
 };

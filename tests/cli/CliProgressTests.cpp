@@ -1,7 +1,7 @@
 // The command line's progress: one line redrawn in place on a terminal, plain lines at most
 // once a second (or at a milestone) when standard error is a file or a pipe.
 #include "CliPage.h"
-#include "engine/Milestones.h"
+#include "engine/model/Milestones.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

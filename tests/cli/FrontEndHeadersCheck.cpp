@@ -6,9 +6,9 @@
 #include "RedirectCommand.h"
 #include "Summary.h"
 #include "SummaryJson.h"
-#include "engine/ConversionPage.h"
-#include "engine/ConversionRun.h"
-#include "engine/DefaultSettings.h"
+#include "engine/model/ConversionPage.h"
+#include "engine/model/DefaultSettings.h"
+#include "engine/run/ConversionRun.h"
 
 #ifdef MYSQLPP_MYSQLPP_H
 #error "a front-end header includes MySQL++; keep it behind the engine's own files"

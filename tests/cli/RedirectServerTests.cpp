@@ -3,7 +3,7 @@
 #include "CliMain.h"
 #include "RunFixture.h"
 #include "WebServer.h"
-#include "engine/RedirectRules.h"
+#include "engine/redirect/RedirectRules.h"
 
 #include <fstream>
 #include <gmock/gmock.h>

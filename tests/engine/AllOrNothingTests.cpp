@@ -2,7 +2,7 @@
 // swap and its undo, a visitor's row written during the run, the one-transaction road of an
 // account that may not create tables, and a server with a small packet limit.
 #include "RunFixture.h"
-#include "engine/UndoRun.h"
+#include "engine/run/UndoRun.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,7 +3,7 @@
 // made from names, links to what is not in the target, counts of published posts, the
 // category tree, NULLs in NOT NULL columns, and the strict session.
 #include "RunFixture.h"
-#include "engine/StrictSession.h"
+#include "engine/connect/StrictSession.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The rules that make the written rows mean what the source's rows meant: escaping, slugs
 // made from names, post texts of the two generations, the category tree, the slug clash.
-#include "engine/CategoryTree.h"
-#include "engine/HtmlEscape.h"
-#include "engine/PostText.h"
-#include "engine/SlugClash.h"
-#include "engine/SlugName.h"
+#include "engine/base/HtmlEscape.h"
+#include "engine/base/PostText.h"
+#include "engine/base/SlugName.h"
+#include "engine/convert/CategoryTree.h"
+#include "engine/insert/SlugClash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Each insert's values come from its table of columns, by slot: the table names the statement
 // head's columns in its order, and a row's texts reach the server byte for byte.
 #include "RunFixture.h"
-#include "engine/InsertValues.h"
-#include "engine/TargetColumns.h"
+#include "engine/convert/TargetColumns.h"
+#include "engine/insert/InsertValues.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,8 +1,8 @@
 // Prints where a run started from this executable would put its log, then creates the log
 // there, so a test can copy this program into any folder and look.
-#include "engine/ConversionLog.h"
-#include "engine/LogLocation.h"
-#include "engine/Platform.h"
+#include "engine/base/Platform.h"
+#include "engine/model/ConversionLog.h"
+#include "engine/model/LogLocation.h"
 
 #include <cstdio>
 #include <string>

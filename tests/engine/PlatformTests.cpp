@@ -2,9 +2,9 @@
 // characters), the fallback for an installed program, the log file's own behaviour and
 // opening a file with the desktop without a shell.
 #include "RunFixture.h"
-#include "engine/ConversionLog.h"
-#include "engine/LogLocation.h"
-#include "engine/Platform.h"
+#include "engine/base/Platform.h"
+#include "engine/model/ConversionLog.h"
+#include "engine/model/LogLocation.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The redirect map read from a converted blog: what the target holds decides the new
 // addresses, and what cannot be paired is named.
 #include "RunFixture.h"
-#include "engine/RedirectMap.h"
+#include "engine/redirect/RedirectMap.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

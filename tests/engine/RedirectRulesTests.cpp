@@ -1,7 +1,7 @@
 // The rule writers' escaping, without a server: every name must come out as text of its
 // format, and what cannot is left out by name.
-#include "engine/RedirectRoutes.h"
-#include "engine/RedirectRules.h"
+#include "engine/redirect/RedirectRoutes.h"
+#include "engine/redirect/RedirectRules.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

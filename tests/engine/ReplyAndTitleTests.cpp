@@ -2,7 +2,7 @@
 // (Typecho walks a comment's parents until the top) and titles too long for the title column
 // once escaped.
 #include "RunFixture.h"
-#include "engine/TitleLength.h"
+#include "engine/convert/TitleLength.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

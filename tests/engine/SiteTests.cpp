@@ -1,7 +1,7 @@
 // The site beyond its posts: accounts and authorship, the blog's settings, attachments and
 // the URL rewrite, in both write modes and both source generations.
 #include "RunFixture.h"
-#include "engine/TimezoneOffset.h"
+#include "engine/base/TimezoneOffset.h"
 
 #include <ctime>
 #include <gmock/gmock.h>

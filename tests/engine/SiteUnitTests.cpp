@@ -1,11 +1,11 @@
 // The rules behind the site step that need no database: zone offsets, URL rewrites,
 // attachment paths and texts, escaping, groups.
-#include "engine/AttachmentWriter.h"
-#include "engine/HtmlEscape.h"
-#include "engine/SiteSettingsWriter.h"
-#include "engine/TimezoneOffset.h"
-#include "engine/UrlRewrite.h"
-#include "engine/UserWriter.h"
+#include "engine/base/HtmlEscape.h"
+#include "engine/base/TimezoneOffset.h"
+#include "engine/convert/AttachmentWriter.h"
+#include "engine/convert/SiteSettingsWriter.h"
+#include "engine/convert/UserWriter.h"
+#include "engine/model/UrlRewrite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The target's columns are checked before anything is emptied: one that the run writes and
 // the table lacks, or one too narrow for what the run writes, ends the run with its name.
 #include "RunFixture.h"
-#include "engine/TargetColumns.h"
+#include "engine/convert/TargetColumns.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

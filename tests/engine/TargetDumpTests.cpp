@@ -1,8 +1,8 @@
 // The target file written from a fresh Typecho schema: statement sizes and which rows of the
 // users and options tables it carries.
 #include "RunFixture.h"
-#include "engine/TargetDump.h"
-#include "engine/TypechoSchema.h"
+#include "engine/dump/TargetDump.h"
+#include "engine/dump/TypechoSchema.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

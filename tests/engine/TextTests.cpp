@@ -1,11 +1,11 @@
 // Pure functions of the engine: post-list splitting, UTF-8 clean-up, the prefix rule, the
 // character-set mapping and the number readers.
-#include "engine/ConnectionCharset.h"
-#include "engine/SourceReader.h"
-#include "engine/TablePrefix.h"
-#include "engine/TargetWriter.h"
-#include "engine/TextCodec.h"
-#include "engine/TextFormat.h"
+#include "engine/base/TablePrefix.h"
+#include "engine/base/TextCodec.h"
+#include "engine/base/TextFormat.h"
+#include "engine/connect/ConnectionCharset.h"
+#include "engine/convert/TargetWriter.h"
+#include "engine/source/SourceReader.h"
 
 #include <gtest/gtest.h>
 

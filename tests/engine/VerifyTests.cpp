@@ -2,8 +2,8 @@
 // single broken rows of every kind are named, the owner's own later rows are changes, and
 // upload files are looked for under the site's folder.
 #include "RunFixture.h"
-#include "engine/Verify.h"
-#include "engine/VerifyRules.h"
+#include "engine/verify/Verify.h"
+#include "engine/verify/VerifyRules.h"
 
 #include <filesystem>
 #include <fstream>

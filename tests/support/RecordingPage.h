@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ConversionLog.h"
-#include "engine/ConversionPage.h"
+#include "engine/model/ConversionLog.h"
+#include "engine/model/ConversionPage.h"
 
 #include <functional>
 #include <map>

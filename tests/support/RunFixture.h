@@ -2,7 +2,7 @@
 
 #include "RecordingPage.h"
 #include "TestDatabase.h"
-#include "engine/ConversionRun.h"
+#include "engine/run/ConversionRun.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -180,27 +180,27 @@ public:
     ServerFolder()
     {
         const char* old = std::getenv("TMPDIR");
-        m_old = old ? old : "";
-        ::setenv("TMPDIR", qPrintable(m_folder.path()), 1);
+        old_ = old ? old : "";
+        ::setenv("TMPDIR", qPrintable(folder_.path()), 1);
     }
     ~ServerFolder()
     {
-        if (m_old.empty())
+        if (old_.empty())
             ::unsetenv("TMPDIR");
         else
-            ::setenv("TMPDIR", m_old.c_str(), 1);
+            ::setenv("TMPDIR", old_.c_str(), 1);
     }
     ServerFolder(const ServerFolder&) = delete;
     ServerFolder& operator=(const ServerFolder&) = delete;
 
     QStringList Left() const
     {
-        return QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        return QDir(folder_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     }
 
 private:
-    QTemporaryDir m_folder;
-    std::string m_old;
+    QTemporaryDir folder_;
+    std::string old_;
 };
 
 /// Chooses a file for one side of the form.
@@ -245,16 +245,16 @@ void ConversionThroughTheButtonTests::init()
         QSKIP("no test server: run through scripts/with-private-mariadb");
     }
     DesktopServices::ClearShown();
-    m_dialog = OpenMainWindow();
-    QVERIFY(m_dialog);
+    dialog_ = OpenMainWindow();
+    QVERIFY(dialog_);
 }
 
 void ConversionThroughTheButtonTests::cleanup()
 {
     DesktopServices::SetNextAnswers({});
     DesktopServices::SetOpenerForTesting(nullptr);
-    delete m_dialog;
-    m_dialog = nullptr;
+    delete dialog_;
+    dialog_ = nullptr;
     // The desktop saves a backup beside its log, in the program's folder: drop the ones of
     // these tests' own databases.
     QDir folder(QCoreApplication::applicationDirPath());
@@ -265,31 +265,31 @@ void ConversionThroughTheButtonTests::cleanup()
 void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
 {
     Blog blog;
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    auto* bar = Find<QProgressBar>(m_dialog, "progressBar");
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
+    auto* bar = Find<QProgressBar>(dialog_, "progressBar");
     bar->setValue(37); // left over from an earlier run: the next one starts again at 0
     BarRecorder recorder(bar);
     // While the run lasts the form is locked and Stop can be pressed.
     bool lockedDuringTheRun = false;
     recorder.onValue = [&](int value) {
         if (value == 60)
-            lockedDuringTheRun = !Find<QPushButton>(m_dialog, "convertButton")->isEnabled() &&
-                                 !Find<QPushButton>(m_dialog, "dryRunButton")->isEnabled() &&
-                                 !Find<QWidget>(m_dialog, "sourceGroup")->isEnabled() &&
-                                 Find<QPushButton>(m_dialog, "stopButton")->isEnabled();
+            lockedDuringTheRun = !Find<QPushButton>(dialog_, "convertButton")->isEnabled() &&
+                                 !Find<QPushButton>(dialog_, "dryRunButton")->isEnabled() &&
+                                 !Find<QWidget>(dialog_, "sourceGroup")->isEnabled() &&
+                                 Find<QPushButton>(dialog_, "stopButton")->isEnabled();
     };
     std::vector<std::string> opened;
     DesktopServices::SetOpenerForTesting([&](const std::string& path) { opened.push_back(path); });
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
 
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
     QCOMPARE(recorder.values.front(), 0);
     QVERIFY2(recorder.PassedEveryMilestone(), recorder.Seen().constData());
     QVERIFY(lockedDuringTheRun);
-    QVERIFY(Find<QPushButton>(m_dialog, "convertButton")->isEnabled());
-    QVERIFY(!Find<QPushButton>(m_dialog, "stopButton")->isEnabled());
+    QVERIFY(Find<QPushButton>(dialog_, "convertButton")->isEnabled());
+    QVERIFY(!Find<QPushButton>(dialog_, "stopButton")->isEnabled());
     // Every row written, so the log holds nothing to look at: no closing question.
     const auto& shown = DesktopServices::Shown();
     QCOMPARE(shown.size(), std::size_t(2));
@@ -314,7 +314,7 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     QCOMPARE(shown[1].caption, std::string("Larchway"));
     QCOMPARE(shown[1].buttons, MessageButtons::Ok);
     QVERIFY(opened.empty());
-    QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
+    QVERIFY(!dialog_->ConversionPage().Log().IsOpen());
     QCOMPARE(
         blog.target.Scalar("SELECT group_concat(concat(cid, ' ', title)) FROM typecho_contents"),
         std::string("1 你好 Qt"));
@@ -325,20 +325,20 @@ void ConversionThroughTheButtonTests::wholeRunMovesTheBarThroughEveryMilestone()
     QCOMPARE(blog.target.Scalar("SELECT group_concat(text) FROM typecho_comments"),
              std::string("好"));
     QCOMPARE(bar->value(), 100);
-    QVERIFY(Find<QPushButton>(m_dialog, "saveRedirectsButton")->isEnabled());
+    QVERIFY(Find<QPushButton>(dialog_, "saveRedirectsButton")->isEnabled());
 }
 
 void ConversionThroughTheButtonTests::skippedRowsBringTheLogQuestionAndYesOpensTheLog()
 {
     Blog blog;
     blog.AddOrphanComment();
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
     std::vector<std::string> opened;
     DesktopServices::SetOpenerForTesting([&](const std::string& path) { opened.push_back(path); });
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::Yes});
 
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
     const auto& shown = DesktopServices::Shown();
     QCOMPARE(shown.size(), std::size_t(3));
@@ -349,50 +349,50 @@ void ConversionThroughTheButtonTests::skippedRowsBringTheLogQuestionAndYesOpensT
     QCOMPARE(opened.size(), std::size_t(1));
     QVERIFY(QString::fromStdString(opened[0]).endsWith(QStringLiteral("/log.txt")));
     QVERIFY(larchway::test::FileExists(opened[0]));
-    QCOMPARE(m_dialog->ConversionPage().LastOutcome().report.RowsNotWritten(), std::size_t(1));
+    QCOMPARE(dialog_->ConversionPage().LastOutcome().report.RowsNotWritten(), std::size_t(1));
 }
 
 void ConversionThroughTheButtonTests::closingDuringARunAsksThenStopsItBeforeWriting()
 {
     Blog blog;
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    BarRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
+    BarRecorder recorder(Find<QProgressBar>(dialog_, "progressBar"));
     bool visibleAfterClose = false;
     // The source is read; the run waits for the target's settings, which this thread gives
     // after the close.
     recorder.onValue = [&](int value) {
         if (value == 50) {
-            m_dialog->reject();
-            visibleAfterClose = m_dialog->isVisible();
+            dialog_->reject();
+            visibleAfterClose = dialog_->isVisible();
         }
     };
     // No keeps the run going to its end (through the question before the target is
     // replaced); the second close's Yes stops it, and the question is not asked then.
     DesktopServices::SetNextAnswers({MessageAnswer::No, MessageAnswer::Yes, MessageAnswer::Ok});
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
     QCOMPARE(DesktopServices::Shown().size(), std::size_t(3));
     QCOMPARE(DesktopServices::Shown()[0].text, std::string(larchway::ui::text::kAskStopAndClose));
     QCOMPARE(DesktopServices::Shown()[1].caption, std::string("确认替换目标数据库的内容"));
-    QVERIFY(m_dialog->isVisible());
+    QVERIFY(dialog_->isVisible());
     QVERIFY2(recorder.PassedEveryMilestone(), recorder.Seen().constData());
-    QCOMPARE(m_dialog->ConversionPage().LastOutcome().ending, larchway::RunEnding::Completed);
+    QCOMPARE(dialog_->ConversionPage().LastOutcome().ending, larchway::RunEnding::Completed);
 
     DesktopServices::ClearShown();
     recorder.values.clear();
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
     blog.target.Execute("DELETE FROM typecho_contents;\nDELETE FROM typecho_metas");
-    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->ConversionPage().IsRunning(), 60000);
+    QTest::mouseClick(Find<QPushButton>(dialog_, "convertButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->ConversionPage().IsRunning(), 60000);
 
     QVERIFY(visibleAfterClose);
     const auto& shown = DesktopServices::Shown();
     QCOMPARE(shown.size(), std::size_t(2));
     QCOMPARE(shown[0].text, std::string(larchway::ui::text::kAskStopAndClose));
     QCOMPARE(shown[1].text, std::string("转换被中断，目标数据库没有改动。"));
-    QCOMPARE(m_dialog->ConversionPage().LastOutcome().ending, larchway::RunEnding::Interrupted);
-    QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
-    QTRY_VERIFY(!m_dialog->isVisible());
+    QCOMPARE(dialog_->ConversionPage().LastOutcome().ending, larchway::RunEnding::Interrupted);
+    QVERIFY(!dialog_->ConversionPage().Log().IsOpen());
+    QTRY_VERIFY(!dialog_->isVisible());
     QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents") + "," +
                  blog.target.Scalar("SELECT count(*) FROM typecho_metas"),
              std::string("0,0"));
@@ -417,25 +417,25 @@ void ConversionThroughTheButtonTests::windowAnswersAServerThatNeverGreetsAndClos
     silent.user = "root";
     silent.database = "emlog";
     silent.tablePrefix = "emlog_";
-    FillColumn(m_dialog, "source", silent);
+    FillColumn(dialog_, "source", silent);
     larchway::ui::AdvancedSettings advanced;
     advanced.connectTimeoutSeconds = 3;
-    m_dialog->ConversionPage().SetAdvancedSettings(advanced);
+    dialog_->ConversionPage().SetAdvancedSettings(advanced);
 
-    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(dialog_, "convertButton"), Qt::LeftButton);
     QTest::qWait(300);
-    QVERIFY(m_dialog->ConversionPage().IsRunning());
+    QVERIFY(dialog_->ConversionPage().IsRunning());
     // The window answers meanwhile: its tabs switch.
-    auto* tabs = Find<QTabWidget>(m_dialog, "tabWidget");
+    auto* tabs = Find<QTabWidget>(dialog_, "tabWidget");
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
     QCOMPARE(tabs->currentIndex(), 1);
-    QVERIFY(m_dialog->ConversionPage().IsRunning());
+    QVERIFY(dialog_->ConversionPage().IsRunning());
 
     // The window goes during the run: it stops the run and waits for it, showing nothing.
     QElapsedTimer closing;
     closing.start();
-    delete m_dialog;
-    m_dialog = nullptr;
+    delete dialog_;
+    dialog_ = nullptr;
     ::close(listener);
     QVERIFY2(closing.elapsed() < 20000, qPrintable(QString::number(closing.elapsed())));
     QVERIFY(DesktopServices::Shown().empty());
@@ -444,18 +444,18 @@ void ConversionThroughTheButtonTests::windowAnswersAServerThatNeverGreetsAndClos
 void ConversionThroughTheButtonTests::noSecondRunStartsInsideARun()
 {
     Blog blog;
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    BarRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
+    BarRecorder recorder(Find<QProgressBar>(dialog_, "progressBar"));
     recorder.onValue = [&](int value) {
         if (value == 80) {
-            m_dialog->ConversionPage().OnConvert();
-            m_dialog->ConversionPage().OnDryRun();
+            dialog_->ConversionPage().OnConvert();
+            dialog_->ConversionPage().OnDryRun();
         }
     };
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
 
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
     // One pass through the milestones, one question and one completion.
     QCOMPARE(std::count(recorder.values.begin(), recorder.values.end(), 100), 1);
@@ -469,19 +469,19 @@ void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheySt
     TestDatabase secondTarget("ui_dst2");
     secondTarget.LoadFixture("target.sql",
                              {{"prefix", "blog_"}, {"engine", "MyISAM"}, {"charset", "utf8"}});
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    BarRecorder recorder(Find<QProgressBar>(m_dialog, "progressBar"));
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
+    BarRecorder recorder(Find<QProgressBar>(dialog_, "progressBar"));
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
     // The next run takes the fields as they are now, and starts again from 0.
-    Find<QLineEdit>(m_dialog, "targetDatabase")
+    Find<QLineEdit>(dialog_, "targetDatabase")
         ->setText(QString::fromStdString(secondTarget.Name()));
-    Find<QLineEdit>(m_dialog, "targetPrefix")->setText(QStringLiteral("blog_"));
+    Find<QLineEdit>(dialog_, "targetPrefix")->setText(QStringLiteral("blog_"));
     recorder.values.clear();
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
     QCOMPARE(recorder.values.front(), 0);
     QVERIFY2(recorder.PassedEveryMilestone(), recorder.Seen().constData());
@@ -489,7 +489,7 @@ void ConversionThroughTheButtonTests::twoPressesMakeTwoRunsWithTheFieldsAsTheySt
     QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents"), std::string("1"));
     QCOMPARE(secondTarget.Scalar("SELECT group_concat(title) FROM blog_contents"),
              std::string("你好 Qt"));
-    QCOMPARE(Find<QLineEdit>(m_dialog, "sourceDatabase")->text(),
+    QCOMPARE(Find<QLineEdit>(dialog_, "sourceDatabase")->text(),
              QString::fromStdString(blog.source.Name()));
 }
 
@@ -497,8 +497,8 @@ void ConversionThroughTheButtonTests::dryRunShowsThePlanAndWritesNothing()
 {
     Blog blog;
     blog.AddOrphanComment();
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
     blog.target.Execute("INSERT INTO typecho_metas (mid, name, slug, type) VALUES "
                         "(7, 'old', 'old', 'category')");
     const std::string metas =
@@ -514,30 +514,30 @@ void ConversionThroughTheButtonTests::dryRunShowsThePlanAndWritesNothing()
         seenDetails = Find<QPlainTextEdit>(box, "reportDetails")->toPlainText();
         QTest::mouseClick(Find<QPushButton>(box, "reportOk"), Qt::LeftButton);
     });
-    PressAndWait(m_dialog, "dryRunButton");
+    PressAndWait(dialog_, "dryRunButton");
 
     QCOMPARE(seenCaption, QStringLiteral("Larchway"));
     QCOMPARE(seenText, QStringLiteral("试运行完成，没有写入任何数据。"));
     QVERIFY2(seenDetails.contains(QStringLiteral("将写入的行")), qPrintable(seenDetails));
     QVERIFY2(seenDetails.contains(QStringLiteral("将跳过的评论（其文章不在源数据中）：1")),
              qPrintable(seenDetails));
-    QVERIFY(m_dialog->ConversionPage().LastOutcome().plan.has_value());
-    QCOMPARE(m_dialog->ConversionPage().LastOutcome().plan->rows[1], std::size_t(1));
+    QVERIFY(dialog_->ConversionPage().LastOutcome().plan.has_value());
+    QCOMPARE(dialog_->ConversionPage().LastOutcome().plan->rows[1], std::size_t(1));
     // Nothing written, no log question, and no rules to save from a dry run.
     QCOMPARE(DesktopServices::Shown().size(), std::size_t(1));
     QCOMPARE(blog.target.Scalar("SELECT group_concat(name ORDER BY mid) FROM typecho_metas"),
              metas);
     QCOMPARE(blog.target.Scalar("SELECT count(*) FROM typecho_contents"), contents);
-    QVERIFY(!Find<QPushButton>(m_dialog, "saveRedirectsButton")->isEnabled());
+    QVERIFY(!Find<QPushButton>(dialog_, "saveRedirectsButton")->isEnabled());
 }
 
 void ConversionThroughTheButtonTests::redirectRulesSavedFromTheWindowLoadInNginx()
 {
     Blog blog;
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
     const QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -549,7 +549,7 @@ void ConversionThroughTheButtonTests::redirectRulesSavedFromTheWindowLoadInNginx
     });
     DesktopServices::SetSavePathForTesting(rules);
     DesktopServices::SetNextAnswers({MessageAnswer::Ok});
-    PressAndWait(m_dialog, "saveRedirectsButton");
+    PressAndWait(dialog_, "saveRedirectsButton");
 
     const auto& shown = DesktopServices::Shown();
     QCOMPARE(shown.size(), std::size_t(3));
@@ -580,11 +580,11 @@ INSERT INTO emlog_attachment (aid, blogid, filename, filesize, filepath, addtime
   (1, 2, 'a.png', 5, '../content/uploadfile/202401/a.png', 4, 'image/png');
 INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌面 & 博客'), ('timezone', '8')
 )SQL");
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
 
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
     // Every row written; the rest of the message names the backup of the target's old rows.
     const std::string& done = DesktopServices::Shown()[1].text;
@@ -603,13 +603,13 @@ INSERT INTO emlog_options (option_name, option_value) VALUES ('blogname', '桌�
 void ConversionThroughTheButtonTests::noToTheQuestionLeavesTheTargetAsItWas()
 {
     Blog blog;
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
     const std::string before =
         blog.target.Scalar("SELECT group_concat(concat(cid, ' ', title)) FROM typecho_contents");
     DesktopServices::SetNextAnswers({MessageAnswer::No, MessageAnswer::Ok});
 
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
     const auto& shown = DesktopServices::Shown();
     QCOMPARE(shown.size(), std::size_t(2));
@@ -624,13 +624,13 @@ void ConversionThroughTheButtonTests::portOutsideTheRangeIsRefusedBeforeConnecti
 {
     // The client library would take 99999 as 34463 and reach another server.
     Blog blog;
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
-    Find<QLineEdit>(m_dialog, "targetPort")->setText(QStringLiteral("99999"));
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
+    Find<QLineEdit>(dialog_, "targetPort")->setText(QStringLiteral("99999"));
     const std::string before = blog.target.Scalar("SELECT count(*) FROM typecho_contents");
     DesktopServices::SetNextAnswers({MessageAnswer::Ok});
 
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
     const auto& shown = DesktopServices::Shown();
     QCOMPARE(shown.size(), std::size_t(1));
@@ -643,16 +643,16 @@ void ConversionThroughTheButtonTests::portOutsideTheRangeIsRefusedBeforeConnecti
 void ConversionThroughTheButtonTests::checkAfterARunMatchesThenNamesABrokenRow()
 {
     Blog blog;
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
-    PressAndWait(m_dialog, "convertButton");
-    const std::string runLog = m_dialog->ConversionPage().LastOutcome().logPath;
+    PressAndWait(dialog_, "convertButton");
+    const std::string runLog = dialog_->ConversionPage().LastOutcome().logPath;
     const std::string runLogText = larchway::test::ReadFile(runLog);
     QVERIFY(!runLogText.empty());
-    QVERIFY(Find<QPushButton>(m_dialog, "verifyButton")->isEnabled());
+    QVERIFY(Find<QPushButton>(dialog_, "verifyButton")->isEnabled());
 
-    const CheckSeen clean = PressCheck(m_dialog);
+    const CheckSeen clean = PressCheck(dialog_);
     QVERIFY2(clean.outcome.startsWith(QString::fromUtf8(larchway::ui::text::kVerifyAllMatch)),
              qPrintable(clean.outcome));
     // Each group with its counts: the post, its category and tag, its comment.
@@ -668,7 +668,7 @@ void ConversionThroughTheButtonTests::checkAfterARunMatchesThenNamesABrokenRow()
 
     // A row the writer got wrong is named with its id, field and both values.
     blog.target.Execute("UPDATE typecho_contents SET title = '坏了' WHERE cid = 1");
-    const CheckSeen broken = PressCheck(m_dialog);
+    const CheckSeen broken = PressCheck(dialog_);
     QVERIFY2(broken.outcome.contains(QStringLiteral("1行与原博客不一致")),
              qPrintable(broken.outcome));
     QVERIFY2(broken.report.contains(QStringLiteral("不一致：文章 1 的 title，原博客为“你好 "
@@ -677,9 +677,9 @@ void ConversionThroughTheButtonTests::checkAfterARunMatchesThenNamesABrokenRow()
     // Nothing but the report: no message box beyond the run's question and completion, the
     // form free again.
     QCOMPARE(DesktopServices::Shown().size(), std::size_t(2));
-    QVERIFY(Find<QPushButton>(m_dialog, "convertButton")->isEnabled());
-    QVERIFY(Find<QPushButton>(m_dialog, "saveRedirectsButton")->isEnabled());
-    QVERIFY(!m_dialog->ConversionPage().Log().IsOpen());
+    QVERIFY(Find<QPushButton>(dialog_, "convertButton")->isEnabled());
+    QVERIFY(Find<QPushButton>(dialog_, "saveRedirectsButton")->isEnabled());
+    QVERIFY(!dialog_->ConversionPage().Log().IsOpen());
 }
 
 void ConversionThroughTheButtonTests::checkAgainWithTheTypechoFolderLooksForTheUploads()
@@ -689,10 +689,10 @@ void ConversionThroughTheButtonTests::checkAgainWithTheTypechoFolderLooksForTheU
         "INSERT INTO emlog_attachment (aid, blogid, filename, filesize, filepath, addtime, "
         "mimetype) VALUES (1, 1, 'a.png', 5, '../content/uploadfile/202401/a.png', 4, "
         "'image/png')");
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
     // The first check knows no folder; the second is given one in the dialog, where the
     // upload's file is missing.
@@ -709,13 +709,13 @@ void ConversionThroughTheButtonTests::checkAgainWithTheTypechoFolderLooksForTheU
         });
         QTest::mouseClick(Find<QPushButton>(box, "verifyAgain"), Qt::LeftButton);
     });
-    PressAndWait(m_dialog, "verifyButton");
+    PressAndWait(dialog_, "verifyButton");
     QVERIFY2(first.startsWith(QString::fromUtf8(larchway::ui::text::kVerifyAllMatch)),
              qPrintable(first));
     QVERIFY2(second.contains(QStringLiteral("1行与原博客不一致")), qPrintable(second));
     QVERIFY2(secondReport.contains(QStringLiteral("不一致：附件 1 ")), qPrintable(secondReport));
     // The folder is kept as if chosen in 高级, and reaches the next check.
-    QCOMPARE(m_dialog->ConversionPage().Fields().advanced.siteRoot, site.path().toStdString());
+    QCOMPARE(dialog_->ConversionPage().Fields().advanced.siteRoot, site.path().toStdString());
 
     // With the uploads copied where the next steps say, the check finds the file.
     QVERIFY(QDir(site.path()).mkpath(QStringLiteral("content/uploadfile/202401")));
@@ -723,7 +723,7 @@ void ConversionThroughTheButtonTests::checkAgainWithTheTypechoFolderLooksForTheU
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("12345");
     file.close();
-    const CheckSeen copied = PressCheck(m_dialog);
+    const CheckSeen copied = PressCheck(dialog_);
     QVERIFY2(copied.outcome.startsWith(QString::fromUtf8(larchway::ui::text::kVerifyAllMatch)),
              qPrintable(copied.outcome + copied.report));
 }
@@ -736,26 +736,26 @@ void ConversionThroughTheButtonTests::sourceFileConvertsLikeTheBlogOnItsServer()
     QVERIFY(ImportWithClient(source, kSampleBlog));
     TestDatabase direct("ui_direct");
     LoadTarget(direct);
-    FillColumn(m_dialog, "source", source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", direct.Settings("typecho_"));
+    FillColumn(dialog_, "source", source.Settings("emlog_"));
+    FillColumn(dialog_, "target", direct.Settings("typecho_"));
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No});
-    PressAndWait(m_dialog, "convertButton");
-    QCOMPARE(m_dialog->ConversionPage().LastOutcome().ending, larchway::RunEnding::Completed);
+    PressAndWait(dialog_, "convertButton");
+    QCOMPARE(dialog_->ConversionPage().LastOutcome().ending, larchway::RunEnding::Completed);
 
     // Emlog's own backup file, its table prefix found in the file.
     const QTemporaryDir folder; // before the servers' folder, which must stay empty
     const ServerFolder servers;
     TestDatabase fromFile("ui_fromfile");
     LoadTarget(fromFile);
-    ChooseFile(m_dialog, "source", kEmlogBackup);
-    Find<QLineEdit>(m_dialog, "sourcePrefix")->clear();
-    QVERIFY(!Find<QLineEdit>(m_dialog, "sourceHost")->isEnabled());
-    FillColumn(m_dialog, "target", fromFile.Settings("typecho_"));
+    ChooseFile(dialog_, "source", kEmlogBackup);
+    Find<QLineEdit>(dialog_, "sourcePrefix")->clear();
+    QVERIFY(!Find<QLineEdit>(dialog_, "sourceHost")->isEnabled());
+    FillColumn(dialog_, "target", fromFile.Settings("typecho_"));
     DesktopServices::ClearShown();
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No});
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
-    QCOMPARE(m_dialog->ConversionPage().LastOutcome().ending, larchway::RunEnding::Completed);
+    QCOMPARE(dialog_->ConversionPage().LastOutcome().ending, larchway::RunEnding::Completed);
     QVERIFY2(DesktopServices::Shown()[1].text.rfind("转换完成。", 0) == 0,
              DesktopServices::Shown()[1].text.c_str());
     QCOMPARE(Everything(fromFile), Everything(direct));
@@ -770,39 +770,39 @@ void ConversionThroughTheButtonTests::sourceFileConvertsLikeTheBlogOnItsServer()
         std::fputs("CREATE TABLE t (a INT);\nINSERT INTO t VALUES (1;\n", file);
         std::fclose(file);
     }
-    ChooseFile(m_dialog, "source", bad);
+    ChooseFile(dialog_, "source", bad);
     const larchway::test::Rows before = Everything(fromFile);
     DesktopServices::ClearShown();
     DesktopServices::SetNextAnswers({MessageAnswer::Ok});
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
     QCOMPARE(DesktopServices::Shown().size(), std::size_t(1));
     QVERIFY2(Contains(DesktopServices::Shown()[0].text, bad),
              DesktopServices::Shown()[0].text.c_str());
     QCOMPARE(Everything(fromFile), before);
     QVERIFY2(servers.Left().isEmpty(), qPrintable(servers.Left().join(QLatin1Char(' '))));
-    QVERIFY(Find<QPushButton>(m_dialog, "convertButton")->isEnabled());
+    QVERIFY(Find<QPushButton>(dialog_, "convertButton")->isEnabled());
 }
 
 void ConversionThroughTheButtonTests::targetFileImportsLikeADirectRun()
 {
     Blog blog;
-    FillColumn(m_dialog, "source", blog.source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", blog.target.Settings("typecho_"));
+    FillColumn(dialog_, "source", blog.source.Settings("emlog_"));
+    FillColumn(dialog_, "target", blog.target.Settings("typecho_"));
     DesktopServices::SetNextAnswers({MessageAnswer::Yes, MessageAnswer::Ok});
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
     const QTemporaryDir folder;
     const ServerFolder servers;
     const std::string file = folder.filePath(QStringLiteral("typecho.sql")).toStdString();
     // Chosen through the file dialog.
-    Find<QRadioButton>(m_dialog, "targetFile")->setChecked(true);
-    QVERIFY(!Find<QLineEdit>(m_dialog, "targetHost")->isEnabled());
+    Find<QRadioButton>(dialog_, "targetFile")->setChecked(true);
+    QVERIFY(!Find<QLineEdit>(dialog_, "targetHost")->isEnabled());
     DesktopServices::SetSavePathForTesting(file);
-    QTest::mouseClick(Find<QPushButton>(m_dialog, "targetFileBrowse"), Qt::LeftButton);
-    QCOMPARE(Find<QLineEdit>(m_dialog, "targetFilePath")->text(), QString::fromStdString(file));
+    QTest::mouseClick(Find<QPushButton>(dialog_, "targetFileBrowse"), Qt::LeftButton);
+    QCOMPARE(Find<QLineEdit>(dialog_, "targetFilePath")->text(), QString::fromStdString(file));
     DesktopServices::ClearShown();
     DesktopServices::SetNextAnswers({MessageAnswer::Ok});
-    PressAndWait(m_dialog, "convertButton");
+    PressAndWait(dialog_, "convertButton");
 
     // The completion box names the file and says how to import it.
     const auto& shown = DesktopServices::Shown();
@@ -813,7 +813,7 @@ void ConversionThroughTheButtonTests::targetFileImportsLikeADirectRun()
         QVERIFY2(Contains(shown[0].text, part), shown[0].text.c_str());
     QVERIFY2(servers.Left().isEmpty(), qPrintable(servers.Left().join(QLatin1Char(' '))));
     // No rules from a file: the target's rows are only in the file.
-    QVERIFY(!Find<QPushButton>(m_dialog, "saveRedirectsButton")->isEnabled());
+    QVERIFY(!Find<QPushButton>(dialog_, "saveRedirectsButton")->isEnabled());
 
     TestDatabase imported("ui_imported");
     LoadTarget(imported);
@@ -823,7 +823,7 @@ void ConversionThroughTheButtonTests::targetFileImportsLikeADirectRun()
     // A file to write cannot be checked: the check says what to do instead.
     DesktopServices::ClearShown();
     DesktopServices::SetNextAnswers({MessageAnswer::Ok});
-    QTest::mouseClick(Find<QPushButton>(m_dialog, "verifyButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(dialog_, "verifyButton"), Qt::LeftButton);
     QCOMPARE(DesktopServices::Shown().size(), std::size_t(1));
     QCOMPARE(DesktopServices::Shown()[0].text, std::string(larchway::ui::text::kNoCheckOfAFile));
 }
@@ -834,14 +834,14 @@ void ConversionThroughTheButtonTests::closingDuringAFileRunStopsItsPrivateServer
     TestDatabase target("ui_closing");
     LoadTarget(target);
     const larchway::test::Rows before = Everything(target);
-    ChooseFile(m_dialog, "source", kEmlogBackup);
-    FillColumn(m_dialog, "target", target.Settings("typecho_"));
-    QTest::mouseClick(Find<QPushButton>(m_dialog, "convertButton"), Qt::LeftButton);
+    ChooseFile(dialog_, "source", kEmlogBackup);
+    FillColumn(dialog_, "target", target.Settings("typecho_"));
+    QTest::mouseClick(Find<QPushButton>(dialog_, "convertButton"), Qt::LeftButton);
     // The server is starting (its folder is there): the window goes.
     QTRY_VERIFY_WITH_TIMEOUT(!servers.Left().isEmpty(), 30000);
-    QVERIFY(m_dialog->ConversionPage().IsRunning());
-    delete m_dialog;
-    m_dialog = nullptr;
+    QVERIFY(dialog_->ConversionPage().IsRunning());
+    delete dialog_;
+    dialog_ = nullptr;
 
     QVERIFY2(servers.Left().isEmpty(), qPrintable(servers.Left().join(QLatin1Char(' '))));
     QVERIFY(DesktopServices::Shown().empty());

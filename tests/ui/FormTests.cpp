@@ -66,15 +66,15 @@ void ChooseAdvanced(CLarchwayDlg* dialog, const AdvancedSettings& settings)
 
 void FormTests::init()
 {
-    m_dialog = OpenMainWindow();
-    QVERIFY(m_dialog);
+    dialog_ = OpenMainWindow();
+    QVERIFY(dialog_);
 }
 
 void FormTests::cleanup()
 {
     DesktopServices::SetNextAnswers({});
-    delete m_dialog;
-    m_dialog = nullptr;
+    delete dialog_;
+    dialog_ = nullptr;
 }
 
 void FormTests::defaultsAreSetWhenThePageIsCreated()
@@ -90,18 +90,18 @@ void FormTests::defaultsAreSetWhenThePageIsCreated()
         {"targetPassword", ""},      {"targetDatabase", "typecho"}, {"targetPrefix", "typecho_"},
     };
     for (const Field& field : fields) {
-        auto* edit = Find<QLineEdit>(m_dialog, field.name);
+        auto* edit = Find<QLineEdit>(dialog_, field.name);
         QVERIFY2(edit, field.name);
         QCOMPARE(edit->text(), QString::fromUtf8(field.text));
     }
     for (const char* name : {"sourceCharset", "targetCharset"}) {
-        auto* charset = Find<QComboBox>(m_dialog, name);
+        auto* charset = Find<QComboBox>(dialog_, name);
         QVERIFY(charset);
         QCOMPARE(charset->count(), 1);
         QCOMPARE(charset->currentText(), QStringLiteral("UTF8"));
         QVERIFY(!charset->isEditable());
     }
-    auto* progress = Find<QProgressBar>(m_dialog, "progressBar");
+    auto* progress = Find<QProgressBar>(dialog_, "progressBar");
     QCOMPARE(progress->minimum(), 0);
     QCOMPARE(progress->maximum(), 100);
     QCOMPARE(progress->value(), 0);
@@ -131,56 +131,56 @@ void FormTests::portTextIsReadLikeTheClassicDialogField()
 
 void FormTests::portFieldReachesTheSettings()
 {
-    Find<QLineEdit>(m_dialog, "sourcePort")->setText(QStringLiteral("letters"));
-    Find<QLineEdit>(m_dialog, "targetPort")->setText(QStringLiteral("-1"));
-    QCOMPARE(m_dialog->ConversionPage().ReadSourceSettings().port, 0);
-    QCOMPARE(m_dialog->ConversionPage().ReadTargetSettings().port, -1);
+    Find<QLineEdit>(dialog_, "sourcePort")->setText(QStringLiteral("letters"));
+    Find<QLineEdit>(dialog_, "targetPort")->setText(QStringLiteral("-1"));
+    QCOMPARE(dialog_->ConversionPage().ReadSourceSettings().port, 0);
+    QCOMPARE(dialog_->ConversionPage().ReadTargetSettings().port, -1);
 }
 
 void FormTests::passwordsAreMaskedAndReachTheRun()
 {
     for (const char* name : {"sourcePassword", "targetPassword"}) {
-        auto* password = Find<QLineEdit>(m_dialog, name);
+        auto* password = Find<QLineEdit>(dialog_, name);
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         password->setFocus();
         QTest::keyClicks(password, QStringLiteral("s3cret'"));
         QVERIFY(password->displayText() != QStringLiteral("s3cret'"));
     }
-    QCOMPARE(m_dialog->ConversionPage().ReadSourceSettings().password, std::string("s3cret'"));
-    QCOMPARE(m_dialog->ConversionPage().ReadTargetSettings().password, std::string("s3cret'"));
+    QCOMPARE(dialog_->ConversionPage().ReadSourceSettings().password, std::string("s3cret'"));
+    QCOMPARE(dialog_->ConversionPage().ReadTargetSettings().password, std::string("s3cret'"));
 }
 
 void FormTests::fieldsAreReadWhenTheRunAsks()
 {
-    Find<QLineEdit>(m_dialog, "sourceHost")->setText(QStringLiteral("db.example.org"));
-    Find<QLineEdit>(m_dialog, "sourceUser")->setText(QStringLiteral("blog"));
-    Find<QLineEdit>(m_dialog, "sourceDatabase")->setText(QStringLiteral("old_blog"));
-    Find<QLineEdit>(m_dialog, "sourcePrefix")->clear();
-    Find<QLineEdit>(m_dialog, "targetDatabase")->setText(QStringLiteral("新博客"));
+    Find<QLineEdit>(dialog_, "sourceHost")->setText(QStringLiteral("db.example.org"));
+    Find<QLineEdit>(dialog_, "sourceUser")->setText(QStringLiteral("blog"));
+    Find<QLineEdit>(dialog_, "sourceDatabase")->setText(QStringLiteral("old_blog"));
+    Find<QLineEdit>(dialog_, "sourcePrefix")->clear();
+    Find<QLineEdit>(dialog_, "targetDatabase")->setText(QStringLiteral("新博客"));
 
-    const larchway::ConnectionSettings source = m_dialog->ConversionPage().ReadSourceSettings();
+    const larchway::ConnectionSettings source = dialog_->ConversionPage().ReadSourceSettings();
     QCOMPARE(source.host, std::string("db.example.org"));
     QCOMPARE(source.port, 3306);
     QCOMPARE(source.user, std::string("blog"));
     QCOMPARE(source.database, std::string("old_blog"));
     QCOMPARE(source.tablePrefix, std::string());
     QCOMPARE(source.charset, std::string("UTF8"));
-    const larchway::ConnectionSettings target = m_dialog->ConversionPage().ReadTargetSettings();
+    const larchway::ConnectionSettings target = dialog_->ConversionPage().ReadTargetSettings();
     QCOMPARE(target.database, std::string("新博客"));
     QCOMPARE(target.tablePrefix, std::string("typecho_"));
 }
 
 void FormTests::fieldsAreRememberedAfterARestartButNeverThePasswords()
 {
-    Find<QLineEdit>(m_dialog, "sourceHost")->setText(QStringLiteral("db.example.org"));
-    Find<QLineEdit>(m_dialog, "sourcePort")->setText(QStringLiteral("3307"));
-    Find<QLineEdit>(m_dialog, "targetDatabase")->setText(QStringLiteral("新博客"));
-    Find<QLineEdit>(m_dialog, "targetPrefix")->setText(QStringLiteral("tc_"));
-    Find<QLineEdit>(m_dialog, "sourcePassword")->setText(QStringLiteral("source-s3cret"));
-    Find<QLineEdit>(m_dialog, "targetPassword")->setText(QStringLiteral("target-s3cret"));
-    Find<QRadioButton>(m_dialog, "sourceFile")->setChecked(true);
-    Find<QLineEdit>(m_dialog, "sourceFilePath")->setText(QStringLiteral("/home/blog/emlog.zip"));
-    Find<QLineEdit>(m_dialog, "targetFilePath")->setText(QStringLiteral("/home/blog/typecho.sql"));
+    Find<QLineEdit>(dialog_, "sourceHost")->setText(QStringLiteral("db.example.org"));
+    Find<QLineEdit>(dialog_, "sourcePort")->setText(QStringLiteral("3307"));
+    Find<QLineEdit>(dialog_, "targetDatabase")->setText(QStringLiteral("新博客"));
+    Find<QLineEdit>(dialog_, "targetPrefix")->setText(QStringLiteral("tc_"));
+    Find<QLineEdit>(dialog_, "sourcePassword")->setText(QStringLiteral("source-s3cret"));
+    Find<QLineEdit>(dialog_, "targetPassword")->setText(QStringLiteral("target-s3cret"));
+    Find<QRadioButton>(dialog_, "sourceFile")->setChecked(true);
+    Find<QLineEdit>(dialog_, "sourceFilePath")->setText(QStringLiteral("/home/blog/emlog.zip"));
+    Find<QLineEdit>(dialog_, "targetFilePath")->setText(QStringLiteral("/home/blog/typecho.sql"));
     AdvancedSettings advanced;
     advanced.urlRewrites = {{"http://old.example.org/", "https://new.example.org/"}};
     advanced.logFolder = "/var/tmp/larchway";
@@ -191,31 +191,31 @@ void FormTests::fieldsAreRememberedAfterARestartButNeverThePasswords()
     advanced.target.tls = true;
     advanced.target.tlsCa = "/etc/ssl/db-ca.pem";
     advanced.target.defaultsFile = "/home/blog/typecho.cnf";
-    ChooseAdvanced(m_dialog, advanced);
+    ChooseAdvanced(dialog_, advanced);
 
     // Closing the window keeps the fields; the next launch shows them.
-    delete m_dialog;
-    m_dialog = new CLarchwayDlg;
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    delete dialog_;
+    dialog_ = new CLarchwayDlg;
+    dialog_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_));
 
-    QCOMPARE(Find<QLineEdit>(m_dialog, "sourceHost")->text(), QStringLiteral("db.example.org"));
-    QCOMPARE(Find<QLineEdit>(m_dialog, "sourcePort")->text(), QStringLiteral("3307"));
-    QCOMPARE(Find<QLineEdit>(m_dialog, "targetDatabase")->text(), QStringLiteral("新博客"));
-    QCOMPARE(Find<QLineEdit>(m_dialog, "targetPrefix")->text(), QStringLiteral("tc_"));
-    QCOMPARE(Find<QLineEdit>(m_dialog, "sourcePassword")->text(), QString());
-    QCOMPARE(Find<QLineEdit>(m_dialog, "targetPassword")->text(), QString());
+    QCOMPARE(Find<QLineEdit>(dialog_, "sourceHost")->text(), QStringLiteral("db.example.org"));
+    QCOMPARE(Find<QLineEdit>(dialog_, "sourcePort")->text(), QStringLiteral("3307"));
+    QCOMPARE(Find<QLineEdit>(dialog_, "targetDatabase")->text(), QStringLiteral("新博客"));
+    QCOMPARE(Find<QLineEdit>(dialog_, "targetPrefix")->text(), QStringLiteral("tc_"));
+    QCOMPARE(Find<QLineEdit>(dialog_, "sourcePassword")->text(), QString());
+    QCOMPARE(Find<QLineEdit>(dialog_, "targetPassword")->text(), QString());
     // The source's choice of a file, with both sides' paths; a file side's server fields rest.
-    QVERIFY(Find<QRadioButton>(m_dialog, "sourceFile")->isChecked());
-    QVERIFY(Find<QRadioButton>(m_dialog, "targetServer")->isChecked());
-    QCOMPARE(Find<QLineEdit>(m_dialog, "sourceFilePath")->text(),
+    QVERIFY(Find<QRadioButton>(dialog_, "sourceFile")->isChecked());
+    QVERIFY(Find<QRadioButton>(dialog_, "targetServer")->isChecked());
+    QCOMPARE(Find<QLineEdit>(dialog_, "sourceFilePath")->text(),
              QStringLiteral("/home/blog/emlog.zip"));
-    QCOMPARE(Find<QLineEdit>(m_dialog, "targetFilePath")->text(),
+    QCOMPARE(Find<QLineEdit>(dialog_, "targetFilePath")->text(),
              QStringLiteral("/home/blog/typecho.sql"));
-    QVERIFY(!Find<QLineEdit>(m_dialog, "sourceHost")->isEnabled());
-    QVERIFY(Find<QLineEdit>(m_dialog, "sourcePrefix")->isEnabled());
-    QVERIFY(!Find<QLineEdit>(m_dialog, "targetFilePath")->isEnabled());
-    const larchway::ui::FormFields fields = m_dialog->ConversionPage().Fields();
+    QVERIFY(!Find<QLineEdit>(dialog_, "sourceHost")->isEnabled());
+    QVERIFY(Find<QLineEdit>(dialog_, "sourcePrefix")->isEnabled());
+    QVERIFY(!Find<QLineEdit>(dialog_, "targetFilePath")->isEnabled());
+    const larchway::ui::FormFields fields = dialog_->ConversionPage().Fields();
     QCOMPARE(fields.advanced.urlRewrites.size(), std::size_t(1));
     QCOMPARE(fields.advanced.urlRewrites[0].from, std::string("http://old.example.org/"));
     QCOMPARE(fields.advanced.urlRewrites[0].to, std::string("https://new.example.org/"));
@@ -223,10 +223,10 @@ void FormTests::fieldsAreRememberedAfterARestartButNeverThePasswords()
     QCOMPARE(fields.advanced.siteRoot, std::string("/var/www/typecho"));
     QCOMPARE(fields.advanced.backup, false);
     QCOMPARE(fields.advanced.connectTimeoutSeconds, 42u);
-    const larchway::ConnectionSettings source = m_dialog->ConversionPage().ReadSourceSettings();
+    const larchway::ConnectionSettings source = dialog_->ConversionPage().ReadSourceSettings();
     QCOMPARE(source.socket, std::string("/run/mysqld/mysqld.sock"));
     QCOMPARE(source.tls, false);
-    const larchway::ConnectionSettings target = m_dialog->ConversionPage().ReadTargetSettings();
+    const larchway::ConnectionSettings target = dialog_->ConversionPage().ReadTargetSettings();
     QCOMPARE(target.tls, true);
     QCOMPARE(target.tlsCa, std::string("/etc/ssl/db-ca.pem"));
     QCOMPARE(target.defaultsFile, std::string("/home/blog/typecho.cnf"));
@@ -245,29 +245,29 @@ void FormTests::fieldsAreRememberedAfterARestartButNeverThePasswords()
 
 void FormTests::defaultsButtonBringsEveryFieldBack()
 {
-    Find<QLineEdit>(m_dialog, "sourceDatabase")->setText(QStringLiteral("old"));
-    Find<QLineEdit>(m_dialog, "targetPassword")->setText(QStringLiteral("pw"));
-    Find<QRadioButton>(m_dialog, "sourceFile")->setChecked(true);
-    Find<QLineEdit>(m_dialog, "sourceFilePath")->setText(QStringLiteral("/tmp/emlog.zip"));
+    Find<QLineEdit>(dialog_, "sourceDatabase")->setText(QStringLiteral("old"));
+    Find<QLineEdit>(dialog_, "targetPassword")->setText(QStringLiteral("pw"));
+    Find<QRadioButton>(dialog_, "sourceFile")->setChecked(true);
+    Find<QLineEdit>(dialog_, "sourceFilePath")->setText(QStringLiteral("/tmp/emlog.zip"));
     AdvancedSettings advanced;
     advanced.backup = false;
     advanced.target.socket = "/tmp/s.sock";
-    ChooseAdvanced(m_dialog, advanced);
-    auto* defaults = Find<QPushButton>(m_dialog, "defaultsButton");
+    ChooseAdvanced(dialog_, advanced);
+    auto* defaults = Find<QPushButton>(dialog_, "defaultsButton");
 
     // No is the default answer and changes nothing.
     DesktopServices::SetNextAnswers({MessageAnswer::No});
     QTest::mouseClick(defaults, Qt::LeftButton);
-    QCOMPARE(Find<QLineEdit>(m_dialog, "sourceDatabase")->text(), QStringLiteral("old"));
+    QCOMPARE(Find<QLineEdit>(dialog_, "sourceDatabase")->text(), QStringLiteral("old"));
     QCOMPARE(DesktopServices::Shown().back().buttons, larchway::MessageButtons::YesNoDefaultNo);
 
     DesktopServices::SetNextAnswers({MessageAnswer::Yes});
     QTest::mouseClick(defaults, Qt::LeftButton);
-    QCOMPARE(Find<QLineEdit>(m_dialog, "sourceDatabase")->text(), QStringLiteral("emlog"));
-    QCOMPARE(Find<QLineEdit>(m_dialog, "targetPassword")->text(), QString());
-    QVERIFY(Find<QRadioButton>(m_dialog, "sourceServer")->isChecked());
-    QCOMPARE(Find<QLineEdit>(m_dialog, "sourceFilePath")->text(), QString());
-    const larchway::ui::FormFields fields = m_dialog->ConversionPage().Fields();
+    QCOMPARE(Find<QLineEdit>(dialog_, "sourceDatabase")->text(), QStringLiteral("emlog"));
+    QCOMPARE(Find<QLineEdit>(dialog_, "targetPassword")->text(), QString());
+    QVERIFY(Find<QRadioButton>(dialog_, "sourceServer")->isChecked());
+    QCOMPARE(Find<QLineEdit>(dialog_, "sourceFilePath")->text(), QString());
+    const larchway::ui::FormFields fields = dialog_->ConversionPage().Fields();
     QCOMPARE(fields.advanced.backup, true);
     QCOMPARE(fields.advanced.target.socket, std::string());
     QCOMPARE(fields.advanced.connectTimeoutSeconds, larchway::RunOptions{}.connectTimeoutSeconds);
@@ -276,7 +276,7 @@ void FormTests::defaultsButtonBringsEveryFieldBack()
 
 void FormTests::advancedDialogWarnsWithoutBackupAndRefusesABadRule()
 {
-    auto* dialog = new CAdvancedDlg(AdvancedSettings{}, m_dialog);
+    auto* dialog = new CAdvancedDlg(AdvancedSettings{}, dialog_);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     auto* backup = Find<QCheckBox>(dialog, "backupCheck");
@@ -385,30 +385,30 @@ void FormTests::pageCallsFromTheRunThreadReachTheWindowThread()
 
 void FormTests::progressDetailShowsTheTableAndMovesTheBar()
 {
-    CTabChild1& page = m_dialog->ConversionPage();
+    CTabChild1& page = dialog_->ConversionPage();
     page.ProgressSink(80);
     page.ShowProgressDetail({90, "写入标签…", "typecho_metas", 250, 1000});
-    QCOMPARE(Find<QLabel>(m_dialog, "progressText")->text(),
+    QCOMPARE(Find<QLabel>(dialog_, "progressText")->text(),
              QStringLiteral("写入标签…  typecho_metas：250 / 1000 行"));
-    QCOMPARE(Find<QProgressBar>(m_dialog, "progressBar")->value(), 82);
+    QCOMPARE(Find<QProgressBar>(dialog_, "progressBar")->value(), 82);
     page.ShowProgressDetail({90, "写入标签…", "typecho_metas", 1000, 1000});
-    QCOMPARE(Find<QProgressBar>(m_dialog, "progressBar")->value(), 90);
+    QCOMPARE(Find<QProgressBar>(dialog_, "progressBar")->value(), 90);
     page.ProgressSink(90);
-    QCOMPARE(Find<QLabel>(m_dialog, "progressText")->text(), QStringLiteral("写入评论…"));
+    QCOMPARE(Find<QLabel>(dialog_, "progressText")->text(), QStringLiteral("写入评论…"));
 }
 
 void FormTests::checkButtonWaitsForBothSides()
 {
-    auto* check = Find<QPushButton>(m_dialog, "verifyButton");
+    auto* check = Find<QPushButton>(dialog_, "verifyButton");
     // The defaults fill both sides in.
     QVERIFY(check->isEnabled());
-    Find<QLineEdit>(m_dialog, "targetDatabase")->clear();
+    Find<QLineEdit>(dialog_, "targetDatabase")->clear();
     QVERIFY(!check->isEnabled());
     // A file side needs its file, not the server's fields.
-    Find<QRadioButton>(m_dialog, "targetFile")->setChecked(true);
+    Find<QRadioButton>(dialog_, "targetFile")->setChecked(true);
     QVERIFY(!check->isEnabled());
-    Find<QLineEdit>(m_dialog, "targetFilePath")->setText(QStringLiteral("/tmp/typecho.sql"));
+    Find<QLineEdit>(dialog_, "targetFilePath")->setText(QStringLiteral("/tmp/typecho.sql"));
     QVERIFY(check->isEnabled());
-    Find<QLineEdit>(m_dialog, "sourceHost")->clear();
+    Find<QLineEdit>(dialog_, "sourceHost")->clear();
     QVERIFY(!check->isEnabled());
 }

@@ -50,22 +50,22 @@ void ClickThroughX(QWidget* widget)
 class Watcher : public QObject
 {
 public:
-    explicit Watcher(QWidget* painted) : m_painted(painted)
+    explicit Watcher(QWidget* painted) : painted_(painted)
     {
         painted->installEventFilter(this);
-        m_clock.start();
-        m_tick.setInterval(20);
-        connect(&m_tick, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.elapsed();
-            longestGap = std::max(longestGap, now - m_last);
-            m_last = now;
+        clock_.start();
+        tick_.setInterval(20);
+        connect(&tick_, &QTimer::timeout, this, [this] {
+            const qint64 now = clock_.elapsed();
+            longestGap = std::max(longestGap, now - last_);
+            last_ = now;
         });
-        m_last = m_clock.elapsed();
-        m_tick.start();
+        last_ = clock_.elapsed();
+        tick_.start();
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_painted && event->type() == QEvent::Paint)
+        if (watched == painted_ && event->type() == QEvent::Paint)
             ++paints;
         return false;
     }
@@ -73,10 +73,10 @@ public:
     qint64 longestGap = 0;
 
 private:
-    QWidget* m_painted;
-    QElapsedTimer m_clock;
-    QTimer m_tick;
-    qint64 m_last = 0;
+    QWidget* painted_;
+    QElapsedTimer clock_;
+    QTimer tick_;
+    qint64 last_ = 0;
 };
 
 /// Saves the window as the pictures of docs/ show it, when LARCHWAY_UI_SCREENSHOTS names a
@@ -136,16 +136,16 @@ void LongRunTests::init()
         QSKIP("no test server: run through scripts/with-private-mariadb");
     }
     DesktopServices::ClearShown();
-    m_dialog = OpenMainWindow();
-    QVERIFY(m_dialog);
-    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+    dialog_ = OpenMainWindow();
+    QVERIFY(dialog_);
+    QVERIFY(QTest::qWaitForWindowActive(dialog_));
 }
 
 void LongRunTests::cleanup()
 {
     DesktopServices::SetNextAnswers({});
-    delete m_dialog;
-    m_dialog = nullptr;
+    delete dialog_;
+    dialog_ = nullptr;
 }
 
 void LongRunTests::windowAnswersDuringALongRunAndStopEndsIt()
@@ -158,47 +158,47 @@ void LongRunTests::windowAnswersDuringALongRunAndStopEndsIt()
     // Big enough that writing the comments lasts several seconds.
     source.Execute("SET @posts = 30000, @comments = 400000, @tags = 2000, @categories = 50;\n" +
                    BenchScript());
-    FillColumn(m_dialog, "source", source.Settings("emlog_"));
-    FillColumn(m_dialog, "target", target.Settings("typecho_"));
+    FillColumn(dialog_, "source", source.Settings("emlog_"));
+    FillColumn(dialog_, "target", target.Settings("typecho_"));
     // Backups of these databases would only fill the build folder.
     larchway::ui::AdvancedSettings advanced;
     advanced.backup = false;
-    m_dialog->ConversionPage().SetAdvancedSettings(advanced);
+    dialog_->ConversionPage().SetAdvancedSettings(advanced);
     // Yes to the question before emptying, OK to the ending, No to the log.
     DesktopServices::SetNextAnswers(
         {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::No, MessageAnswer::No});
 
-    auto* bar = Find<QProgressBar>(m_dialog, "progressBar");
-    auto* tabs = Find<QTabWidget>(m_dialog, "tabWidget");
+    auto* bar = Find<QProgressBar>(dialog_, "progressBar");
+    auto* tabs = Find<QTabWidget>(dialog_, "tabWidget");
     Watcher watcher(bar);
-    ClickThroughX(Find<QPushButton>(m_dialog, "convertButton"));
-    QTRY_VERIFY(m_dialog->ConversionPage().IsRunning());
+    ClickThroughX(Find<QPushButton>(dialog_, "convertButton"));
+    QTRY_VERIFY(dialog_->ConversionPage().IsRunning());
 
     // The write phase is under way: the window repaints its bar and switches tabs.
     QTRY_VERIFY_WITH_TIMEOUT(bar->value() >= 60, 120000);
     QTest::qWait(500);
-    SaveScreenshot(m_dialog, "screenshot-conversion.png");
-    QVERIFY(m_dialog->ConversionPage().IsRunning());
+    SaveScreenshot(dialog_, "screenshot-conversion.png");
+    QVERIFY(dialog_->ConversionPage().IsRunning());
     QTabBar* tabBar = tabs->tabBar();
     ClickThroughX(tabBar, tabBar->tabRect(1).center());
     QTRY_COMPARE(tabs->currentIndex(), 1);
-    SaveScreenshot(m_dialog, "screenshot-usage.png");
+    SaveScreenshot(dialog_, "screenshot-usage.png");
     ClickThroughX(tabBar, tabBar->tabRect(0).center());
     QTRY_COMPARE(tabs->currentIndex(), 0);
-    QVERIFY2(m_dialog->ConversionPage().IsRunning(), "the run ended before Stop: make it longer");
+    QVERIFY2(dialog_->ConversionPage().IsRunning(), "the run ended before Stop: make it longer");
 
     const int paintsBeforeStop = watcher.paints;
-    ClickThroughX(Find<QPushButton>(m_dialog, "stopButton"));
+    ClickThroughX(Find<QPushButton>(dialog_, "stopButton"));
     QElapsedTimer stopping;
     stopping.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->ConversionPage().IsRunning(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog_->ConversionPage().IsRunning(), 60000);
 
-    QCOMPARE(m_dialog->ConversionPage().LastOutcome().ending, larchway::RunEnding::Interrupted);
+    QCOMPARE(dialog_->ConversionPage().LastOutcome().ending, larchway::RunEnding::Interrupted);
     QVERIFY2(stopping.elapsed() < 30000, "Stop took too long");
     QVERIFY2(paintsBeforeStop >= 5, qPrintable(QString::number(paintsBeforeStop)));
     // The event loop never went a second without running: the window answered throughout.
     QVERIFY2(watcher.longestGap < 1000, qPrintable(QString::number(watcher.longestGap)));
-    QVERIFY(Find<QPushButton>(m_dialog, "convertButton")->isEnabled());
+    QVERIFY(Find<QPushButton>(dialog_, "convertButton")->isEnabled());
     // Fewer comments than the source has: the run ended before their end.
     QVERIFY(std::stoul(target.Scalar("SELECT count(*) FROM typecho_comments")) < 400000u);
 }

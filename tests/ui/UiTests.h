@@ -64,7 +64,7 @@ private slots:
     void checkButtonWaitsForBothSides();
 
 private:
-    CLarchwayDlg* m_dialog = nullptr;
+    CLarchwayDlg* dialog_ = nullptr;
 };
 
 class WindowTests : public QObject
@@ -83,7 +83,7 @@ private slots:
     void initInstanceRunsTheWindowUntilItIsClosed();
 
 private:
-    CLarchwayDlg* m_dialog = nullptr;
+    CLarchwayDlg* dialog_ = nullptr;
 };
 
 class ConversionThroughTheButtonTests : public QObject
@@ -110,7 +110,7 @@ private slots:
     void closingDuringAFileRunStopsItsPrivateServer();
 
 private:
-    CLarchwayDlg* m_dialog = nullptr;
+    CLarchwayDlg* dialog_ = nullptr;
 };
 
 class LongRunTests : public QObject
@@ -122,5 +122,5 @@ private slots:
     void windowAnswersDuringALongRunAndStopEndsIt();
 
 private:
-    CLarchwayDlg* m_dialog = nullptr;
+    CLarchwayDlg* dialog_ = nullptr;
 };

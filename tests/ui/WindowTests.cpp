@@ -61,14 +61,14 @@ void InspectAndCloseAboutBox(AboutSeen& seen)
 
 void WindowTests::init()
 {
-    m_dialog = OpenMainWindow();
-    QVERIFY(m_dialog);
+    dialog_ = OpenMainWindow();
+    QVERIFY(dialog_);
 }
 
 void WindowTests::cleanup()
 {
-    delete m_dialog;
-    m_dialog = nullptr;
+    delete dialog_;
+    dialog_ = nullptr;
 }
 
 void WindowTests::captionIconAndFixedSize()
@@ -77,12 +77,12 @@ void WindowTests::captionIconAndFixedSize()
     const QString version = QStringLiteral(LARCHWAY_FILE_VERSION);
     QCOMPARE(version, QStringLiteral("1.0.0.1"));
     const QString caption = QStringLiteral("Larchway迁移工具 v") + version + QStringLiteral("  ");
-    QVERIFY2(m_dialog->windowTitle().startsWith(caption), qPrintable(m_dialog->windowTitle()));
-    QVERIFY(m_dialog->windowTitle().size() > caption.size());
-    QVERIFY(!m_dialog->windowIcon().isNull());
-    QCOMPARE(m_dialog->minimumSize(), m_dialog->maximumSize());
-    QVERIFY(m_dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QVERIFY(!(m_dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY2(dialog_->windowTitle().startsWith(caption), qPrintable(dialog_->windowTitle()));
+    QVERIFY(dialog_->windowTitle().size() > caption.size());
+    QVERIFY(!dialog_->windowIcon().isNull());
+    QCOMPARE(dialog_->minimumSize(), dialog_->maximumSize());
+    QVERIFY(dialog_->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(dialog_->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(QApplication::applicationName(), QStringLiteral("larchway"));
     QCOMPARE(QApplication::applicationVersion(), version);
     // The remembered form lives under the program's own names.
@@ -91,9 +91,9 @@ void WindowTests::captionIconAndFixedSize()
 
 void WindowTests::tabsSwitchBothWays()
 {
-    auto* tabs = Find<QTabWidget>(m_dialog, "tabWidget");
-    auto* conversion = Find<QWidget>(m_dialog, "conversionPage");
-    auto* usage = Find<QWidget>(m_dialog, "usagePage");
+    auto* tabs = Find<QTabWidget>(dialog_, "tabWidget");
+    auto* conversion = Find<QWidget>(dialog_, "conversionPage");
+    auto* usage = Find<QWidget>(dialog_, "usagePage");
     QCOMPARE(tabs->count(), 2);
     QCOMPARE(tabs->tabText(0), QStringLiteral("数据库转换"));
     QCOMPARE(tabs->tabText(1), QStringLiteral("使用说明"));
@@ -115,8 +115,8 @@ void WindowTests::tabsSwitchBothWays()
 
 void WindowTests::usagePageShowsItsTexts()
 {
-    auto* usageGroup = Find<QGroupBox>(m_dialog, "usageGroup");
-    auto* aboutGroup = Find<QGroupBox>(m_dialog, "aboutGroup");
+    auto* usageGroup = Find<QGroupBox>(dialog_, "usageGroup");
+    auto* aboutGroup = Find<QGroupBox>(dialog_, "aboutGroup");
     QCOMPARE(usageGroup->title(), QStringLiteral("使用说明"));
     QCOMPARE(aboutGroup->title(), QStringLiteral("关于"));
 
@@ -158,9 +158,9 @@ void WindowTests::usagePageShowsItsTexts()
 
 void WindowTests::aboutBoxOpensModallyAndLeavesTheFormAsItWas()
 {
-    auto* database = Find<QLineEdit>(m_dialog, "sourceDatabase");
+    auto* database = Find<QLineEdit>(dialog_, "sourceDatabase");
     database->setText(QStringLiteral("changed"));
-    auto* about = Find<QToolButton>(m_dialog, "aboutButton");
+    auto* about = Find<QToolButton>(dialog_, "aboutButton");
     QCOMPARE(about->text(), QStringLiteral("关于 Larchway(&A)..."));
 
     for (int time = 0; time < 2; ++time) {
@@ -175,48 +175,48 @@ void WindowTests::aboutBoxOpensModallyAndLeavesTheFormAsItWas()
         QCOMPARE(seen.ok, QStringLiteral("确定"));
         QVERIFY(seen.hasIcon);
     }
-    QVERIFY(m_dialog->isVisible());
-    QCOMPARE(Find<QTabWidget>(m_dialog, "tabWidget")->currentIndex(), 0);
+    QVERIFY(dialog_->isVisible());
+    QCOMPARE(Find<QTabWidget>(dialog_, "tabWidget")->currentIndex(), 0);
     QCOMPARE(database->text(), QStringLiteral("changed"));
-    QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == m_dialog);
+    QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == dialog_);
 }
 
 void WindowTests::aboutMnemonicOpensTheBox()
 {
-    QApplication::setActiveWindow(m_dialog);
-    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+    QApplication::setActiveWindow(dialog_);
+    QVERIFY(QTest::qWaitForWindowActive(dialog_));
     AboutSeen seen;
     InspectAndCloseAboutBox(seen);
     // Through the window, as a real key press goes, so that shortcuts see it.
-    QTest::keyClick(m_dialog->windowHandle(), Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(dialog_->windowHandle(), Qt::Key_A, Qt::AltModifier);
     QTRY_VERIFY(seen.seen);
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    QVERIFY(m_dialog->isVisible());
+    QVERIFY(dialog_->isVisible());
 }
 
 void WindowTests::enterNeverClosesTheWindow()
 {
-    QApplication::setActiveWindow(m_dialog);
-    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
-    auto* tabs = Find<QTabWidget>(m_dialog, "tabWidget");
-    QWidget* targets[] = {tabs->tabBar(), Find<QLineEdit>(m_dialog, "sourcePort"),
-                          Find<QLineEdit>(m_dialog, "targetPassword")};
+    QApplication::setActiveWindow(dialog_);
+    QVERIFY(QTest::qWaitForWindowActive(dialog_));
+    auto* tabs = Find<QTabWidget>(dialog_, "tabWidget");
+    QWidget* targets[] = {tabs->tabBar(), Find<QLineEdit>(dialog_, "sourcePort"),
+                          Find<QLineEdit>(dialog_, "targetPassword")};
     for (QWidget* target : targets) {
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
         QTest::keyClick(target, Qt::Key_Enter);
-        QVERIFY(m_dialog->isVisible());
-        QCOMPARE(m_dialog->result(), 0);
+        QVERIFY(dialog_->isVisible());
+        QCOMPARE(dialog_->result(), 0);
     }
 }
 
 void WindowTests::escapeClosesTheWindow()
 {
-    QApplication::setActiveWindow(m_dialog);
-    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
-    QTest::keyClick(m_dialog, Qt::Key_Escape);
-    QTRY_VERIFY(!m_dialog->isVisible());
-    QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+    QApplication::setActiveWindow(dialog_);
+    QVERIFY(QTest::qWaitForWindowActive(dialog_));
+    QTest::keyClick(dialog_, Qt::Key_Escape);
+    QTRY_VERIFY(!dialog_->isVisible());
+    QCOMPARE(dialog_->result(), int(QDialog::Rejected));
 }
 
 void WindowTests::initInstanceRunsTheWindowUntilItIsClosed()
@@ -228,7 +228,7 @@ void WindowTests::initInstanceRunsTheWindowUntilItIsClosed()
     QObject::connect(poll, &QTimer::timeout, [this, poll, &closed] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             auto* main = qobject_cast<CLarchwayDlg*>(window);
-            if (main && main != m_dialog && main->isVisible()) {
+            if (main && main != dialog_ && main->isVisible()) {
                 main->reject();
                 closed = true;
                 poll->stop();

@@ -1,0 +1,98 @@
+#include "engine/insert/InsertChannel.h"
+
+#include "engine/base/TextFormat.h"
+#include "engine/insert/WritePhaseErrors.h"
+
+#include <cstdlib>
+
+namespace larchway {
+
+std::size_t MaxAllowedPacket(mysqlpp::Query& query)
+{
+    query.reset();
+    query << sql::kSelectMaxAllowedPacket;
+    const mysqlpp::StoreQueryResult packet = query.store();
+    StopIfPhaseEnds(query);
+    if (packet.num_rows() == 0)
+        return 16 * 1024 * 1024;
+    return static_cast<std::size_t>(std::strtoull(packet[0][0].c_str(), nullptr, 10));
+}
+
+void FillValues(InsertRequest& request)
+{
+    if (request.lazyValues == nullptr || request.valuesFilled)
+        return;
+    request.lazyValues->Fill(request, !request.filledBefore);
+    request.filledBefore = true;
+    request.valuesFilled = true;
+}
+
+void DropValues(InsertRequest& request)
+{
+    if (request.lazyValues == nullptr || !request.valuesFilled)
+        return;
+    // Clear() would keep the room for the values, a few hundred bytes for each row waiting.
+    request.values = InsertValues();
+    request.valuesFilled = false;
+}
+
+InsertValues TakeValues(InsertRequest& request)
+{
+    InsertValues values = std::move(request.values);
+    request.values = InsertValues();
+    request.valuesFilled = false;
+    return values;
+}
+
+namespace {
+
+bool SendSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,
+                   std::size_t packetLimit, std::string& error)
+{
+    const std::string head = HeadWithPrefix(*request.statement, prefix);
+    for (;;) {
+        const std::string text =
+            SingleRowStatement(head, *request.statement, request.values, query);
+        // The command byte goes into the same packet.
+        if (text.size() + 1 > packetLimit) {
+            error = FormatText(sql::kRowAbovePacketLimit,
+                               {std::to_string(text.size()), std::to_string(packetLimit)});
+            return false;
+        }
+        query.reset();
+        if (query.execute(text.data(), text.size()).rows() > 0)
+            return true;
+        StopIfPhaseEnds(query);
+        // The request may change (a taken slug) and ask to be sent again.
+        if (request.retry == nullptr ||
+            !request.retry->Again(request, static_cast<unsigned int>(query.errnum()),
+                                  query.error())) {
+            error = query.error();
+            return false;
+        }
+        DropValues(request);
+        FillValues(request);
+    }
+}
+
+} // namespace
+
+std::string HeadWithPrefix(const sql::InsertTemplate& statement, const std::string& prefix)
+{
+    std::string head = statement.head;
+    const std::size_t at = head.find("%0");
+    if (at != std::string::npos)
+        head.replace(at, 2, prefix);
+    return head;
+}
+
+bool InsertSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,
+                     std::size_t packetLimit, std::string& error)
+{
+    FillValues(request);
+    const bool inserted = SendSingleRow(query, request, prefix, packetLimit, error);
+    DropValues(request);
+    return inserted;
+}
+
+} // namespace larchway

@@ -1,0 +1,872 @@
+#include "engine/verify/VerifyCompare.h"
+
+#include "engine/base/HtmlEscape.h"
+#include "engine/base/Statements.h"
+#include "engine/base/TextCodec.h"
+#include "engine/base/TextFormat.h"
+#include "engine/connect/ClientThread.h"
+#include "engine/convert/PostExcerpt.h"
+#include "engine/source/NullAsEmpty.h"
+#include "engine/verify/VerifyRules.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <future>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace larchway {
+
+namespace {
+
+using std::string_view;
+/// A row's key (an id or a name, viewing bytes that the rows hold) to its position.
+using Index = std::unordered_map<string_view, std::size_t>;
+
+/// The longest value a difference shows, in characters.
+constexpr std::size_t kShownValueLength = 80;
+/// The width of the target's metas.description column, in characters.
+constexpr std::size_t kDescriptionWidth = 150;
+
+std::string Shown(string_view value)
+{
+    std::string text(value);
+    if (CutToCharacters(text, kShownValueLength))
+        text += "…";
+    return text;
+}
+
+string_view Key(const SourceValue& value)
+{
+    return string_view(value.data(), value.length());
+}
+
+/// One row's comparison: its differences, field by field.
+class RowCheck
+{
+public:
+    explicit RowCheck(string_view id) : id_(id) {}
+
+    void Field(const char* field, string_view expected, string_view found)
+    {
+        if (expected != found)
+            Differ(field, expected, found);
+    }
+    void Differ(const char* field, string_view expected, string_view found)
+    {
+        differences_.push_back({id_, field, Shown(expected), Shown(found)});
+    }
+    void Missing() { Differ("row", sql::kVerifyRowPresent, sql::kVerifyRowMissing); }
+
+    /// Counts the row in \a group and names its first differences there.
+    void Into(VerifyGroup& group)
+    {
+        ++group.checked;
+        if (differences_.empty()) {
+            ++group.matching;
+            return;
+        }
+        ++group.differing;
+        for (VerifyDifference& difference : differences_) {
+            if (group.differences.size() < kVerifyNamedPerGroup)
+                group.differences.push_back(std::move(difference));
+        }
+    }
+
+private:
+    std::string id_;
+    std::vector<VerifyDifference> differences_;
+};
+
+void Changed(VerifyGroup& group, string_view id, const char* what)
+{
+    ++group.changes;
+    if (group.namedChanges.size() < kVerifyNamedPerGroup)
+        group.namedChanges.push_back({std::string(id), what});
+}
+
+template <typename Texts> std::string Joined(const Texts& values)
+{
+    std::string text;
+    for (const auto& value : values) {
+        if (!text.empty())
+            text += ',';
+        text += value;
+    }
+    return text;
+}
+
+/// Rows of a large table by their numeric id: sorted once, found by binary search, with no
+/// allocation per row.
+class IdIndex
+{
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    void Build(const SourceRows& rows, unsigned column)
+    {
+        ids_.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            ids_.emplace_back(Number(Key(rows[i][column])), i);
+        std::sort(ids_.begin(), ids_.end());
+    }
+
+    /// The row whose id is \a id, or kNone.
+    std::size_t Find(string_view id) const
+    {
+        const std::uint64_t number = Number(id);
+        const auto found =
+            std::lower_bound(ids_.begin(), ids_.end(), std::make_pair(number, std::size_t{0}));
+        return found == ids_.end() || found->first != number || number == kNotANumber
+                   ? kNone
+                   : found->second;
+    }
+
+private:
+    static constexpr std::uint64_t kNotANumber = static_cast<std::uint64_t>(-1);
+
+    /// Ids are the decimal text of an int column; anything else is never found.
+    static std::uint64_t Number(string_view text)
+    {
+        if (text.empty() || text.size() > 19)
+            return kNotANumber;
+        std::uint64_t number = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9')
+                return kNotANumber;
+            number = number * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        return number;
+    }
+
+    std::vector<std::pair<std::uint64_t, std::size_t>> ids_;
+};
+
+/// Adds a part's counts and its differences, in order, to \a group.
+void Merge(VerifyGroup& group, VerifyGroup& part)
+{
+    group.checked += part.checked;
+    group.matching += part.matching;
+    group.differing += part.differing;
+    for (VerifyDifference& difference : part.differences) {
+        if (group.differences.size() < kVerifyNamedPerGroup)
+            group.differences.push_back(std::move(difference));
+    }
+}
+
+bool IsPageType(string_view type)
+{
+    return type == "page" || type == "page_draft";
+}
+
+/// The comments are checked in this many parts at once when there are enough of them.
+constexpr std::size_t kParts = 4;
+constexpr std::size_t kRowsPerPart = 20000;
+
+/// Both blogs, indexed once for every group's checks.
+class Comparison
+{
+public:
+    Comparison(const SourceSnapshot& source, const TargetRows& target, const VerifyOptions& options,
+               std::int64_t now, const TextStream& texts, bool textsAtOnce)
+        : source_(source), target_(target), options_(options), now_(now), texts_(texts),
+          textsAtOnce_(textsAtOnce), rewriter_(options.urlRewrites)
+    {
+        const SourceRows& posts = source.postRows;
+        postIds_.Build(posts, column::kGid);
+        posts_.reserve(posts.size());
+        for (std::size_t i = 0; i < posts.size(); ++i) {
+            posts_.emplace(Key(posts[i][column::kGid]), i);
+            const bool shown = PostShown(posts[i]);
+            postShown_.push_back(shown);
+            postListed_.push_back(shown && posts[i][column::kType].compare("blog") == 0);
+        }
+    }
+
+    VerifyReport Run()
+    {
+        VerifyReport report;
+        for (const char* name : {"posts", "pages", "comments", "categories", "tags", "accounts",
+                                 "settings", "uploads"}) {
+            VerifyGroup group;
+            group.name = name;
+            report.groups.push_back(std::move(group));
+        }
+        // The comments, the bulk of a blog, are indexed, counted and checked on a thread of
+        // their own, the posts on another once the counts are there (and the comments' texts
+        // have streamed, when both kinds share a connection), the rest here. Each reads only
+        // what is built before it starts.
+        std::promise<void> counting;
+        std::shared_future<void> counted = counting.get_future().share();
+        auto comments = StartClientThread([this, &report, &counting] {
+            try {
+                IndexComments();
+                CountComments();
+                if (textsAtOnce_)
+                    counting.set_value();
+                CompareCommentTexts();
+                if (!textsAtOnce_)
+                    counting.set_value();
+            } catch (...) {
+                counting.set_exception(std::current_exception());
+                throw;
+            }
+            CheckComments(report.groups[2]);
+        });
+        IndexTheRest();
+        auto posts = StartClientThread([this, &report, counted] {
+            counted.get();
+            CheckPosts(report.groups[0], report.groups[1]);
+        });
+        CheckCategories(report.groups[3]);
+        CheckTags(report.groups[4]);
+        CheckAccounts(report.groups[5]);
+        CheckSettings(report.groups[6]);
+        CheckUploads(report.groups[7]);
+        posts.get();
+        comments.get();
+        for (const std::string* error : {&textError_, &commentTextError_}) {
+            if (!error->empty()) {
+                report.ending = VerifyEnding::TargetReadFailed;
+                report.error = *error;
+            }
+        }
+        return report;
+    }
+
+private:
+    void IndexComments()
+    {
+        comments_.Build(target_.comments, target::kCoid);
+        ownComments_.Build(source_.commentRows, column::kCommentId);
+    }
+
+    void IndexTheRest()
+    {
+        contents_.reserve(target_.contents.size());
+        for (std::size_t i = 0; i < target_.contents.size(); ++i) {
+            if (target_.contents[i][target::kType].compare("attachment") == 0)
+                attachments_.push_back(i);
+            else
+                contents_.emplace(Key(target_.contents[i][target::kCid]), i);
+        }
+        metas_.reserve(target_.metas.size());
+        for (std::size_t i = 0; i < target_.metas.size(); ++i)
+            metas_.emplace(Key(target_.metas[i][target::kMid]), i);
+        for (const SourceRow link : target_.relationships)
+            links_[Key(link[target::kLinkCid])].push_back(Key(link[target::kLinkMid]));
+        for (std::size_t i = 0; i < target_.users.size(); ++i)
+            users_.emplace(Key(target_.users[i][target::kUid]), i);
+        for (const SiteUser& user : source_.site.users)
+            sourceUsers_.emplace(user.uid, &user);
+        for (const CategoryRow category : source_.categoryRows)
+            categories_.insert(Key(category[column::kSid]));
+        for (const SourceRow field : target_.fields) {
+            if (field[target::kFieldName].compare(kExcerptFieldName) == 0)
+                excerpts_.emplace(Key(field[target::kFieldCid]),
+                                  TextOf(field[target::kFieldValue]));
+        }
+        FindOwnerPosts();
+    }
+
+    SourceRow Content(std::size_t i) const { return target_.contents[i]; }
+
+    /// Posts the owner added in the new blog, or edited there (its editor sets `modified`,
+    /// which the run leaves empty): the new blog decides what they are.
+    void FindOwnerPosts()
+    {
+        for (const auto& [cid, row] : contents_) {
+            const SourceValue modified = Content(row)[target::kModified];
+            if (posts_.count(cid) == 0)
+                ownerAdded_.emplace(cid);
+            else if (!modified.is_null() && modified.compare("0") != 0)
+                ownerChanged_.emplace(cid);
+        }
+    }
+
+    bool FromOwner(string_view cid) const
+    {
+        return ownerAdded_.count(std::string(cid)) != 0 ||
+               ownerChanged_.count(std::string(cid)) != 0;
+    }
+
+    /// A post of the owner's that the new blog lists: they count in its categories and tags.
+    bool OwnerPostCounts(string_view cid) const
+    {
+        if (!FromOwner(cid))
+            return false;
+        const SourceRow content = Content(contents_.at(cid));
+        return content[target::kType].compare("post") == 0 &&
+               content[target::kStatus].compare("publish") == 0;
+    }
+
+    /// The account the new blog shows as a post's author: its Emlog author where that
+    /// account came across (the same uid with the same name), else the founder.
+    string_view ExpectedAuthor(const std::string& postId) const
+    {
+        const auto author = source_.site.postAuthors.find(postId);
+        if (author == source_.site.postAuthors.end())
+            return "1";
+        const auto account = sourceUsers_.find(author->second);
+        const auto there = users_.find(author->second);
+        if (account == sourceUsers_.end() || there == users_.end() ||
+            TextOf(target_.users[there->second][target::kUserName]) != account->second->name)
+            return "1";
+        return author->second;
+    }
+
+    /// Names of the tags on each old post, as the new blog stores them.
+    std::unordered_map<string_view, std::set<std::string>> ExpectedTagNames() const
+    {
+        std::unordered_map<string_view, std::set<std::string>> names;
+        for (const TagRecord& tag : source_.tagRecords) {
+            const std::string name = ExpectedTagName(TextOrEmpty(tag.tagName));
+            for (const mysqlpp::String& postId : tag.postIds) {
+                const auto post = posts_.find(string_view(postId.data(), postId.length()));
+                if (post != posts_.end())
+                    names[post->first].insert(name);
+            }
+        }
+        return names;
+    }
+
+    /// Comments each post shows: the old blog's shown ones on a shown post, and the approved
+    /// ones the owner added since.
+    void CountComments()
+    {
+        shownComments_.assign(source_.postRows.size(), 0);
+        for (const CommentRow comment : source_.commentRows) {
+            const std::size_t post = postIds_.Find(Key(comment[column::kCommentPostId]));
+            if (post != IdIndex::kNone && comment[column::kCommentHide].compare("y") != 0 &&
+                postShown_[post])
+                ++shownComments_[post];
+        }
+        for (const SourceRow comment : target_.comments) {
+            if (ownComments_.Find(Key(comment[target::kCoid])) == IdIndex::kNone &&
+                comment[target::kCommentStatus].compare("approved") == 0)
+                ++ownerComments_[Key(comment[target::kCommentCid])];
+        }
+    }
+
+    std::size_t ExpectedCommentCount(std::size_t postRow, string_view id) const
+    {
+        const auto owner = ownerComments_.find(id);
+        return shownComments_[postRow] + (owner == ownerComments_.end() ? 0 : owner->second);
+    }
+
+    /// The comments' texts, compared as they come; only the differences are kept.
+    void CompareCommentTexts()
+    {
+        commentTextError_ =
+            texts_(TargetTexts::Comments, [this](string_view coid, string_view stored) {
+                const std::size_t row = ownComments_.Find(coid);
+                if (row == IdIndex::kNone)
+                    return;
+                const CommentRow comment = source_.commentRows[row];
+                const string_view raw = TextOf(comment[column::kCommentText]);
+                if (!StoredEscaped(raw, stored))
+                    commentTextDifferences_.emplace(
+                        Key(comment[column::kCommentId]),
+                        std::make_pair(Shown(ExpectedCommentText(raw)), Shown(stored)));
+            });
+    }
+
+    /// The posts' texts, compared as they come; only the differences are kept.
+    void CompareTexts()
+    {
+        textError_ = texts_(TargetTexts::Posts, [this](string_view cid, string_view stored) {
+            const auto post = posts_.find(cid);
+            if (post == posts_.end() || ownerChanged_.count(std::string(cid)) != 0)
+                return;
+            const string_view content = TextOf(source_.postRows[post->second][column::kContent]);
+            if (rewriter_.Empty()) {
+                if (!PostTextMatches(content, stored, source_.layout.generation))
+                    textDifferences_.emplace(post->first,
+                                             std::make_pair(Shown(content), Shown(stored)));
+                return;
+            }
+            const std::string rewritten = rewriter_.RewriteText(content, false);
+            if (!PostTextMatches(rewritten, stored, source_.layout.generation))
+                textDifferences_.emplace(post->first,
+                                         std::make_pair(Shown(rewritten), Shown(stored)));
+        });
+    }
+
+    void CheckPosts(VerifyGroup& posts, VerifyGroup& pages)
+    {
+        CompareTexts();
+        const auto tagNames = ExpectedTagNames();
+        for (std::size_t row = 0; row < source_.postRows.size(); ++row) {
+            const PostRow post = source_.postRows[row];
+            const std::string id = ValueText(post[column::kGid]);
+            VerifyGroup& group = post[column::kType].compare("blog") == 0 ? posts : pages;
+            if (ownerChanged_.count(id) != 0) {
+                Changed(group, id, kVerifyChanged);
+                continue;
+            }
+            RowCheck check(id);
+            const auto found = contents_.find(id);
+            if (found == contents_.end()) {
+                check.Missing();
+                check.Into(group);
+                continue;
+            }
+            const SourceRow content = Content(found->second);
+            check.Field("type", ExpectedPostType(post), TextOf(content[target::kType]));
+            check.Field("status", ExpectedPostStatus(post), TextOf(content[target::kStatus]));
+            check.Field("password", ExpectedPostPassword(post), TextOf(content[target::kPassword]));
+            if (!StoredEscaped(TextOf(post[column::kTitle]), TextOf(content[target::kTitle])))
+                check.Differ("title", ExpectedTitle(TextOf(post[column::kTitle])),
+                             TextOf(content[target::kTitle]));
+            if (const auto text = textDifferences_.find(id); text != textDifferences_.end())
+                check.Differ("text", text->second.first, text->second.second);
+            check.Field("created", TextOf(post[column::kDate]), TextOf(content[target::kCreated]));
+            check.Field("authorId", ExpectedAuthor(id), TextOf(content[target::kAuthorId]));
+            check.Field("allowComment",
+                        commentsOpen_ && post[column::kAllowRemark].compare("y") == 0 ? "1" : "0",
+                        TextOf(content[target::kAllowComment]));
+            CheckExcerpt(check, post, id);
+            const string_view alias = TextOf(post[column::kPostAlias]);
+            const string_view slug = alias.empty() ? string_view(id) : alias;
+            if (!SlugMatches(slug, TextOf(content[target::kSlug])))
+                check.Differ("slug", slug, TextOf(content[target::kSlug]));
+            check.Field("commentsNum", std::to_string(ExpectedCommentCount(row, id)),
+                        TextOf(content[target::kCommentsNum]));
+            std::set<string_view> wantedCategory;
+            if (HasCategory(post) && categories_.count(Key(post[column::kSortId])) != 0)
+                wantedCategory.insert(Key(post[column::kSortId]));
+            const auto tags = tagNames.find(id);
+            CheckLinks(check, id, wantedCategory,
+                       tags == tagNames.end() ? std::set<std::string>() : tags->second);
+            check.Into(group);
+        }
+        for (const std::string& cid : ownerAdded_)
+            Changed(IsPageType(TextOf(Content(contents_.at(cid))[target::kType])) ? pages : posts,
+                    cid, kVerifyAdded);
+    }
+
+    /// The post's own excerpt, kept as its custom field, its addresses rewritten as its text's.
+    void CheckExcerpt(RowCheck& check, const PostRow& post, const std::string& id)
+    {
+        const string_view excerpt = ExpectedExcerpt(post, source_.layout.generation);
+        const std::string expected =
+            rewriter_.Empty() ? std::string(excerpt) : rewriter_.RewriteText(excerpt, false);
+        const auto found = excerpts_.find(id);
+        if (found == excerpts_.end()) {
+            if (!expected.empty())
+                check.Differ("excerpt", expected, sql::kVerifyRowMissing);
+        } else if (excerpt.empty()) {
+            check.Differ("excerpt", sql::kVerifyRowMissing, found->second);
+        } else {
+            check.Field("excerpt", expected, found->second);
+        }
+    }
+
+    void CheckLinks(RowCheck& check, string_view cid, const std::set<string_view>& category,
+                    const std::set<std::string>& tags) const
+    {
+        std::set<string_view> foundCategory;
+        std::set<string_view> foundTags;
+        if (const auto links = links_.find(cid); links != links_.end()) {
+            for (const string_view mid : links->second) {
+                const auto meta = metas_.find(mid);
+                if (meta == metas_.end())
+                    continue;
+                const SourceRow row = target_.metas[meta->second];
+                if (row[target::kMetaType].compare("category") == 0)
+                    foundCategory.insert(mid);
+                else if (row[target::kMetaType].compare("tag") == 0)
+                    foundTags.insert(TextOf(row[target::kName]));
+            }
+        }
+        check.Field("category", Joined(category), Joined(foundCategory));
+        check.Field("tags", Joined(tags), Joined(foundTags));
+    }
+
+    /// In parts on threads of their own: the comments are most of a blog's rows.
+    void CheckComments(VerifyGroup& group) const
+    {
+        const std::size_t count = source_.commentRows.size();
+        const std::size_t parts = count < kRowsPerPart ? 1 : kParts;
+        std::vector<VerifyGroup> partial(parts);
+        std::vector<std::future<void>> running;
+        for (std::size_t part = 1; part < parts; ++part)
+            running.push_back(std::async(std::launch::async, [this, &partial, part, parts, count] {
+                CheckCommentRange(count * part / parts, count * (part + 1) / parts, partial[part]);
+            }));
+        CheckCommentRange(0, count / parts, partial[0]);
+        for (std::future<void>& part : running)
+            part.get();
+        for (VerifyGroup& part : partial)
+            Merge(group, part);
+        for (const SourceRow comment : target_.comments) {
+            if (ownComments_.Find(Key(comment[target::kCoid])) == IdIndex::kNone)
+                Changed(group, Key(comment[target::kCoid]), kVerifyAdded);
+        }
+    }
+
+    void CheckCommentRange(std::size_t begin, std::size_t end, VerifyGroup& group) const
+    {
+        // One of its own: the ranges are checked on several threads.
+        UrlRewriter urls(options_.urlRewrites);
+        for (std::size_t i = begin; i < end; ++i) {
+            const CommentRow comment = source_.commentRows[i];
+            const string_view id = Key(comment[column::kCommentId]);
+            const std::size_t post = postIds_.Find(Key(comment[column::kCommentPostId]));
+            const std::size_t found = comments_.Find(id);
+            RowCheck check(id);
+            if (post == IdIndex::kNone) {
+                // The old blog never showed a comment on a post it does not have.
+                if (found != IdIndex::kNone) {
+                    const SourceValue status = target_.comments[found][target::kCommentStatus];
+                    if (status.compare("approved") == 0)
+                        check.Differ("status", sql::kVerifyRowMissing, TextOf(status));
+                }
+                check.Into(group);
+                continue;
+            }
+            if (found == IdIndex::kNone) {
+                check.Missing();
+                check.Into(group);
+                continue;
+            }
+            const SourceRow stored = target_.comments[found];
+            const bool shown = comment[column::kCommentHide].compare("y") != 0 && postShown_[post];
+            check.Field("status", shown ? "approved" : "waiting",
+                        TextOf(stored[target::kCommentStatus]));
+            check.Field("cid", Key(source_.postRows[post][column::kGid]),
+                        TextOf(stored[target::kCommentCid]));
+            check.Field("parent", TextOf(comment[column::kParentId]),
+                        TextOf(stored[target::kCommentParent]));
+            check.Field("created", TextOf(comment[column::kCommentDate]),
+                        TextOf(stored[target::kCommentCreated]));
+            check.Field("author", ExpectedCommentAuthor(TextOf(comment[column::kPoster])),
+                        TextOf(stored[target::kAuthor]));
+            if (const auto text = commentTextDifferences_.find(id);
+                text != commentTextDifferences_.end())
+                check.Differ("text", text->second.first, text->second.second);
+            check.Field("mail", TextOf(comment[column::kMail]), TextOf(stored[target::kMail]));
+            const string_view url = TextOf(comment[column::kUrl]);
+            check.Field("url", urls.Empty() ? std::string(url) : urls.RewriteUrl(url, false),
+                        TextOf(stored[target::kUrl]));
+            check.Field("ip", TextOf(comment[column::kIp]), TextOf(stored[target::kIp]));
+            const string_view agent = TextOf(comment[column::kCommentAgent]);
+            if (!CommentAgentMatches(agent, TextOf(stored[target::kAgent])))
+                check.Differ("agent", ExpectedCommentAgent(agent), TextOf(stored[target::kAgent]));
+            check.Into(group);
+        }
+    }
+
+    /// The new blog's own recount of the owner's posts.
+    std::unordered_map<string_view, std::size_t> OwnerCounts() const
+    {
+        std::unordered_map<string_view, std::size_t> counts;
+        for (const auto& [cid, mids] : links_) {
+            if (!OwnerPostCounts(cid))
+                continue;
+            for (const string_view mid : std::set<string_view>(mids.begin(), mids.end()))
+                ++counts[mid];
+        }
+        return counts;
+    }
+
+    /// An old post that the new blog counts in its categories and tags.
+    bool CountsAsListed(string_view postId) const
+    {
+        const auto post = posts_.find(postId);
+        return post != posts_.end() && postListed_[post->second] && !FromOwner(postId);
+    }
+
+    void CheckCategories(VerifyGroup& group) const
+    {
+        const auto parents = ExpectedCategoryParents(source_.categoryRows);
+        std::unordered_map<string_view, std::size_t> counts = OwnerCounts();
+        for (const PostRow post : source_.postRows) {
+            if (HasCategory(post) && CountsAsListed(Key(post[column::kGid])))
+                ++counts[Key(post[column::kSortId])];
+        }
+        for (const CategoryRow category : source_.categoryRows) {
+            const std::string id = ValueText(category[column::kSid]);
+            RowCheck check(id);
+            const auto found = metas_.find(id);
+            if (found == metas_.end() ||
+                target_.metas[found->second][target::kMetaType].compare("category") != 0) {
+                check.Missing();
+                check.Into(group);
+                continue;
+            }
+            const SourceRow meta = target_.metas[found->second];
+            const std::string name = TextOrEmpty(category[column::kSortName]);
+            check.Field("name", ExpectedMetaName(name), TextOf(meta[target::kName]));
+            const std::string slug =
+                ExpectedMetaSlug(TextOrEmpty(category[column::kCategoryAlias]), name, id);
+            if (!SlugMatches(slug, TextOf(meta[target::kMetaSlug])))
+                check.Differ("slug", slug, TextOf(meta[target::kMetaSlug]));
+            const ExpectedParent& parent = parents.at(id);
+            const string_view storedParent = TextOf(meta[target::kMetaParent]);
+            if (storedParent != parent.parent && !(parent.mayBeTopLevel && storedParent == "0"))
+                check.Differ("parent", parent.parent, storedParent);
+            const string_view order = TextOf(category[column::kCategoryOrder]);
+            check.Field("order", order.empty() ? "0" : order, TextOf(meta[target::kOrder]));
+            std::string description = TextOrEmpty(category[column::kDescription]);
+            CutToCharacters(description, kDescriptionWidth);
+            check.Field("description", description, TextOf(meta[target::kDescription]));
+            const auto count = counts.find(id);
+            check.Field("count", std::to_string(count == counts.end() ? 0 : count->second),
+                        TextOf(meta[target::kCount]));
+            check.Into(group);
+        }
+        for (const SourceRow meta : target_.metas) {
+            if (meta[target::kMetaType].compare("category") == 0 &&
+                categories_.count(Key(meta[target::kMid])) == 0)
+                Changed(group, Key(meta[target::kMid]), kVerifyAdded);
+        }
+    }
+
+    /// The old blog's tags by their name in the new blog, where tags named alike are one, in
+    /// the order of their first.
+    struct NamedTag
+    {
+        std::string name;
+        std::vector<const TagRecord*> records;
+    };
+    std::vector<NamedTag> TagsByTargetName() const
+    {
+        std::vector<NamedTag> tags;
+        std::unordered_map<std::string, std::size_t> at;
+        for (const TagRecord& tag : source_.tagRecords) {
+            std::string name = ExpectedTagName(TextOrEmpty(tag.tagName));
+            const auto [entry, added] = at.emplace(name, tags.size());
+            if (added)
+                tags.push_back({std::move(name), {}});
+            tags[entry->second].records.push_back(&tag);
+        }
+        return tags;
+    }
+
+    void CheckTags(VerifyGroup& group) const
+    {
+        std::unordered_map<string_view, std::vector<std::size_t>> byName;
+        for (std::size_t i = 0; i < target_.metas.size(); ++i) {
+            if (target_.metas[i][target::kMetaType].compare("tag") == 0)
+                byName[TextOf(target_.metas[i][target::kName])].push_back(i);
+        }
+        std::unordered_map<string_view, std::set<string_view>> tagPosts;
+        for (const auto& [cid, mids] : links_) {
+            for (const string_view mid : mids)
+                tagPosts[mid].insert(cid);
+        }
+        const std::unordered_map<string_view, std::size_t> ownerCounts = OwnerCounts();
+        std::unordered_set<std::size_t> used;
+        for (const NamedTag& tag : TagsByTargetName()) {
+            RowCheck check(tag.name);
+            const auto candidates = byName.find(tag.name);
+            if (candidates == byName.end()) {
+                check.Missing();
+                check.Into(group);
+                continue;
+            }
+            // The target's editor finds a tag by its name: a second one named alike loses
+            // its posts when the owner saves one of them.
+            used.insert(candidates->second.begin(), candidates->second.end());
+            if (candidates->second.size() != 1)
+                check.Differ("rows", "1", std::to_string(candidates->second.size()));
+            const SourceRow meta = target_.metas[candidates->second.front()];
+            const string_view mid = Key(meta[target::kMid]);
+            std::set<string_view> wanted;
+            std::size_t count = 0;
+            for (const TagRecord* record : tag.records) {
+                for (const mysqlpp::String& postId : record->postIds) {
+                    const string_view id(postId.data(), postId.length());
+                    const auto post = posts_.find(id);
+                    if (post == posts_.end() || FromOwner(id) || !wanted.insert(post->first).second)
+                        continue;
+                    if (postListed_[post->second])
+                        ++count;
+                }
+            }
+            std::set<string_view> linked;
+            if (const auto posts = tagPosts.find(mid); posts != tagPosts.end()) {
+                for (const string_view cid : posts->second) {
+                    if (posts_.count(cid) != 0 && !FromOwner(cid))
+                        linked.insert(cid);
+                }
+            }
+            check.Field("posts", Joined(wanted), Joined(linked));
+            const auto owner = ownerCounts.find(mid);
+            count += owner == ownerCounts.end() ? 0 : owner->second;
+            check.Field("count", std::to_string(count), TextOf(meta[target::kCount]));
+            const std::string slug = ExpectedMetaSlug("", tag.name, std::string(mid));
+            if (!SlugMatches(slug, TextOf(meta[target::kMetaSlug])))
+                check.Differ("slug", slug, TextOf(meta[target::kMetaSlug]));
+            check.Into(group);
+        }
+        for (std::size_t i = 0; i < target_.metas.size(); ++i) {
+            if (target_.metas[i][target::kMetaType].compare("tag") == 0 && used.count(i) == 0)
+                Changed(group, TextOf(target_.metas[i][target::kName]), kVerifyAdded);
+        }
+    }
+
+    void CheckAccounts(VerifyGroup& group) const
+    {
+        for (const SiteUser& user : source_.site.users) {
+            RowCheck check(user.uid);
+            const auto found = users_.find(user.uid);
+            if (found == users_.end()) {
+                check.Missing();
+                check.Into(group);
+                continue;
+            }
+            const SourceRow stored = target_.users[found->second];
+            check.Field("screenName", ExpectedScreenName(user),
+                        TextOf(stored[target::kScreenName]));
+            // The founder is the new blog's own administrator: its login name, password and
+            // mail stay as its installer made them.
+            if (user.uid != "1") {
+                check.Field("name", user.name, TextOf(stored[target::kUserName]));
+                check.Field("group", ExpectedGroup(user.role), TextOf(stored[target::kGroup]));
+                check.Field("mail", user.mail, TextOf(stored[target::kUserMail]));
+                // A disabled account of the old blog cannot log in to the new one.
+                check.Field("password", PasswordShown(user, user.disabled ? "" : user.passwordHash),
+                            PasswordShown(user, TextOf(stored[target::kUserPassword])));
+            }
+            check.Into(group);
+        }
+        for (const SourceRow user : target_.users) {
+            const std::string uid = ValueText(user[target::kUid]);
+            if (uid != "1" && sourceUsers_.count(uid) == 0)
+                Changed(group, uid, kVerifyAdded);
+        }
+    }
+
+    /// What an account's password is in the new blog, never the hash itself.
+    static const char* PasswordShown(const SiteUser& user, string_view hash)
+    {
+        if (hash.empty())
+            return sql::kVerifyPasswordNone;
+        return hash == user.passwordHash ? sql::kVerifyPasswordOfOldBlog
+                                         : sql::kVerifyPasswordOther;
+    }
+
+    void CheckSettings(VerifyGroup& group) const
+    {
+        std::unordered_map<string_view, string_view> stored;
+        for (const SourceRow option : target_.options)
+            stored.emplace(TextOf(option[target::kOptionName]),
+                           TextOf(option[target::kOptionValue]));
+        for (const auto& [name, expected] : ExpectedSettings(source_.site, now_)) {
+            RowCheck check(name);
+            const auto found = stored.find(name);
+            if (found == stored.end()) {
+                check.Missing();
+            } else if (name == "timezone") {
+                // Every offset a zone name may have been taken at is right.
+                const std::string any = "," + expected + ",";
+                if (any.find("," + std::string(found->second) + ",") == std::string::npos)
+                    check.Differ("value", expected, found->second);
+            } else {
+                check.Field("value", expected, found->second);
+            }
+            check.Into(group);
+        }
+    }
+
+    void CheckUploads(VerifyGroup& group) const
+    {
+        std::unordered_map<std::string, std::vector<std::size_t>> byPath;
+        for (const std::size_t i : attachments_)
+            byPath[JsonMember(TextOf(Content(i)[target::kText]), "path")].push_back(i);
+        std::unordered_set<std::size_t> used;
+        // One of its own: the posts' texts are rewritten on another thread meanwhile.
+        UrlRewriter paths(options_.urlRewrites);
+        std::unordered_set<string_view> written;
+        UploadsShown shown;
+        for (const auto& [id, row] : posts_) {
+            if (contents_.count(id) == 0)
+                continue;
+            written.insert(id);
+            shown.AddPost(id, TextOf(source_.postRows[row][column::kContent]));
+        }
+        for (const SiteAttachment& upload : source_.site.attachments) {
+            RowCheck check(upload.aid);
+            const std::string path = paths.Empty()
+                                         ? ExpectedUploadPath(upload.filePath)
+                                         : paths.RewritePath(ExpectedUploadPath(upload.filePath));
+            std::size_t at = target_.contents.size();
+            if (const auto candidates = byPath.find(path); candidates != byPath.end()) {
+                for (const std::size_t candidate : candidates->second) {
+                    if (used.insert(candidate).second) {
+                        at = candidate;
+                        break;
+                    }
+                }
+            }
+            if (at == target_.contents.size()) {
+                check.Differ("path", path, sql::kVerifyRowMissing);
+                check.Into(group);
+                continue;
+            }
+            const SourceRow stored = Content(at);
+            check.Field("title", EscapeHtml(upload.fileName), TextOf(stored[target::kTitle]));
+            check.Field("parent", ExpectedUploadParent(upload, written, shown),
+                        TextOf(stored[target::kParent]));
+            check.Field("status", "publish", TextOf(stored[target::kStatus]));
+            if (!options_.siteRoot.empty() && path.find("://") == std::string::npos) {
+                std::error_code error;
+                if (!std::filesystem::is_regular_file(options_.siteRoot + path, error))
+                    check.Differ("file", options_.siteRoot + path, sql::kVerifyFileMissing);
+            }
+            check.Into(group);
+        }
+        for (const std::size_t i : attachments_) {
+            if (used.count(i) == 0)
+                Changed(group, Key(Content(i)[target::kCid]), kVerifyAdded);
+        }
+    }
+
+    const SourceSnapshot& source_;
+    const TargetRows& target_;
+    const VerifyOptions& options_;
+    std::int64_t now_;
+    const TextStream& texts_;
+    bool textsAtOnce_;
+    /// Old comment id to the text it should have and the one it has, where they differ.
+    std::unordered_map<string_view, std::pair<std::string, std::string>> commentTextDifferences_;
+    std::string commentTextError_;
+    mutable UrlRewriter rewriter_;
+    /// Old post id to the text it should have and the one it has, where they differ.
+    std::unordered_map<string_view, std::pair<std::string, std::string>> textDifferences_;
+    std::string textError_;
+    Index posts_;                  ///< old post id to its row
+    IdIndex postIds_;              ///< the same, for the comments' many lookups
+    std::vector<bool> postShown_;  ///< by old post row: visitors saw it
+    std::vector<bool> postListed_; ///< by old post row: a shown post, counted in its metas
+    std::unordered_set<string_view> categories_;
+    std::unordered_map<string_view, string_view> excerpts_; ///< cid to its excerpt field
+    const bool commentsOpen_ = CommentsOpen(source_.site);
+    Index contents_; ///< posts and pages by cid
+    std::vector<std::size_t> attachments_;
+    Index metas_;
+    std::unordered_map<string_view, std::vector<string_view>> links_; ///< cid to its mids
+    IdIndex comments_; ///< the new blog's comments by coid
+    Index users_;
+    std::unordered_map<string_view, const SiteUser*> sourceUsers_;
+    IdIndex ownComments_;                    ///< the old blog's comments by id
+    std::vector<std::size_t> shownComments_; ///< by old post row: its comments shown
+    std::unordered_map<string_view, std::size_t> ownerComments_; ///< cid: approved since
+    std::set<std::string> ownerAdded_;
+    std::set<std::string> ownerChanged_;
+};
+
+} // namespace
+
+VerifyReport CompareBlogs(const SourceSnapshot& source, const TargetRows& target,
+                          const VerifyOptions& options, std::int64_t now, const TextStream& texts,
+                          bool textsAtOnce)
+{
+    return Comparison(source, target, options, now, texts, textsAtOnce).Run();
+}
+
+} // namespace larchway

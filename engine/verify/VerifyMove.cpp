@@ -1,0 +1,225 @@
+#include "engine/base/Statements.h"
+#include "engine/base/TablePrefix.h"
+#include "engine/base/TextFormat.h"
+#include "engine/connect/ClientThread.h"
+#include "engine/connect/ServerConnection.h"
+#include "engine/model/ConversionLog.h"
+#include "engine/model/ConversionPage.h"
+#include "engine/model/Messages.h"
+#include "engine/source/SourceReader.h"
+#include "engine/verify/VerifyCompare.h"
+#include "engine/verify/VerifyRun.h"
+
+#include <chrono>
+#include <ctime>
+#include <exception>
+
+namespace larchway {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+VerifyReport Failed(VerifyEnding ending, std::string error)
+{
+    VerifyReport report;
+    report.ending = ending;
+    report.error = std::move(error);
+    return report;
+}
+
+/// A second connection to the same server, or null when it refuses one.
+mysqlpp::Connection* SecondConnection(mysqlpp::Connection& second,
+                                      const ConnectionSettings& settings, const char* side,
+                                      const ConnectionTimeouts& timeouts)
+{
+    std::string ignored;
+    return ConnectToServer(second, settings, side, timeouts, ignored) ? &second : nullptr;
+}
+
+ConnectionTimeouts TimeoutsOf(const VerifyOptions& options)
+{
+    ConnectionTimeouts timeouts;
+    timeouts.connectSeconds = options.connectTimeoutSeconds;
+    return timeouts;
+}
+
+/// The target's texts: the posts' through \a connection, the comments' through
+/// \a commentsConnection when there is one.
+TextStream TextsThrough(mysqlpp::Connection& connection, mysqlpp::Connection* commentsConnection,
+                        const std::string& tablePrefix)
+{
+    return [&connection, commentsConnection, &tablePrefix](TargetTexts which,
+                                                           const TextTake& take) {
+        mysqlpp::Connection& through =
+            which == TargetTexts::Comments && commentsConnection ? *commentsConnection : connection;
+        return StreamTargetTexts(through, tablePrefix, which, take);
+    };
+}
+
+/// Reads the target and compares.
+VerifyReport CompareWithTarget(mysqlpp::Connection& connection, const ConnectionSettings& target,
+                               const SourceSnapshot& source, const VerifyOptions& options)
+{
+    TargetRows rows;
+    mysqlpp::Connection comments(false);
+    mysqlpp::Connection* commentsConnection =
+        SecondConnection(comments, target, message::kTargetSide, TimeoutsOf(options));
+    const std::string error =
+        ReadTargetRows(connection, target.tablePrefix, rows, commentsConnection);
+    if (!error.empty())
+        return Failed(VerifyEnding::TargetReadFailed, error);
+    return CompareBlogs(source, rows, options, std::time(nullptr),
+                        TextsThrough(connection, commentsConnection, target.tablePrefix),
+                        commentsConnection != nullptr);
+}
+
+VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
+{
+    const ConnectionTimeouts timeouts = TimeoutsOf(options);
+    const ConnectionSettings source = page.ReadSourceSettings();
+    const ConnectionSettings target = page.ReadTargetSettings();
+    for (const ConnectionSettings* side : {&source, &target}) {
+        if (!IsValidTablePrefix(side->tablePrefix))
+            return Failed(VerifyEnding::PrefixRejected,
+                          FormatText(message::kBadPrefix,
+                                     {side == &source ? message::kSourceSide : message::kTargetSide,
+                                      side->tablePrefix}));
+    }
+    std::string refusal;
+    mysqlpp::Connection sourceConnection(false);
+    if (!ConnectToServer(sourceConnection, source, message::kSourceSide, timeouts, refusal))
+        return Failed(VerifyEnding::SourceRefused, refusal);
+    mysqlpp::Connection targetConnection(false);
+    if (!ConnectToServer(targetConnection, target, message::kTargetSide, timeouts, refusal))
+        return Failed(VerifyEnding::TargetRefused, refusal);
+
+    // The target is read on a second thread while the source is read here; each side's
+    // comments over a connection of their own meanwhile, when the server allows one.
+    mysqlpp::Connection targetComments(false);
+    mysqlpp::Connection* targetCommentsConnection =
+        SecondConnection(targetComments, target, message::kTargetSide, timeouts);
+    auto targetRead = StartClientThread([&targetConnection, &target, targetCommentsConnection] {
+        auto rows = std::make_unique<TargetRows>();
+        std::string error =
+            ReadTargetRows(targetConnection, target.tablePrefix, *rows, targetCommentsConnection);
+        return std::make_pair(std::move(rows), std::move(error));
+    });
+    mysqlpp::Connection sourceComments(false);
+    SourceReadFailure failure;
+    const SourceSnapshot snapshot = ReadSource(
+        sourceConnection, source.tablePrefix, [](int) {}, &failure,
+        SecondConnection(sourceComments, source, message::kSourceSide, timeouts));
+    auto [rows, targetError] = targetRead.get();
+    if (!failure.table.empty())
+        return Failed(VerifyEnding::SourceReadFailed,
+                      FormatText(message::kSourceReadFailed, {failure.table, failure.error}));
+    if (!targetError.empty())
+        return Failed(VerifyEnding::TargetReadFailed, targetError);
+    return CompareBlogs(
+        snapshot, *rows, options, std::time(nullptr),
+        TextsThrough(targetConnection, targetCommentsConnection, target.tablePrefix),
+        targetCommentsConnection != nullptr);
+}
+
+} // namespace
+
+std::size_t VerifyReport::Differing() const
+{
+    std::size_t total = 0;
+    for (const VerifyGroup& group : groups)
+        total += group.differing;
+    return total;
+}
+
+std::size_t VerifyReport::Changes() const
+{
+    std::size_t total = 0;
+    for (const VerifyGroup& group : groups)
+        total += group.changes;
+    return total;
+}
+
+const char* VerifyGroupLabel(const std::string& name)
+{
+    static const std::pair<const char*, const char*> labels[] = {
+        {"posts", "文章"}, {"pages", "页面"},    {"comments", "评论"}, {"categories", "分类"},
+        {"tags", "标签"},  {"accounts", "账户"}, {"settings", "设置"}, {"uploads", "附件"},
+    };
+    for (const auto& [key, label] : labels) {
+        if (name == key)
+            return label;
+    }
+    return "";
+}
+
+void LogVerifyReport(ConversionLog& log, const VerifyReport& report)
+{
+    if (!log.IsOpen())
+        return;
+    if (report.ending != VerifyEnding::Verified) {
+        log.Write(FormatText(sql::kLogVerifyFailed, {report.error}));
+        return;
+    }
+    std::size_t checked = 0;
+    for (const VerifyGroup& group : report.groups)
+        checked += group.checked;
+    // One line when every row matches; the groups that differ or changed follow it.
+    log.Write(FormatText(sql::kLogVerifyTotal,
+                         {std::to_string(checked), std::to_string(report.Differing()),
+                          std::to_string(report.Changes())}));
+    for (const VerifyGroup& group : report.groups) {
+        if (group.differing == 0 && group.changes == 0)
+            continue;
+        const char* label = VerifyGroupLabel(group.name);
+        log.Write(FormatText(sql::kLogVerifyGroup,
+                             {label, std::to_string(group.checked), std::to_string(group.matching),
+                              std::to_string(group.differing), std::to_string(group.changes)}));
+        for (const VerifyDifference& difference : group.differences)
+            log.Write(
+                FormatText(sql::kLogVerifyDifference, {label, difference.id, difference.field,
+                                                       difference.expected, difference.found}));
+        for (const VerifyChange& change : group.namedChanges)
+            log.Write(FormatText(sql::kLogVerifyChange, {label, change.id,
+                                                         change.what == std::string(kVerifyAdded)
+                                                             ? sql::kVerifyAddedText
+                                                             : sql::kVerifyChangedText}));
+    }
+}
+
+VerifyReport VerifyAfterRun(mysqlpp::Connection& connection, const ConnectionSettings& target,
+                            const SourceSnapshot& source, ConversionLog& log,
+                            const VerifyOptions& options)
+{
+    const auto start = Clock::now();
+    VerifyReport report;
+    try {
+        report = CompareWithTarget(connection, target, source, options);
+    } catch (const std::exception& error) {
+        report = Failed(VerifyEnding::Exception, error.what());
+    }
+    report.seconds = SecondsSince(start);
+    LogVerifyReport(log, report);
+    return report;
+}
+
+VerifyReport VerifyMove(ConversionPage& page, const VerifyOptions& options)
+{
+    const auto start = Clock::now();
+    VerifyReport report;
+    try {
+        report = VerifyInside(page, options);
+    } catch (const std::exception& error) {
+        report = Failed(VerifyEnding::Exception, error.what());
+    }
+    report.seconds = SecondsSince(start);
+    LogVerifyReport(page.Log(), report);
+    return report;
+}
+
+} // namespace larchway
