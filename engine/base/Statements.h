@@ -1,12 +1,13 @@
 #pragma once
 
-#include "engine/model/LogMessages.h"
-
 // Every statement text the engine sends (the log's lines are in LogMessages.h). "%s" texts are
 // filled with FormatText; "%N" texts are MySQL++ template queries, where %Nq quotes a value
 // by its SQL type and a bare %N writes it unchanged (only program-made numbers stand bare).
 // The table prefix in %s and %0 has been checked to be a plain identifier part. The selects
 // that read the source's rows are made from their column lists in SourceSelects.h.
+
+#include <cstddef>
+#include <iterator>
 
 namespace larchway::sql {
 
@@ -99,6 +100,11 @@ inline constexpr char kRecountMetas[] =
     "UPDATE `%smetas` m LEFT JOIN (SELECT r.mid, COUNT(*) AS n FROM `%srelationships` r JOIN "
     "`%scontents` c ON c.cid = r.cid WHERE c.type = 'post' AND c.status = 'publish' GROUP BY "
     "r.mid) p ON p.mid = m.mid SET m.`count` = IFNULL(p.n, 0)";
+// The same count where the published posts are known (the list of their cids): without
+// reading every post's row again.
+inline constexpr char kRecountMetasOfPosts[] =
+    "UPDATE `%smetas` m LEFT JOIN (SELECT r.mid, COUNT(*) AS n FROM `%srelationships` r WHERE "
+    "r.cid IN (%s) GROUP BY r.mid) p ON p.mid = m.mid SET m.`count` = IFNULL(p.n, 0)";
 // A category whose parent did not reach the target becomes a top-level one.
 inline constexpr char kClearCategoryParent[] = "UPDATE `%0metas` SET parent = 0 WHERE mid = %1q";
 
@@ -118,40 +124,194 @@ inline constexpr char kSelectRedirectOptions[] =
     "SELECT `name`, `value` FROM `%soptions` WHERE `user` = 0 AND `name` IN "
     "('commentsPageBreak', 'routingTable', 'rewrite', 'timezone')";
 
-/// An insert template in two pieces, so that the batched writer can repeat the row part:
-/// the single-row statement is head followed by row.
+/// A column of an insert, as its statement head names it, and its value in each row: the
+/// row's value in slot \a value (one of the statement's slot names below), or, for a column
+/// that every row sets alike, the SQL text \a fixed.
+struct InsertColumn
+{
+    const char* name;
+    int value;
+    const char* fixed = nullptr;
+};
+inline constexpr int kFixed = -1;
+
+/// An insert: the statement head, followed by one "(...)" per row with the values of
+/// columns, one for each column the head names, in its order (InsertValues.h writes them).
 struct InsertTemplate
 {
     const char* head;
-    const char* row;
+    const InsertColumn* columns;
+    std::size_t columnCount;
 };
+
+/// The slots of a category row's values.
+namespace category {
+enum Slot : int
+{
+    kMid,
+    kName,
+    kSlug,
+    kDescription,
+    kOrder,
+    kParent
+};
+inline constexpr InsertColumn kColumns[] = {{"mid", kMid},
+                                            {"name", kName},
+                                            {"slug", kSlug},
+                                            {"type", kFixed, "'category'"},
+                                            {"description", kDescription},
+                                            {"count", kFixed, "0"},
+                                            {"order", kOrder},
+                                            {"parent", kParent}};
+} // namespace category
 
 inline constexpr InsertTemplate kInsertCategory = {
     "insert into %0metas (mid, name, slug, type, description, `count`, `order`, parent) VALUES "
     "\t\t\t   ",
-    "(%1q, %2q, %3q, 'category', %4q, 0, %5q, %6q)"};
+    category::kColumns, std::size(category::kColumns)};
+
+/// The slots of a post's values.
+namespace content {
+enum Slot : int
+{
+    kCid,
+    kTitle,
+    kSlug,
+    kCreated,
+    kText,
+    kAuthorId,
+    kType,
+    kStatus,
+    kPassword,
+    kCommentsNum,
+    kAllowComment
+};
+inline constexpr InsertColumn kColumns[] = {{"cid", kCid},
+                                            {"title", kTitle},
+                                            {"slug", kSlug},
+                                            {"created", kCreated},
+                                            {"modified", kFixed, "NULL"},
+                                            {"text", kText},
+                                            {"order", kFixed, "'0'"},
+                                            {"authorId", kAuthorId},
+                                            {"template", kFixed, "NULL"},
+                                            {"type", kType},
+                                            {"status", kStatus},
+                                            {"password", kPassword},
+                                            {"commentsNum", kCommentsNum},
+                                            {"allowComment", kAllowComment},
+                                            {"allowPing", kFixed, "'0'"},
+                                            {"allowFeed", kFixed, "'1'"},
+                                            {"parent", kFixed, "'0'"}};
+} // namespace content
 
 inline constexpr InsertTemplate kInsertContent = {
     "insert into `%0contents` (`cid`, `title`, `slug`, `created`, `modified`,\t\t\t\t   text, "
     "`order`, `authorId`, `template`, `type`, `status`, `password`, `commentsNum`,\t\t\t\t   "
     "`allowComment`, `allowPing`, `allowFeed`, `parent`) VALUES\t\t\t\t   ",
-    "(%1q, %2q, %3q, %4q, NULL, %5q, '0', %11q, NULL, %6q, %9q, %10q, %7, %8q, '0', '1', '0')"};
+    content::kColumns, std::size(content::kColumns)};
+
+// Which posts' slugs may meet another's, under the slug column's own collation (SlugClash.cpp):
+// temporary tables of the session, in memory, with room for %s bytes; %s is the contents table.
+inline constexpr char kDropSlugCheck[] =
+    "DROP TEMPORARY TABLE IF EXISTS `lw_slug_check`, `lw_slug_cut`, `lw_slug_digit`";
+inline constexpr char kMakeRoomForSlugCheck[] =
+    "SET SESSION max_heap_table_size = GREATEST(@@SESSION.max_heap_table_size, %s)";
+inline constexpr char kEndRoomForSlugCheck[] = "SET SESSION max_heap_table_size = DEFAULT";
+inline constexpr char kCreateSlugCheck[] =
+    "CREATE TEMPORARY TABLE `lw_slug_check` (`id` INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY "
+    "KEY, `pos` INT UNSIGNED NULL, `risky` TINYINT NOT NULL DEFAULT 0, KEY (`slug`)) "
+    "ENGINE=MEMORY SELECT `slug` FROM `%s` WHERE 0";
+inline constexpr char kInsertSlugCheckHead[] =
+    "INSERT IGNORE INTO `lw_slug_check` (`pos`, `slug`) VALUES ";
+inline constexpr char kCopySlugsThere[] =
+    "INSERT INTO `lw_slug_check` (`slug`) SELECT `slug` FROM `%s` WHERE `slug` IS NOT NULL";
+inline constexpr char kMarkEqualSlugs[] =
+    "UPDATE `lw_slug_check` s JOIN `lw_slug_check` g ON g.`slug` = s.`slug` AND g.`id` <> s.`id` "
+    "SET s.`risky` = 1";
+inline constexpr char kCreateSlugDigits[] =
+    "CREATE TEMPORARY TABLE `lw_slug_digit` (`k` SMALLINT UNSIGNED PRIMARY KEY) ENGINE=MEMORY";
+inline constexpr char kInsertSlugDigitsHead[] = "INSERT INTO `lw_slug_digit` VALUES ";
+// Every cut of a slug just before a character equal to the dash: the part before it.
+inline constexpr char kCreateSlugCuts[] =
+    "CREATE TEMPORARY TABLE `lw_slug_cut` (KEY (`head`)) ENGINE=MEMORY SELECT c.`pos`, "
+    "LEFT(c.`slug`, d.`k`) "
+    "AS `head` FROM `lw_slug_check` c JOIN `lw_slug_digit` d ON d.`k` < CHAR_LENGTH(c.`slug`) "
+    "WHERE c.`pos` IS NOT NULL AND SUBSTRING(c.`slug`, d.`k` + 1, 1) = '-'";
+// A slug whose part before a dash equals a slug that may be renamed.
+inline constexpr char kMarkNumberedSlugs[] =
+    "UPDATE `lw_slug_check` s JOIN `lw_slug_cut` u ON u.`pos` = s.`pos` JOIN `lw_slug_check` g "
+    "ON g.`risky` = 1 AND g.`slug` = u.`head` SET s.`risky` = 1 WHERE s.`risky` = 0";
+inline constexpr char kSelectRiskySlugs[] =
+    "SELECT `pos` FROM `lw_slug_check` WHERE `risky` = 1 AND `pos` IS NOT NULL";
+
+/// The slots of a link between a post and a category or tag.
+namespace relationship {
+enum Slot : int
+{
+    kCid,
+    kMid
+};
+inline constexpr InsertColumn kColumns[] = {{"cid", kCid}, {"mid", kMid}};
+} // namespace relationship
 
 inline constexpr InsertTemplate kInsertRelationship = {
-    "insert into `%0relationships` (`cid`, `mid`) VALUES ", "(%1q, %2q)"};
+    "insert into `%0relationships` (`cid`, `mid`) VALUES ", relationship::kColumns,
+    std::size(relationship::kColumns)};
+
+/// The slots of a tag's values.
+namespace tag {
+enum Slot : int
+{
+    kMid,
+    kName,
+    kSlug
+};
+inline constexpr InsertColumn kColumns[] = {{"mid", kMid},
+                                            {"name", kName},
+                                            {"slug", kSlug},
+                                            {"type", kFixed, "'tag'"},
+                                            {"description", kFixed, "NULL"},
+                                            {"count", kFixed, "0"},
+                                            {"order", kFixed, "0"}};
+} // namespace tag
 
 inline constexpr InsertTemplate kInsertTag = {
     "insert into `%0metas` (`mid`, `name`, `slug`, `type`, `description`, `count`, `order`) "
     "\t\t\t\t   VALUES ",
-    "(%1, %2q, %3q, 'tag', NULL, 0, 0)"};
+    tag::kColumns, std::size(tag::kColumns)};
+
+/// The slots of a comment's values.
+namespace comment {
+enum Slot : int
+{
+    kCoid,
+    kCid,
+    kCreated,
+    kAuthor,
+    kAuthorId,
+    kOwnerId,
+    kMail,
+    kUrl,
+    kIp,
+    kAgent,
+    kText,
+    kStatus,
+    kParent
+};
+inline constexpr InsertColumn kColumns[] = {
+    {"coid", kCoid},     {"cid", kCid},           {"created", kCreated},
+    {"author", kAuthor}, {"authorId", kAuthorId}, {"ownerId", kOwnerId},
+    {"mail", kMail},     {"url", kUrl},           {"ip", kIp},
+    {"agent", kAgent},   {"text", kText},         {"type", kFixed, "'comment' "},
+    {"status", kStatus}, {"parent", kParent}};
+} // namespace comment
 
 inline constexpr InsertTemplate kInsertComment = {
     "INSERT INTO `%0comments` (`coid`, `cid`, `created`, `author`, `authorId`, `ownerId`, "
     "`mail`, \t\t\t   `url`, `ip`, `agent`, `text`, `type`, `status`, `parent`) \t\t\t   "
     "VALUES ",
-    "(%1q, %2q, %3q, %4q, %11q, %12q, %5q, %6q, %7q, %13q, %8q, 'comment' , %10q, %9q)"};
-
-// The site beyond posts: accounts, settings, attachments (the site writers).
+    comment::kColumns, std::size(comment::kColumns)};
 
 // Which of uid, name and mail an existing account shares with a new one; a NULL mail
 // matches an empty one, as the new account's mail is then NULL too.
@@ -173,17 +333,62 @@ inline constexpr char kWriteOption[] =
     "update `value` = VALUES(`value`)";
 
 // A post's custom field holding text, as Typecho stores one: type str, the numbers 0.
+namespace field {
+enum Slot : int
+{
+    kCid,
+    kName,
+    kText
+};
+inline constexpr InsertColumn kColumns[] = {{"cid", kCid},
+                                            {"name", kName},
+                                            {"type", kFixed, "'str'"},
+                                            {"str_value", kText},
+                                            {"int_value", kFixed, "0"},
+                                            {"float_value", kFixed, "0"}};
+} // namespace field
+
 inline constexpr InsertTemplate kInsertTextField = {
     "insert into `%0fields` (`cid`, `name`, `type`, `str_value`, `int_value`, `float_value`) "
     "VALUES ",
-    "(%1q, %2q, 'str', %3q, 0, 0)"};
+    field::kColumns, std::size(field::kColumns)};
+
+/// The slots of an attachment's values: its time is both created and modified.
+namespace attachment {
+enum Slot : int
+{
+    kCid,
+    kTitle,
+    kSlug,
+    kTime,
+    kText,
+    kAuthorId,
+    kParent
+};
+inline constexpr InsertColumn kColumns[] = {{"cid", kCid},
+                                            {"title", kTitle},
+                                            {"slug", kSlug},
+                                            {"created", kTime},
+                                            {"modified", kTime},
+                                            {"text", kText},
+                                            {"order", kFixed, "0"},
+                                            {"authorId", kAuthorId},
+                                            {"template", kFixed, "NULL"},
+                                            {"type", kFixed, "'attachment'"},
+                                            {"status", kFixed, "'publish'"},
+                                            {"password", kFixed, "NULL"},
+                                            {"commentsNum", kFixed, "0"},
+                                            {"allowComment", kFixed, "'1'"},
+                                            {"allowPing", kFixed, "'0'"},
+                                            {"allowFeed", kFixed, "'1'"},
+                                            {"parent", kParent}};
+} // namespace attachment
 
 inline constexpr InsertTemplate kInsertAttachment = {
     "insert into `%0contents` (`cid`, `title`, `slug`, `created`, `modified`, `text`, `order`, "
     "`authorId`, `template`, `type`, `status`, `password`, `commentsNum`, `allowComment`, "
     "`allowPing`, `allowFeed`, `parent`) VALUES ",
-    "(%1q, %2q, %3q, %4q, %4q, %5q, 0, %6q, NULL, 'attachment', 'publish', NULL, 0, '1', '0', "
-    "'1', %7q)"};
+    attachment::kColumns, std::size(attachment::kColumns)};
 
 // The run's safety checks and what ends it early.
 inline constexpr char kSelectMaxAllowedPacket[] = "select @@max_allowed_packet";
@@ -222,29 +427,5 @@ inline constexpr char kVerifySelectUsers[] =
 inline constexpr char kVerifySelectFields[] = "SELECT `cid`, `name`, `str_value` FROM `%sfields`";
 inline constexpr char kVerifySelectOptions[] =
     "SELECT `name`, `value` FROM `%soptions` WHERE `user` = 0";
-
-// The write phase's files still name these log lines and this error text from here; they
-// live in the catalogue of texts.
-using message::kLogCategoryLinkDropped;
-using message::kLogCategoryNameMadeSafe;
-using message::kLogCategorySlugRenamed;
-using message::kLogCommentAuthorMadeSafe;
-using message::kLogCommentsFailed;
-using message::kLogCommentSkipped;
-using message::kLogContentsFailed;
-using message::kLogDescriptionCut;
-using message::kLogFieldsFailed;
-using message::kLogMaxMidFailed;
-using message::kLogMetasFailed;
-using message::kLogParentFailed;
-using message::kLogPasswordTooLong;
-using message::kLogRecountFailed;
-using message::kLogRelationshipsFailed;
-using message::kLogSlugRenamed;
-using message::kLogStrictModeFailed;
-using message::kLogTagMerged;
-using message::kLogTagNameMadeSafe;
-using message::kLogTransactionUndone;
-using message::kRowAbovePacketLimit;
 
 } // namespace larchway::sql

@@ -3,6 +3,7 @@
 #include "engine/base/HtmlEscape.h"
 #include "engine/base/Statements.h"
 #include "engine/base/TextFormat.h"
+#include "engine/model/LogMessages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,7 +113,7 @@ std::string UploadUses::FirstPostShowing(const std::string& sitePath) const
 }
 
 std::vector<InsertRequest>
-AttachmentInserts(const SiteSnapshot& site, const std::string& tablePrefix, long long firstCid,
+AttachmentInserts(const SiteSnapshot& site, long long firstCid,
                   const std::function<bool(const std::string&)>& postWritten,
                   const UploadUses& uses, const AuthorMap& authors, UrlRewriter& rewriter)
 {
@@ -137,16 +138,16 @@ AttachmentInserts(const SiteSnapshot& site, const std::string& tablePrefix, long
         InsertRequest request;
         request.statement = &sql::kInsertAttachment;
         request.table = TargetTable::Contents;
-        request.failureFormat = sql::kLogContentsFailed;
+        request.failureFormat = message::kLogContentsFailed;
         // The slug is the id: unique among attachments, and above every post's id.
-        request.values << mysqlpp::SQLTypeAdapter(tablePrefix.c_str())
-                       << mysqlpp::SQLTypeAdapter(id)
-                       << mysqlpp::SQLTypeAdapter(EscapeHtml(attachment.fileName))
-                       << mysqlpp::SQLTypeAdapter(id)
-                       << mysqlpp::SQLTypeAdapter(DigitsOrZero(attachment.addTime))
-                       << mysqlpp::SQLTypeAdapter(AttachmentJson(attachment, path))
-                       << mysqlpp::SQLTypeAdapter(author)
-                       << mysqlpp::SQLTypeAdapter(linked ? parent : "0");
+        InsertValues& values = request.values;
+        values.Text(sql::attachment::kCid, id);
+        values.Text(sql::attachment::kTitle, EscapeHtml(attachment.fileName));
+        values.Text(sql::attachment::kSlug, id);
+        values.Text(sql::attachment::kTime, DigitsOrZero(attachment.addTime));
+        values.Text(sql::attachment::kText, AttachmentJson(attachment, path));
+        values.Text(sql::attachment::kAuthorId, author);
+        values.Text(sql::attachment::kParent, linked ? parent : "0");
         requests.push_back(std::move(request));
     }
     return requests;

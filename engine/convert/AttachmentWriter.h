@@ -48,7 +48,7 @@ private:
 /// uploader (current line) or the parent's author, where the target holds them, else the
 /// founder.
 std::vector<InsertRequest>
-AttachmentInserts(const SiteSnapshot& site, const std::string& tablePrefix, long long firstCid,
+AttachmentInserts(const SiteSnapshot& site, long long firstCid,
                   const std::function<bool(const std::string&)>& postWritten,
                   const UploadUses& uses, const AuthorMap& authors, UrlRewriter& rewriter);
 

@@ -1,5 +1,6 @@
 #include "engine/convert/TargetWriter.h"
 
+#include "engine/base/FreedMemory.h"
 #include "engine/base/HtmlEscape.h"
 #include "engine/base/PostText.h"
 #include "engine/base/SlugName.h"
@@ -20,6 +21,7 @@
 #include "engine/insert/InsertChannel.h"
 #include "engine/insert/SlugClash.h"
 #include "engine/model/ConversionLog.h"
+#include "engine/model/LogMessages.h"
 #include "engine/model/Messages.h"
 #include "engine/model/Milestones.h"
 #include "engine/source/CommentTree.h"
@@ -42,6 +44,14 @@ namespace larchway {
 namespace {
 /// The width of the target's comment agent column, in characters.
 constexpr std::size_t kTargetAgentLength = 150;
+/// Comments sent at once: each waiting one holds a request of a few hundred bytes.
+constexpr std::size_t kCommentsPerFlush = 50000;
+
+/// A source value's text, empty for NULL, without a copy.
+std::string_view TextView(const SourceValue& value)
+{
+    return value.is_null() ? std::string_view() : std::string_view(value.data(), value.length());
+}
 } // namespace
 
 unsigned long long CheckedCommentCount(const CommentCountMap& counts, const std::string& postId)
@@ -101,12 +111,12 @@ public:
         if (facts.slugNumber > 0) {
             ++report_.adjustments.slugsRenamed;
             log_.Write(
-                FormatText(sql::kLogSlugRenamed, {request.postId, facts.slug,
-                                                  NumberedSlug(facts.slug, facts.slugNumber)}));
+                FormatText(message::kLogSlugRenamed, {request.postId, facts.slug,
+                                                      NumberedSlug(facts.slug, facts.slugNumber)}));
         }
         if (facts.passwordTooLong) {
             ++report_.adjustments.postsKeptAsDrafts;
-            log_.Write(FormatText(sql::kLogPasswordTooLong,
+            log_.Write(FormatText(message::kLogPasswordTooLong,
                                   {request.postId, std::to_string(kTargetPasswordLength)}));
         }
     }
@@ -204,7 +214,7 @@ public:
         try {
             state_.CheckPoint();
             if (const Outcome<> strict = MakeSessionStrict(query_); !strict)
-                log_.Write(FormatText(sql::kLogStrictModeFailed, {strict.Error()}));
+                log_.Write(FormatText(message::kLogStrictModeFailed, {strict.Error()}));
             nothingKeptOnStop_ =
                 road_ == WriteRoad::NewTables || TablesAreTransactional(query_, prefix_);
             if (road_ == WriteRoad::NewTables)
@@ -262,8 +272,12 @@ private:
         report_[TargetTable::Users] =
             WriteUsers(connection_, writePrefix_, snapshot_.site, authors_, log_);
 
-        for (std::size_t i = 0; i < snapshot_.postRows.size(); ++i)
-            Submit(ContentInsert(snapshot_.postRows[i], i));
+        const std::vector<bool> anyOrder = PostsOfAnyOrder();
+        for (std::size_t i = 0; i < snapshot_.postRows.size(); ++i) {
+            InsertRequest post = ContentInsert(snapshot_.postRows[i], i);
+            post.anyOrder = anyOrder[i];
+            Submit(std::move(post));
+        }
         channel_->Flush();
         // A link only for a post that is there; the post's own line tells why it is not.
         for (const PostRow& post : snapshot_.postRows) {
@@ -283,7 +297,7 @@ private:
                 Submit(ExcerptInsert(postId, excerpt));
         }
         for (InsertRequest& attachment : AttachmentInserts(
-                 snapshot_.site, prefix_, FirstAttachmentCid(),
+                 snapshot_.site, FirstAttachmentCid(),
                  [this](const std::string& postId) { return state_.PostWasWritten(postId); },
                  uploads, authors_, rewriter_))
             Submit(std::move(attachment));
@@ -314,7 +328,7 @@ private:
                 ++nextTagMid;
             } else {
                 ++report_.adjustments.tagsMerged;
-                mergedLines.push_back(FormatText(sql::kLogTagMerged, {source, name}));
+                mergedLines.push_back(FormatText(message::kLogTagMerged, {source, name}));
             }
             for (const mysqlpp::String& postId : tag.postIds) {
                 const std::string id = ValueText(postId);
@@ -329,13 +343,16 @@ private:
         channel_->Flush();
         for (const std::string& line : mergedLines)
             log_.Write(line);
-        ExecuteOrLog(FormatText(sql::kRecountMetas, {writePrefix_, writePrefix_, writePrefix_}),
-                     sql::kLogRecountFailed);
+        ExecuteOrLog(RecountStatement(), message::kLogRecountFailed);
         progress_(kTagsWritten);
         state_.StepTowards(kDone);
 
-        for (std::size_t i = 0; i < snapshot_.commentRows.size(); ++i)
+        // In parts, so that only one part's rows wait for their outcome at a time.
+        for (std::size_t i = 0; i < snapshot_.commentRows.size(); ++i) {
             Submit(CommentInsert(snapshot_.commentRows[i], i));
+            if ((i + 1) % kCommentsPerFlush == 0)
+                channel_->Flush();
+        }
         channel_->Flush();
 
         report_[TargetTable::Options] =
@@ -373,11 +390,11 @@ private:
             InsertRequest request = CategoryInsert(category, plan[i]);
             const std::string id = ValueText(category[column::kSid]);
             if (!plan[i].aliasTaken.empty())
-                request.facts.writtenLine += FormatText(sql::kLogCategorySlugRenamed,
+                request.facts.writtenLine += FormatText(message::kLogCategorySlugRenamed,
                                                         {id, plan[i].aliasTaken, plan[i].slug});
             if (plan[i].descriptionCut)
                 request.facts.writtenLine += FormatText(
-                    sql::kLogDescriptionCut, {id, std::to_string(kTargetDescriptionLength)});
+                    message::kLogDescriptionCut, {id, std::to_string(kTargetDescriptionLength)});
             Submit(std::move(request));
         }
         channel_->Flush();
@@ -388,7 +405,7 @@ private:
                 continue;
             mysqlpp::SQLQueryParms parameters;
             parameters << writePrefix_.c_str() << category;
-            ExecuteOrLog(sql::kClearCategoryParent, sql::kLogParentFailed, &parameters);
+            ExecuteOrLog(sql::kClearCategoryParent, message::kLogParentFailed, &parameters);
         }
     }
 
@@ -396,6 +413,50 @@ private:
     {
         state_.Submitted(request.table);
         channel_->Submit(std::move(request));
+    }
+
+    /// Where the posts may go over several sessions: which of them take their slug whatever
+    /// the order, so that only the others must go in the source's order.
+    std::vector<bool> PostsOfAnyOrder()
+    {
+        const std::size_t count = snapshot_.postRows.size();
+        if (!channel_->MayUseSeveralSessions(count))
+            return std::vector<bool>(count, false);
+        std::vector<std::string> slugs;
+        slugs.reserve(count);
+        for (const PostRow& post : snapshot_.postRows)
+            slugs.push_back(RequestedSlug(post));
+        std::vector<bool> anyOrder =
+            SlugsThatMayClash(query_, writePrefix_ + TargetTableName(TargetTable::Contents), slugs);
+        anyOrder.flip();
+        return anyOrder;
+    }
+
+    /// The statement that sets each category's and tag's count of published posts. In new
+    /// tables the contents hold only the posts and attachments written here, so the published
+    /// posts are known, and their rows, the bulk of the target, need not be read again.
+    std::string RecountStatement() const
+    {
+        std::string published;
+        bool known = road_ == WriteRoad::NewTables;
+        for (std::size_t i = 0; known && i < snapshot_.postRows.size(); ++i) {
+            const PostRow& post = snapshot_.postRows[i];
+            const std::string cid = ValueText(post[column::kGid]);
+            if (!state_.PostWasWritten(cid))
+                continue;
+            const PostPlacement placement = PlacePost(post);
+            if (placement.type != "post" || placement.status != "publish")
+                continue;
+            // Ids as the source's integer column gives them; anything else is left to the server.
+            known = !cid.empty() && cid.size() <= 20 && IsDecimal(cid);
+            if (!published.empty())
+                published += ',';
+            published += cid;
+        }
+        if (!known)
+            return FormatText(sql::kRecountMetas, {writePrefix_, writePrefix_, writePrefix_});
+        return FormatText(sql::kRecountMetasOfPosts,
+                          {writePrefix_, writePrefix_, published.empty() ? "NULL" : published});
     }
 
     /// Attachments take the ids after the highest post id, so they never meet a post.
@@ -416,15 +477,15 @@ private:
             StopIfPhaseEnds(query_);
             // Without a maximum the tags start at 1; the line tells why their ids may clash.
             report_.maxMidFailed = true;
-            log_.Write(FormatText(sql::kLogMaxMidFailed, {prefix_, query_.error()}));
+            log_.Write(FormatText(message::kLogMaxMidFailed, {prefix_, query_.error()}));
             return 1;
         }
         // A NULL maximum (no categories) comes as the text "NULL" and reads as 0.
         return LeadingInteger(maximum[0][0].c_str()) + 1;
     }
 
-    /// A request with the prefix as its first value, or with no values yet when they are
-    /// made as it is sent (\a lazyRow: its source row).
+    /// A request whose values are set next, or made as it is sent (\a lazyRow: its source
+    /// row).
     InsertRequest Request(const sql::InsertTemplate& statement, TargetTable table,
                           const char* failureFormat,
                           std::optional<std::size_t> lazyRow = std::nullopt)
@@ -436,8 +497,6 @@ private:
         if (lazyRow) {
             request.lazyValues = this;
             request.sourceRow = *lazyRow;
-        } else {
-            request.values << mysqlpp::SQLTypeAdapter(prefix_.c_str());
         }
         return request;
     }
@@ -445,20 +504,24 @@ private:
     InsertRequest CategoryInsert(const CategoryRow& category, const CategoryPlacement& placement)
     {
         InsertRequest request =
-            Request(sql::kInsertCategory, TargetTable::Metas, sql::kLogMetasFailed);
+            Request(sql::kInsertCategory, TargetTable::Metas, message::kLogMetasFailed);
         const std::string& description = placement.description;
         request.facts.categoryId = ValueText(category[column::kSid]);
         const std::string source = TextOrEmpty(category[column::kSortName]);
         const std::string name = FormSafeText(source);
         if (name != source)
-            request.facts.writtenLine =
-                FormatText(sql::kLogCategoryNameMadeSafe, {request.facts.categoryId, source, name});
-        request.values << category[column::kSid] << name << placement.slug
-                       << NullIfEmpty(description)
-                       << (category[column::kCategoryOrder].is_null()
-                               ? mysqlpp::SQLTypeAdapter("0")
-                               : mysqlpp::SQLTypeAdapter(category[column::kCategoryOrder]))
-                       << placement.parent;
+            request.facts.writtenLine = FormatText(message::kLogCategoryNameMadeSafe,
+                                                   {request.facts.categoryId, source, name});
+        InsertValues& values = request.values;
+        values.Source(sql::category::kMid, category[column::kSid]);
+        values.Text(sql::category::kName, name);
+        values.Text(sql::category::kSlug, placement.slug);
+        values.NullIfEmpty(sql::category::kDescription, description);
+        if (category[column::kCategoryOrder].is_null())
+            values.Text(sql::category::kOrder, "0");
+        else
+            values.Source(sql::category::kOrder, category[column::kCategoryOrder]);
+        values.Text(sql::category::kParent, placement.parent);
         return request;
     }
 
@@ -468,17 +531,18 @@ private:
         if (state_.CategoryWasWritten(ValueText(category)))
             return RelationshipInsert(post[column::kGid], category);
         InsertRequest request = Request(sql::kInsertRelationship, TargetTable::Relationships,
-                                        sql::kLogRelationshipsFailed);
+                                        message::kLogRelationshipsFailed);
         ++report_.adjustments.categoryLinksDropped;
-        request.skipLine = FormatText(sql::kLogCategoryLinkDropped, {ValueText(post[column::kGid]),
-                                                                     ValueText(category), prefix_});
+        request.skipLine =
+            FormatText(message::kLogCategoryLinkDropped,
+                       {ValueText(post[column::kGid]), ValueText(category), prefix_});
         return request;
     }
 
     InsertRequest ContentInsert(const PostRow& post, std::size_t index)
     {
         InsertRequest request =
-            Request(sql::kInsertContent, TargetTable::Contents, sql::kLogContentsFailed, index);
+            Request(sql::kInsertContent, TargetTable::Contents, message::kLogContentsFailed, index);
         request.postId = ValueText(post[column::kGid]);
         const PostPlacement placement = PlacePost(post);
         request.facts.privatePost = placement.IsPrivate();
@@ -499,18 +563,25 @@ private:
             placement.IsPrivate() ? 0
                                   : CheckedCommentCount(snapshot_.commentCounts, request.postId);
         const RowFacts& facts = request.facts;
+        InsertValues& values = request.values;
+        values.Source(sql::content::kCid, post[column::kGid]);
+        values.Text(sql::content::kTitle, WrittenTitle(post, request.facts));
         // The slug asked for, or the SLUG-N that a taken slug led to.
-        request.values
-            << mysqlpp::SQLTypeAdapter(prefix_.c_str()) << post[column::kGid]
-            << WrittenTitle(post, request.facts)
-            << (facts.slugNumber == 0 ? facts.slug : NumberedSlug(facts.slug, facts.slugNumber))
-            << post[column::kDate]
-            << TargetPostText(rewriter_.RewriteText(TextOrEmpty(post[column::kContent]), first),
-                              snapshot_.layout.generation)
-            << mysqlpp::SQLTypeAdapter(placement.type) << mysqlpp::SQLTypeAdapter(comments)
-            << (commentsOpen_ && post[column::kAllowRemark].compare("y") == 0 ? "1" : "0")
-            << mysqlpp::SQLTypeAdapter(placement.status) << NullIfEmpty(placement.password)
-            << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(request.postId));
+        if (facts.slugNumber == 0)
+            values.Text(sql::content::kSlug, facts.slug);
+        else
+            values.Text(sql::content::kSlug, NumberedSlug(facts.slug, facts.slugNumber));
+        values.Source(sql::content::kCreated, post[column::kDate]);
+        values.Text(sql::content::kText,
+                    TargetPostText(rewriter_.RewriteText(TextView(post[column::kContent]), first),
+                                   snapshot_.layout.generation));
+        values.Text(sql::content::kType, placement.type);
+        values.Number(sql::content::kCommentsNum, std::to_string(comments));
+        values.Text(sql::content::kAllowComment,
+                    commentsOpen_ && post[column::kAllowRemark].compare("y") == 0 ? "1" : "0");
+        values.Text(sql::content::kStatus, placement.status);
+        values.NullIfEmpty(sql::content::kPassword, placement.password);
+        values.Text(sql::content::kAuthorId, authors_.PostAuthor(request.postId));
     }
 
     void Fill(InsertRequest& request, bool first) override
@@ -525,10 +596,10 @@ private:
     InsertRequest ExcerptInsert(const std::string& postId, std::string_view excerpt)
     {
         InsertRequest request =
-            Request(sql::kInsertTextField, TargetTable::Fields, sql::kLogFieldsFailed);
-        request.values << mysqlpp::SQLTypeAdapter(postId)
-                       << mysqlpp::SQLTypeAdapter(kExcerptFieldName)
-                       << mysqlpp::SQLTypeAdapter(rewriter_.RewriteText(excerpt));
+            Request(sql::kInsertTextField, TargetTable::Fields, message::kLogFieldsFailed);
+        request.values.Text(sql::field::kCid, postId);
+        request.values.Text(sql::field::kName, kExcerptFieldName);
+        request.values.Text(sql::field::kText, rewriter_.RewriteText(excerpt));
         return request;
     }
 
@@ -536,8 +607,9 @@ private:
                                      const mysqlpp::SQLTypeAdapter& mid)
     {
         InsertRequest request = Request(sql::kInsertRelationship, TargetTable::Relationships,
-                                        sql::kLogRelationshipsFailed);
-        request.values << cid << mid;
+                                        message::kLogRelationshipsFailed);
+        request.values.Source(sql::relationship::kCid, cid);
+        request.values.Source(sql::relationship::kMid, mid);
         return request;
     }
 
@@ -545,25 +617,29 @@ private:
     InsertRequest TagInsert(const std::string& source, const std::string& name, long long mid,
                             UniqueSlugs& slugs)
     {
-        InsertRequest request = Request(sql::kInsertTag, TargetTable::Metas, sql::kLogMetasFailed);
+        InsertRequest request =
+            Request(sql::kInsertTag, TargetTable::Metas, message::kLogMetasFailed);
         const std::string slug = SlugName(name);
         if (name != source)
-            request.facts.writtenLine = FormatText(sql::kLogTagNameMadeSafe, {source, name});
-        request.values << mysqlpp::SQLTypeAdapter(mid) << name
-                       << slugs.Claim(slug.empty() ? std::to_string(mid) : slug);
+            request.facts.writtenLine = FormatText(message::kLogTagNameMadeSafe, {source, name});
+        request.values.Number(sql::tag::kMid, std::to_string(mid));
+        request.values.Text(sql::tag::kName, name);
+        request.values.Text(sql::tag::kSlug,
+                            slugs.Claim(slug.empty() ? std::to_string(mid) : slug));
         return request;
     }
 
     InsertRequest CommentInsert(const CommentRow& comment, std::size_t index)
     {
         InsertRequest request =
-            Request(sql::kInsertComment, TargetTable::Comments, sql::kLogCommentsFailed, index);
+            Request(sql::kInsertComment, TargetTable::Comments, message::kLogCommentsFailed, index);
         const std::string postId = ValueText(comment[column::kCommentPostId]);
         // A comment whose post is not in the target breaks the target blog's recent-comments
         // list on every page, and could never be shown anyway.
         if (!state_.PostWasWritten(postId)) {
-            request.skipLine = FormatText(
-                sql::kLogCommentSkipped, {ValueText(comment[column::kCommentId]), postId, prefix_});
+            request.skipLine =
+                FormatText(message::kLogCommentSkipped,
+                           {ValueText(comment[column::kCommentId]), postId, prefix_});
             return request;
         }
         request.facts.heldComment = CommentIsHeld(comment, state_.PostIsPrivate(postId));
@@ -572,7 +648,7 @@ private:
         const std::string safeAuthor = FormSafeText(author);
         if (safeAuthor != author)
             request.facts.writtenLine =
-                FormatText(sql::kLogCommentAuthorMadeSafe,
+                FormatText(message::kLogCommentAuthorMadeSafe,
                            {ValueText(comment[column::kCommentId]), author, safeAuthor});
         return request;
     }
@@ -586,19 +662,23 @@ private:
         // The source stores authors and texts raw and escapes them when it prints them; the
         // target stores authors as its comment form takes them and prints them raw, and keeps
         // only its own paragraph marks in texts.
-        request.values << mysqlpp::SQLTypeAdapter(prefix_.c_str()) << comment[column::kCommentId]
-                       << comment[column::kCommentPostId] << comment[column::kCommentDate]
-                       << FormSafeText(TextOrEmpty(comment[column::kPoster]))
-                       << EmptyIfNull(comment[column::kMail])
-                       << rewriter_.RewriteUrl(TextOrEmpty(comment[column::kUrl]), first)
-                       << EmptyIfNull(comment[column::kIp])
-                       << EscapeHtml(TextOrEmpty(comment[column::kCommentText]))
-                       << WrittenCommentParent(comment, snapshot_, request.facts)
-                       << CommentStatusText(request.facts.heldComment)
-                       << mysqlpp::SQLTypeAdapter(
-                              authors_.CommentAuthor(ValueText(comment[column::kCommentId])))
-                       << mysqlpp::SQLTypeAdapter(authors_.PostAuthor(postId))
-                       << NullIfEmpty(agent);
+        InsertValues& values = request.values;
+        values.Source(sql::comment::kCoid, comment[column::kCommentId]);
+        values.Source(sql::comment::kCid, comment[column::kCommentPostId]);
+        values.Source(sql::comment::kCreated, comment[column::kCommentDate]);
+        values.Text(sql::comment::kAuthor, FormSafeText(TextView(comment[column::kPoster])));
+        values.EmptyIfNull(sql::comment::kMail, comment[column::kMail]);
+        values.Text(sql::comment::kUrl,
+                    rewriter_.RewriteUrl(TextView(comment[column::kUrl]), first));
+        values.EmptyIfNull(sql::comment::kIp, comment[column::kIp]);
+        values.Text(sql::comment::kText, EscapeHtml(TextView(comment[column::kCommentText])));
+        values.Source(sql::comment::kParent,
+                      WrittenCommentParent(comment, snapshot_, request.facts));
+        values.Text(sql::comment::kStatus, CommentStatusText(request.facts.heldComment));
+        values.Text(sql::comment::kAuthorId,
+                    authors_.CommentAuthor(ValueText(comment[column::kCommentId])));
+        values.Text(sql::comment::kOwnerId, authors_.PostAuthor(postId));
+        values.NullIfEmpty(sql::comment::kAgent, agent);
     }
 
     mysqlpp::Connection& connection_;
@@ -634,19 +714,27 @@ WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tabl
                         const OpenWriteConnection& openSession)
 {
     for (int attempt = 1;; ++attempt) {
-        TargetWriter writer(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites,
-                            cancel, quoting, road, detail, openSession);
-        WriteReport report = writer.Run();
-        if (writer.Undone().empty())
+        WriteReport report;
+        std::string undone;
+        {
+            TargetWriter writer(connection, tablePrefix, snapshot, log, progress, mode, urlRewrites,
+                                cancel, quoting, road, detail, openSession);
+            report = writer.Run();
+            undone = writer.Undone();
+        }
+        // The writer's sessions and builders are gone; what they freed goes back, before the
+        // rest of the run reads the target again.
+        ReturnFreedMemory();
+        if (undone.empty())
             return report;
         if (attempt == kTransactionAttempts) {
             mysqlpp::Query query = connection.query();
-            RecordStop(WritePhaseStop(StopCause::ServerError, writer.Undone()), query, snapshot,
-                       report, log, true);
+            RecordStop(WritePhaseStop(StopCause::ServerError, undone), query, snapshot, report, log,
+                       true);
             return report;
         }
         log.Write(
-            FormatText(sql::kLogTransactionUndone, {writer.Undone(), std::to_string(attempt + 1)}));
+            FormatText(message::kLogTransactionUndone, {undone, std::to_string(attempt + 1)}));
     }
 }
 

@@ -28,8 +28,8 @@ class ConversionLog;
 /// a full disk, a refused packet or \a cancel set ends it at the next statement with one line
 /// (see WriteReport's deleteError and stopped). \a urlRewrites apply to post texts,
 /// attachment paths and comment URLs. In batched mode, \a quoting (a second connection to the
-/// target, see MakeBatchedChannel) lets the next statement be built while the server runs the
-/// current one. Log lines name the live tables (\a tablePrefix). \a detail hears, a few times a
+/// target, see MakeBatchedChannel) escapes the rows that are rendered as they are submitted.
+/// Log lines name the live tables (\a tablePrefix). \a detail hears, a few times a
 /// second at most, how many of each table's rows have been reported. Library exceptions pass
 /// through to the run. On WriteRoad::NewTables in batched mode, \a openSession adds sessions
 /// that write the large tables at once (see MakeBatchedChannel).

@@ -1,8 +1,10 @@
 #include "engine/base/TextFormat.h"
 #include "engine/connect/ClientThread.h"
+#include "engine/insert/BuilderThread.h"
 #include "engine/insert/InsertChannel.h"
 #include "engine/insert/WriteConnections.h"
 #include "engine/insert/WritePhaseErrors.h"
+#include "engine/model/LogMessages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,8 +21,9 @@ namespace larchway {
 
 namespace {
 
-// About 1 MB or 1,000 rows per statement; never more than the server accepts.
-constexpr std::size_t kTargetStatementBytes = 1024 * 1024;
+// About 256 KB or 1,000 rows per statement; never more than the server accepts. Larger ones
+// were no faster, and every session holds one, its next one and the library's buffer for it.
+constexpr std::size_t kTargetStatementBytes = 256 * 1024;
 constexpr std::size_t kMaxRowsPerStatement = 1000;
 // Room for the statement head and the protocol's own bytes; at most a quarter of a small limit.
 constexpr std::size_t kPacketReserve = 16 * 1024;
@@ -30,23 +33,16 @@ constexpr int kTableAttempts = 3;
 // goes over one session, where the connections would cost more than they gain.
 constexpr std::size_t kRowsPerSession = 1000;
 
-/// A session that writes rows: the statements go to \a query, the values are quoted by
-/// \a render. While a table is written over several sessions, each has its own thread.
+/// A session that writes rows: the statements go to \a query, which escapes their values
+/// too. While a table is written over several sessions, each has its own thread.
 struct Lane
 {
-    Lane(mysqlpp::Query& sending, mysqlpp::Query& quoting, bool quotesAside)
-        : query(sending), render(quoting), quotesApart(quotesAside)
-    {
-    }
+    explicit Lane(mysqlpp::Query& sending) : query(sending) {}
     mysqlpp::Query& query;
-    mysqlpp::Query& render;
-    /// render quotes on a connection of its own: the next statement is built meanwhile.
-    bool quotesApart;
     /// Set while the lane is one of several: another lane or the run wants them all to stop.
     const std::atomic<bool>* stop = nullptr;
-    const sql::InsertTemplate* loaded = nullptr;    ///< the single-row template query holds
-    const sql::InsertTemplate* rendering = nullptr; ///< the row template render holds
-    std::string rowText;
+    /// Makes the values of the next statement's rows while the session sends the current one.
+    BuilderThread builder;
 };
 
 /// Another lane stopped the phase: this one undoes its open transaction and leaves quietly.
@@ -58,13 +54,11 @@ struct LaneStopped : std::exception
 struct Session
 {
     explicit Session(std::unique_ptr<mysqlpp::Connection> opened)
-        : connection(std::move(opened)), query(connection->query()), render(connection->query()),
-          lane(query, render, false)
+        : connection(std::move(opened)), query(connection->query()), lane(query)
     {
     }
     std::unique_ptr<mysqlpp::Connection> connection;
     mysqlpp::Query query;
-    mysqlpp::Query render;
     Lane lane;
 };
 
@@ -74,9 +68,8 @@ public:
     BatchedChannel(mysqlpp::Connection& connection, mysqlpp::Connection* quoting,
                    mysqlpp::Query& query, const std::string& prefix, InsertOutcomes& outcomes,
                    bool outerTransaction, OpenWriteConnection openSession)
-        : query_(query), render_(quoting ? quoting->query() : connection.query()),
-          main_(query_, render_, quoting != nullptr), outcomes_(outcomes),
-          packetLimit_(MaxAllowedPacket(query)), prefix_(prefix),
+        : query_(query), render_(quoting ? quoting->query() : connection.query()), main_(query_),
+          outcomes_(outcomes), packetLimit_(MaxAllowedPacket(query)), prefix_(prefix),
           outerTransaction_(outerTransaction), openSession_(std::move(openSession))
     {
         // Whatever the server's limit, a statement of several rows stays below it; a row
@@ -92,8 +85,8 @@ public:
     {
         if (request.skipLine.empty()) {
             if (request.lazyValues == nullptr) {
-                request.renderedRow = Render(main_, request);
-                request.values = mysqlpp::SQLQueryParms();
+                request.renderedRow = Render(request);
+                request.values = InsertValues();
             }
         }
         pending_.push_back(std::move(request));
@@ -182,7 +175,6 @@ private:
                 outcomes_.Failed(request, events_[i].error);
         }
         pending_.clear();
-        main_.loaded = nullptr;
     }
 
     /// Before each statement: the run may have been interrupted, or, with several lanes,
@@ -200,7 +192,6 @@ private:
         lane.query.reset();
         lane.query << statement;
         lane.query.execute();
-        lane.loaded = nullptr;
         StopIfPhaseEnds(lane.query);
     }
 
@@ -217,7 +208,6 @@ private:
             return true;
         query.reset();
         query << sql::kSelectInTransaction;
-        lane.loaded = nullptr;
         const mysqlpp::StoreQueryResult open = query.store();
         StopIfPhaseEnds(query);
         return open.num_rows() > 0 && open[0][0].compare("0") == 0;
@@ -235,7 +225,6 @@ private:
         mysqlpp::SQLQueryParms parameters;
         parameters << name;
         const mysqlpp::StoreQueryResult answer = query_.store(parameters);
-        main_.loaded = nullptr;
         StopIfPhaseEnds(query_);
         const bool transactional = answer.num_rows() > 0 && answer[0][0].compare("YES") == 0;
         transactional_[request.table] = transactional;
@@ -243,28 +232,11 @@ private:
     }
 
     /// The row part of the request's statement, filled with its values.
-    static std::string Render(Lane& lane, InsertRequest& request)
+    std::string Render(InsertRequest& request)
     {
-        if (lane.rendering != request.statement) {
-            lane.render.reset();
-            lane.render << request.statement->row;
-            lane.render.parse();
-            lane.rendering = request.statement;
-        }
-        return lane.render.str(request.values);
-    }
-
-    /// The row part as SQL text; valid until the next call on the lane.
-    static const std::string& RowText(Lane& lane, InsertRequest& request)
-    {
-        if (!request.renderedRow.empty())
-            return request.renderedRow;
-        // Made on the lane's own thread: what it reads is the snapshot's, and the URL
-        // rewrites count with atomics.
-        FillValues(request);
-        lane.rowText = Render(lane, request);
-        DropValues(request);
-        return lane.rowText;
+        std::string text;
+        request.values.AppendRow(text, *request.statement, render_);
+        return text;
     }
 
     /// Writes rows that all use one statement, and so go to one table.
@@ -281,30 +253,56 @@ private:
             }
             return;
         }
-        const std::size_t sessions = SessionsFor(rows);
-        if (sessions > 1 && WriteOnSeveralSessions(rows, sessions))
+        std::vector<std::size_t> free = rows;
+        const std::vector<std::size_t> ordered = TakeOrderedRows(free);
+        const std::size_t sessions = SessionsFor(free);
+        if (sessions <= 1) {
+            WriteWithAttempts(main_, rows);
             return;
-        WriteWithAttempts(main_, rows);
+        }
+        // The rows whose slug may be taken settle it in their order, as on one session, before
+        // any other row of the table is there; those cannot meet them.
+        if (!ordered.empty()) {
+            WriteWithAttempts(main_, ordered);
+            outcomes_.CheckPoint();
+        }
+        if (!WriteOnSeveralSessions(free, sessions))
+            WriteWithAttempts(main_, free);
     }
 
-    /// How many sessions the rows should be written over: several only for a large table in
+    bool MayUseSeveralSessions(std::size_t rows) const override
+    {
+        return !outerTransaction_ && openSession_ && rows >= 2 * kRowsPerSession;
+    }
+
+    /// How many sessions \a rows should be written over: several only for a large table in
     /// the new tables, where nobody else writes, and whose rows do not depend on the order in
     /// which the server takes them (no retry that looks at the rows already there).
     std::size_t SessionsFor(const std::vector<std::size_t>& rows)
     {
-        if (outerTransaction_ || !openSession_ || rows.size() < 2 * kRowsPerSession)
+        if (!MayUseSeveralSessions(rows.size()))
             return 1;
         const TargetTable table = pending_[rows.front()].table;
-        if (table != TargetTable::Comments && table != TargetTable::Relationships)
+        if (table != TargetTable::Comments && table != TargetTable::Relationships &&
+            table != TargetTable::Contents)
             return 1;
-        for (const std::size_t row : rows) {
-            if (pending_[row].retry != nullptr)
-                return 1;
-        }
         if (sessionBudget_ == 0)
             sessionBudget_ = WriteSessionBudget(query_);
-        main_.loaded = nullptr;
         return std::min(sessionBudget_, rows.size() / kRowsPerSession);
+    }
+
+    /// The rows whose retry may be needed, which go first on the run's own session in their
+    /// order; the others are left in \a rows.
+    std::vector<std::size_t> TakeOrderedRows(std::vector<std::size_t>& rows) const
+    {
+        std::vector<std::size_t> ordered;
+        std::vector<std::size_t> free;
+        for (const std::size_t row : rows) {
+            const InsertRequest& request = pending_[row];
+            (request.retry != nullptr && !request.anyOrder ? ordered : free).push_back(row);
+        }
+        rows = std::move(free);
+        return ordered;
     }
 
     /// Writes the rows in \a sessions key ranges at once, each in a transaction of its own on
@@ -312,15 +310,20 @@ private:
     /// server allowed no further session.
     bool WriteOnSeveralSessions(const std::vector<std::size_t>& rows, std::size_t sessions)
     {
-        std::vector<std::unique_ptr<Session>> further;
-        for (std::unique_ptr<mysqlpp::Connection>& connection :
-             OpenWriteConnections(openSession_, sessions - 1))
-            further.push_back(std::make_unique<Session>(std::move(connection)));
-        if (further.empty())
+        // The sessions stay open for the next large table, until the server refused one.
+        if (further_.size() + 1 < sessions && !sessionRefused_) {
+            const std::size_t wanted = sessions - 1 - further_.size();
+            std::vector<std::unique_ptr<mysqlpp::Connection>> opened =
+                OpenWriteConnections(openSession_, wanted);
+            sessionRefused_ = opened.size() < wanted;
+            for (std::unique_ptr<mysqlpp::Connection>& connection : opened)
+                further_.push_back(std::make_unique<Session>(std::move(connection)));
+        }
+        if (further_.empty())
             return false;
         std::vector<Lane*> lanes{&main_};
-        for (const std::unique_ptr<Session>& session : further)
-            lanes.push_back(&session->lane);
+        for (std::size_t i = 0; i + 1 < sessions && i < further_.size(); ++i)
+            lanes.push_back(&further_[i]->lane);
 
         std::atomic<bool> stop{false};
         for (Lane* lane : lanes)
@@ -369,7 +372,6 @@ private:
             }
         }
         main_.stop = nullptr;
-        main_.loaded = nullptr;
         if (failure)
             std::rethrow_exception(failure);
         return true;
@@ -383,7 +385,6 @@ private:
         lane.query << sql::kRollback;
         lane.query.execute();
         lane.query.reset();
-        lane.loaded = nullptr;
     }
 
     /// Writes rows of one table on one lane, in one transaction.
@@ -414,22 +415,55 @@ private:
         std::vector<std::size_t> rows;
     };
 
-    /// The statement of the rows from \a rows[from] on that fit into one.
-    Statement BuildStatement(Lane& lane, const std::vector<std::size_t>& rows, std::size_t from,
-                             const std::string& head)
+    /// The rows of the next statement, with the values of those not rendered yet.
+    struct Batch
     {
-        Statement statement{head, {}};
+        std::vector<std::size_t> rows;
+        std::vector<InsertValues> values; ///< one per row; empty for a rendered row
+    };
+
+    /// The rows from \a rows[from] on that fit into one statement after \a head, with their
+    /// values made. Runs on the lane's builder: what it reads is the snapshot's, the URL
+    /// rewrites count with atomics, and it touches only the requests it takes.
+    Batch PrepareBatch(const std::vector<std::size_t>& rows, std::size_t from,
+                       std::size_t headBytes)
+    {
+        Batch batch;
+        std::size_t bytes = headBytes;
         for (std::size_t i = from; i < rows.size(); ++i) {
-            const std::string& values = RowText(lane, pending_[rows[i]]);
-            if (!statement.rows.empty() &&
-                (statement.rows.size() >= kMaxRowsPerStatement ||
-                 statement.text.size() + values.size() + 1 > statementLimit_))
+            InsertRequest& request = pending_[rows[i]];
+            InsertValues values;
+            std::size_t size = request.renderedRow.size();
+            if (request.renderedRow.empty()) {
+                FillValues(request);
+                values = TakeValues(request);
+                size = values.RowBound(*request.statement);
+            }
+            // A row that does not fit has its values made again for the next statement.
+            if (!batch.rows.empty() &&
+                (batch.rows.size() >= kMaxRowsPerStatement || bytes + size + 1 > statementLimit_))
                 break;
-            if (!statement.rows.empty())
-                statement.text += ',';
-            statement.text += values;
-            statement.rows.push_back(rows[i]);
+            bytes += size + 1;
+            batch.rows.push_back(rows[i]);
+            batch.values.push_back(std::move(values));
         }
+        return batch;
+    }
+
+    /// The statement of \a batch, its values escaped by the lane's own connection.
+    Statement Assemble(Lane& lane, Batch& batch, const std::string& head)
+    {
+        Statement statement{head, std::move(batch.rows)};
+        for (std::size_t k = 0; k < statement.rows.size(); ++k) {
+            if (k > 0)
+                statement.text += ',';
+            const InsertRequest& request = pending_[statement.rows[k]];
+            if (!request.renderedRow.empty())
+                statement.text += request.renderedRow;
+            else
+                batch.values[k].AppendRow(statement.text, *request.statement, lane.query);
+        }
+        batch.values.clear();
         return statement;
     }
 
@@ -441,13 +475,24 @@ private:
             Execute(lane, sql::kStartTransaction);
         bool rolledBack = false;
         const std::string head = HeadFor(pending_[rows.front()]);
-        // With a connection of its own for quoting, the next statement is built while the
-        // server executes the current one. Only statement building runs there: it stops
-        // before this thread sends a row alone or reports, which touch what it reads.
-        std::future<Statement> next;
+        // The lane's builder makes the next statement's values while the server executes the
+        // current one. It stops before this thread sends a row alone or reports, which touch
+        // what it reads.
+        std::future<void> next;
+        Batch nextBatch;
         auto waitForNext = [&next] {
             if (next.valid())
                 next.wait();
+        };
+        auto startNext = [&](std::size_t from) {
+            next = lane.builder.Run([this, &rows, from, &nextBatch, &head] {
+                nextBatch = PrepareBatch(rows, from, head.size());
+            });
+        };
+        auto takeNext = [&] {
+            std::future<void> done = std::move(next);
+            done.get();
+            return std::move(nextBatch);
         };
 
         // Sends one row alone; false when that undid the transaction.
@@ -467,7 +512,6 @@ private:
             }
             CheckPoint(lane);
             lane.query.reset();
-            lane.loaded = nullptr;
             const mysqlpp::SimpleResult result =
                 lane.query.execute(statement.text.data(), statement.text.size());
             if (result.rows() > 0) {
@@ -489,27 +533,22 @@ private:
             }
         };
 
-        Statement current = BuildStatement(lane, rows, 0, head);
+        startNext(0);
+        Batch current = takeNext();
         std::size_t sent = 0;
         while (!current.rows.empty() && !rolledBack) {
             sent += current.rows.size();
-            if (lane.quotesApart && sent < rows.size())
-                next = StartClientThread([this, &lane, &rows, sent, &head] {
-                    return BuildStatement(lane, rows, sent, head);
-                });
+            const Statement statement = Assemble(lane, current, head);
+            if (sent < rows.size())
+                startNext(sent);
             try {
-                send(current);
+                send(statement);
             } catch (...) {
                 // The builder reads the rows that a stop goes on to report.
                 waitForNext();
                 throw;
             }
-            if (next.valid())
-                current = next.get();
-            else if (sent < rows.size() && !rolledBack)
-                current = BuildStatement(lane, rows, sent, head);
-            else
-                current = Statement{};
+            current = next.valid() ? takeNext() : Batch{};
         }
         if (rolledBack)
             return false;
@@ -535,8 +574,8 @@ private:
             // Made on the lane's own thread: what it reads is the snapshot's, and the URL
             // rewrites count with atomics.
             FillValues(request);
-            outcome.inserted = InsertSingleRow(lane.query, lane.loaded, request, prefix_,
-                                               packetLimit_, outcome.error);
+            outcome.inserted =
+                InsertSingleRow(lane.query, request, prefix_, packetLimit_, outcome.error);
         } else {
             outcome.inserted =
                 InsertText(lane, HeadFor(request) + request.renderedRow, outcome.error);
@@ -549,12 +588,11 @@ private:
     {
         // The command byte goes into the same packet.
         if (text.size() + 1 > packetLimit_) {
-            error = FormatText(sql::kRowAbovePacketLimit,
+            error = FormatText(message::kRowAbovePacketLimit,
                                {std::to_string(text.size()), std::to_string(packetLimit_)});
             return false;
         }
         lane.query.reset();
-        lane.loaded = nullptr;
         if (lane.query.execute(text.data(), text.size()).rows() > 0)
             return true;
         StopIfPhaseEnds(lane.query);
@@ -571,6 +609,9 @@ private:
     const bool outerTransaction_;
     const OpenWriteConnection openSession_;
     std::size_t sessionBudget_ = 0; ///< asked of the server when first needed
+    /// Further sessions, opened for the first large table and kept for the others.
+    std::vector<std::unique_ptr<Session>> further_;
+    bool sessionRefused_ = false; ///< the server refused a further session: no more are asked
     std::size_t statementLimit_ = kTargetStatementBytes;
     /// A deque, since a table's rows can be many: it grows without moving them, so that no
     /// second copy of the whole list ever exists.

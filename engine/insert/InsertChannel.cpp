@@ -2,6 +2,7 @@
 
 #include "engine/base/TextFormat.h"
 #include "engine/insert/WritePhaseErrors.h"
+#include "engine/model/LogMessages.h"
 
 #include <cstdlib>
 
@@ -31,31 +32,35 @@ void DropValues(InsertRequest& request)
 {
     if (request.lazyValues == nullptr || !request.valuesFilled)
         return;
-    // clear() would keep the room for the values, a few hundred bytes for each row waiting.
-    request.values = mysqlpp::SQLQueryParms();
+    // Clear() would keep the room for the values, a few hundred bytes for each row waiting.
+    request.values = InsertValues();
     request.valuesFilled = false;
+}
+
+InsertValues TakeValues(InsertRequest& request)
+{
+    InsertValues values = std::move(request.values);
+    request.values = InsertValues();
+    request.valuesFilled = false;
+    return values;
 }
 
 namespace {
 
-bool SendSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
-                   InsertRequest& request, const std::string& prefix, std::size_t packetLimit,
-                   std::string& error)
+bool SendSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,
+                   std::size_t packetLimit, std::string& error)
 {
-    if (loaded != request.statement) {
-        query.reset();
-        query << HeadWithPrefix(*request.statement, prefix) << request.statement->row;
-        query.parse();
-        loaded = request.statement;
-    }
+    const std::string head = HeadWithPrefix(*request.statement, prefix);
     for (;;) {
-        const std::string text = query.str(request.values);
+        const std::string text =
+            SingleRowStatement(head, *request.statement, request.values, query);
         // The command byte goes into the same packet.
         if (text.size() + 1 > packetLimit) {
-            error = FormatText(sql::kRowAbovePacketLimit,
+            error = FormatText(message::kRowAbovePacketLimit,
                                {std::to_string(text.size()), std::to_string(packetLimit)});
             return false;
         }
+        query.reset();
         if (query.execute(text.data(), text.size()).rows() > 0)
             return true;
         StopIfPhaseEnds(query);
@@ -82,12 +87,11 @@ std::string HeadWithPrefix(const sql::InsertTemplate& statement, const std::stri
     return head;
 }
 
-bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
-                     InsertRequest& request, const std::string& prefix, std::size_t packetLimit,
-                     std::string& error)
+bool InsertSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,
+                     std::size_t packetLimit, std::string& error)
 {
     FillValues(request);
-    const bool inserted = SendSingleRow(query, loaded, request, prefix, packetLimit, error);
+    const bool inserted = SendSingleRow(query, request, prefix, packetLimit, error);
     DropValues(request);
     return inserted;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Statements.h"
+#include "engine/insert/InsertValues.h"
 #include "engine/insert/WriteConnections.h"
 #include "engine/model/RowFacts.h"
 #include "engine/model/WriteReport.h"
@@ -17,11 +18,14 @@ struct InsertRequest
     const sql::InsertTemplate* statement = nullptr;
     TargetTable table = TargetTable::Metas;
     const char* failureFormat = nullptr;
-    mysqlpp::SQLQueryParms values; ///< %0 (the prefix) onwards; see lazyValues
+    InsertValues values;  ///< by the statement's slots; see lazyValues
     std::string postId;   ///< content and comment rows: the post that this insert writes or is on
     std::string skipLine; ///< when set, the row is not sent and this line is logged
     RowFacts facts;
     RowRetry* retry = nullptr; ///< asked after each rejected single-row try; needs lazyValues
+    /// With a retry: known not to need it whatever order its table's rows are sent in, so that
+    /// it may go on any session; the other rows with a retry go first, in their order.
+    bool anyOrder = false;
     /// When set, the values exist only while the row is being sent.
     RowValues* lazyValues = nullptr;
     std::size_t sourceRow = 0; ///< with lazyValues: the source row the values come from
@@ -36,6 +40,8 @@ struct InsertRequest
 void FillValues(InsertRequest& request);
 /// Drops a lazily built request's values again.
 void DropValues(InsertRequest& request);
+/// Hands over a lazily built request's values, which it then no longer holds.
+InsertValues TakeValues(InsertRequest& request);
 
 /// Told about every request, in the order the requests were submitted.
 class InsertOutcomes
@@ -62,6 +68,13 @@ public:
     /// Sends what is pending and reports its outcomes; afterwards the query object may be
     /// used for other statements.
     virtual void Flush() = 0;
+    /// Whether a table of \a rows rows may go over several sessions, so that knowing which
+    /// rows may go in any order (InsertRequest::anyOrder) pays.
+    virtual bool MayUseSeveralSessions(std::size_t rows) const
+    {
+        (void)rows;
+        return false;
+    }
 };
 
 /// One statement per row, in autocommit, as each row is submitted, into the tables behind
@@ -73,10 +86,12 @@ std::unique_ptr<InsertChannel> MakeRowByRowChannel(mysqlpp::Query& query, const 
 
 /// Multi-row statements, one transaction per table on transactional tables; a statement
 /// that fails is retried row by row so that exactly the rejected rows fail, and a table
-/// whose transaction the server undid (a deadlock) is written again from its start. Given
-/// \a quoting, a second connection to the same server with the same character set that
-/// runs no statement, the next statement is built on a second thread, quoted through it.
-/// Rows go into the tables behind \a prefix. Inside \a outerTransaction (the whole write
+/// whose transaction the server undid (a deadlock) is written again from its start. Each
+/// session has one builder thread for the channel's life, which makes the values of the next
+/// statement's rows while the server executes the current one; the session's own connection
+/// escapes them into the statement. \a quoting, a second connection to the same server with
+/// the same character set that runs no statement, escapes the rows rendered as they are
+/// submitted. Rows go into the tables behind \a prefix. Inside \a outerTransaction (the whole write
 /// phase as one) no table gets a transaction of its own, and a transaction the server undid
 /// leaves as WholeTransactionUndone. Given \a openSession, outside an outer transaction, a
 /// large table whose rows do not depend on each other (comments, relationships) is written in
@@ -87,15 +102,14 @@ MakeBatchedChannel(mysqlpp::Connection& connection, mysqlpp::Connection* quoting
                    mysqlpp::Query& query, const std::string& prefix, InsertOutcomes& outcomes,
                    bool outerTransaction = false, OpenWriteConnection openSession = {});
 
-/// Sends one row with its single-row template, loading the template only when \a loaded
-/// names another one, and again as long as the request's retry asks for it. Returns true
+/// Sends one row as a single-row statement, and again as long as the request's retry asks
+/// for it, its values escaped by \a query's connection. Returns true
 /// when a row was inserted; otherwise \a error holds the server's text, or says that the
 /// statement is above \a packetLimit bytes (then it is not sent: the server would drop the
 /// connection). Throws WritePhaseStop on an error that ends the write phase.
 /// The row goes into the tables behind \a prefix.
-bool InsertSingleRow(mysqlpp::Query& query, const sql::InsertTemplate*& loaded,
-                     InsertRequest& request, const std::string& prefix, std::size_t packetLimit,
-                     std::string& error);
+bool InsertSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,
+                     std::size_t packetLimit, std::string& error);
 
 /// The statement head with its %0 replaced by \a prefix, a checked identifier part.
 std::string HeadWithPrefix(const sql::InsertTemplate& statement, const std::string& prefix);

@@ -27,8 +27,7 @@ public:
         outcomes_.CheckPoint();
         const auto start = std::chrono::steady_clock::now();
         std::string error;
-        const bool inserted =
-            InsertSingleRow(query_, loaded_, request, prefix_, packetLimit_, error);
+        const bool inserted = InsertSingleRow(query_, request, prefix_, packetLimit_, error);
         outcomes_.AddTime(
             request.table,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -40,7 +39,7 @@ public:
             outcomes_.Failed(request, error);
     }
 
-    void Flush() override { loaded_ = nullptr; }
+    void Flush() override {}
 
 private:
     /// Inside the whole phase's transaction, a row that undid it undid every row before.
@@ -52,7 +51,6 @@ private:
         const std::string error = query_.error();
         query_.reset();
         query_ << sql::kSelectInTransaction;
-        loaded_ = nullptr;
         const mysqlpp::StoreQueryResult open = query_.store();
         StopIfPhaseEnds(query_);
         if (open.num_rows() > 0 && open[0][0].compare("0") == 0)
@@ -64,7 +62,6 @@ private:
     InsertOutcomes& outcomes_;
     std::size_t packetLimit_;
     const bool outerTransaction_;
-    const sql::InsertTemplate* loaded_ = nullptr;
 };
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "engine/insert/SlugClash.h"
 
+#include "engine/base/Statements.h"
+#include "engine/base/TextFormat.h"
 #include "engine/insert/InsertChannel.h"
+#include "engine/insert/WritePhaseErrors.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace larchway {
 
@@ -17,7 +21,130 @@ bool EndsWith(const std::string& text, const std::string& tail)
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// About 1 MB of slugs per statement.
+constexpr std::size_t kSlugStatementBytes = 1024 * 1024;
+// The bytes a row of the check's tables takes in memory at most: a slug of the target's 150
+// characters of up to 4 bytes, with the row's other columns and the index.
+constexpr std::size_t kSlugRowRoom = 1024;
+
+/// Runs one statement of the check; false when the server refused it.
+bool Run(mysqlpp::Query& query, const std::string& text)
+{
+    query.reset();
+    query.execute(text.data(), text.size());
+    StopIfPhaseEnds(query);
+    return query.errnum() == 0;
+}
+
+/// Fills the check's table with the slugs, each with its position.
+bool SendSlugs(mysqlpp::Query& query, const std::vector<std::string>& slugs)
+{
+    std::string statement;
+    std::string escaped;
+    for (std::size_t i = 0; i < slugs.size(); ++i) {
+        if (statement.empty())
+            statement = sql::kInsertSlugCheckHead;
+        else
+            statement += ',';
+        escaped.resize(slugs[i].size() * 2 + 1);
+        escaped.resize(query.escape_string(escaped.data(), slugs[i].data(), slugs[i].size()));
+        statement += '(';
+        statement += std::to_string(i);
+        statement += ",'";
+        statement += escaped;
+        statement += "')";
+        if ((statement.size() >= kSlugStatementBytes || i + 1 == slugs.size()) &&
+            !Run(query, statement))
+            return false;
+        if (statement.size() >= kSlugStatementBytes)
+            statement.clear();
+    }
+    return true;
+}
+
+/// The positions of the slugs a cut may start from: up to the longest slug, in characters.
+bool SendDigits(mysqlpp::Query& query, const std::vector<std::string>& slugs)
+{
+    std::size_t longest = 0;
+    for (const std::string& slug : slugs)
+        longest = std::max(longest, slug.size()); // bytes: never fewer than characters
+    if (!Run(query, sql::kCreateSlugDigits))
+        return false;
+    if (longest == 0)
+        return true;
+    // The column holds at most 65,535 characters; a longer value does not fit in it.
+    longest = std::min<std::size_t>(longest, 65535);
+    std::string statement = sql::kInsertSlugDigitsHead;
+    for (std::size_t k = 0; k < longest; ++k) {
+        if (k > 0)
+            statement += ',';
+        statement += '(';
+        statement += std::to_string(k);
+        statement += ')';
+    }
+    return Run(query, statement);
+}
+
+/// Runs \a text and tells how many rows it changed; false when the server refused it.
+bool Changed(mysqlpp::Query& query, const std::string& text, unsigned long long& rows)
+{
+    query.reset();
+    rows = query.execute(text.data(), text.size()).rows();
+    StopIfPhaseEnds(query);
+    return query.errnum() == 0;
+}
+
+bool MarkRisky(mysqlpp::Query& query, const std::string& contentsTable,
+               const std::vector<std::string>& slugs)
+{
+    unsigned long long marked = 0;
+    if (!Run(query, sql::kDropSlugCheck) ||
+        !Run(query, FormatText(sql::kCreateSlugCheck, {contentsTable})) ||
+        !SendSlugs(query, slugs) ||
+        !Run(query, FormatText(sql::kCopySlugsThere, {contentsTable})) ||
+        !Changed(query, sql::kMarkEqualSlugs, marked))
+        return false;
+    // Without a slug that a rename could start from, no other can meet one.
+    if (marked == 0)
+        return true;
+    if (!SendDigits(query, slugs) || !Run(query, sql::kCreateSlugCuts))
+        return false;
+    // A renamed slug may meet another one, which may be renamed in turn.
+    do {
+        if (!Changed(query, sql::kMarkNumberedSlugs, marked))
+            return false;
+    } while (marked > 0);
+    return true;
+}
+
 } // namespace
+
+std::vector<bool> SlugsThatMayClash(mysqlpp::Query& query, const std::string& contentsTable,
+                                    const std::vector<std::string>& slugs)
+{
+    std::vector<bool> risky(slugs.size(), true);
+    // Each table holds a row of about a kilobyte per slug at most.
+    const std::string room = std::to_string((slugs.size() + 1024) * kSlugRowRoom);
+    if (Run(query, FormatText(sql::kMakeRoomForSlugCheck, {room})) &&
+        MarkRisky(query, contentsTable, slugs)) {
+        query.reset();
+        query << sql::kSelectRiskySlugs;
+        const mysqlpp::StoreQueryResult answer = query.store();
+        StopIfPhaseEnds(query);
+        if (query.errnum() == 0) {
+            std::fill(risky.begin(), risky.end(), false);
+            for (std::size_t i = 0; i < answer.num_rows(); ++i) {
+                const unsigned long long pos = std::strtoull(answer[i][0].c_str(), nullptr, 10);
+                if (pos < risky.size())
+                    risky[pos] = true;
+            }
+        }
+    }
+    Run(query, sql::kDropSlugCheck);
+    Run(query, sql::kEndRoomForSlugCheck);
+    query.reset();
+    return risky;
+}
 
 bool IsSlugClash(unsigned errorNumber, const std::string& error)
 {
@@ -31,6 +158,7 @@ bool SlugClashRetry::Again(InsertRequest& request, unsigned errorNumber, const s
     RowFacts& facts = request.facts;
     if (facts.slug.empty() || !IsSlugClash(errorNumber, error))
         return false;
+    const std::lock_guard<std::mutex> hold(lock_);
     std::string folded = facts.slug;
     std::transform(folded.begin(), folded.end(), folded.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

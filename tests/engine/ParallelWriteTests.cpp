@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace larchway::test {
 namespace {
@@ -188,6 +189,150 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip)
                               target_->Name() + "' AND id <> connection_id()"),
               "0");
 }
+
+// Slugs that meet each other, each case's posts spread over the key ranges of 2,400 posts
+// whose other slugs are all distinct. "{first}" stands for the id of the case's first post,
+// whose own alias is empty, so that its slug is that id.
+struct SlugCase
+{
+    const char* name;
+    std::vector<std::string> aliases;
+};
+
+const std::vector<SlugCase>& SlugCases()
+{
+    static const std::vector<SlugCase> cases = {
+        {"letter case", {"Same", "same", "SAME"}},
+        {"accents", {"café", "cafe", "CAFÉ", "cafe-1"}},
+        {"trailing spaces", {"sp ", "sp", "sp  ", "sp -1"}},
+        {"taken, numbered, taken", {"x", "x-1", "x"}},
+        {"numbered before taken", {"w-1", "w", "w", "w-2"}},
+        {"a numbered slug taken twice", {"y", "y", "y-1", "y-1", "y-1-1"}},
+        {"numbered forms of other slugs", {"n-1", "n-2", "n-3"}},
+        {"an id as a slug", {"", "{first}", "{first}-1"}},
+        {"cut to the column",
+         {std::string(150, 'c'), std::string(150, 'c'), std::string(149, 'd'),
+          std::string(149, 'd') + "-1", std::string(148, 'd')}},
+        {"too long for the column", {std::string(151, 'e'), std::string(150, 'e')}},
+        {"ss and sharp s", {"straße", "strasse", "STRASSE-1", "strase"}},
+        {"dash lookalikes", {"z", "z‐1", "z－1", "z"}},
+    };
+    return cases;
+}
+
+constexpr int kSlugPosts = 2400;
+
+/// The id of a case's k-th post: the cases' posts are interleaved, each case spread from
+/// the first key range to the last.
+int SlugCasePost(std::size_t caseIndex, std::size_t k)
+{
+    return 5 + static_cast<int>(k) * 470 + static_cast<int>(caseIndex) * 17;
+}
+
+/// Fills the source with kSlugPosts posts, the cases' aliases on theirs.
+void LoadClashingSlugs(TestDatabase& source)
+{
+    source.Execute("INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias) "
+                   "SELECT seq, concat('post ', seq), 1600000000 + seq, 'text', '', "
+                   "concat('p', seq) FROM seq_1_to_" +
+                   std::to_string(kSlugPosts));
+    const std::vector<SlugCase>& cases = SlugCases();
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const std::string first = std::to_string(SlugCasePost(c, 0));
+        for (std::size_t k = 0; k < cases[c].aliases.size(); ++k) {
+            std::string alias = cases[c].aliases[k];
+            const std::size_t at = alias.find("{first}");
+            if (at != std::string::npos)
+                alias.replace(at, 7, first);
+            ASSERT_LT(SlugCasePost(c, k), kSlugPosts);
+            // No case's alias holds a quote or a backslash.
+            source.Execute("UPDATE emlog_blog SET alias = '" + alias +
+                           "' WHERE gid = " + std::to_string(SlugCasePost(c, k)));
+        }
+    }
+}
+
+class SlugClashes : public ParallelWrite, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SlugClashes, PostsOverSeveralSessionsGetTheSlugsAndLogOfOne)
+{
+    LARCHWAY_REQUIRE_TEST_SERVER();
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    if (*GetParam() != '\0')
+        target_->Execute(std::string("ALTER TABLE typecho_contents MODIFY `slug` varchar(150) ") +
+                         "CHARACTER SET utf8mb4 COLLATE " + GetParam() + " DEFAULT NULL");
+    LoadClashingSlugs(*source_);
+    const std::vector<SlugCase>& cases = SlugCases();
+
+    ASSERT_EQ(Run(WriteMode::RowByRow).ending, RunEnding::Completed);
+    const Rows oneByOne = TargetState();
+    const Rows oneByOneContents = Contents();
+    const std::string oneByOneLog = LogText();
+    // Renamed slugs and refused ones: the order decided something.
+    ASSERT_THAT(oneByOneLog, ::testing::HasSubstr("已被占用，改用"));
+    ASSERT_THAT(oneByOneLog, ::testing::HasSubstr("插入表typecho_contents出错"));
+
+    page_.ClearRecords();
+    RunOutcome batched;
+    const std::size_t sessions = CountingSessions([&] { batched = Run(WriteMode::Batched); });
+    EXPECT_EQ(batched.ending, RunEnding::Completed);
+    EXPECT_GE(sessions, 2u) << "the posts are meant to go over several sessions";
+    // Each case's posts first, to tell which case differs.
+    const Rows contents = Contents();
+    ASSERT_EQ(contents.size(), oneByOneContents.size());
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        for (std::size_t k = 0; k < cases[c].aliases.size(); ++k) {
+            const std::string cid = std::to_string(SlugCasePost(c, k));
+            auto find = [&cid](const Rows& rows) {
+                for (const auto& row : rows) {
+                    if (!row.empty() && row.front() == cid)
+                        return row;
+                }
+                return typename Rows::value_type{};
+            };
+            EXPECT_EQ(find(contents), find(oneByOneContents)) << "post " << cid;
+        }
+    }
+    EXPECT_EQ(LogText(), oneByOneLog);
+    EXPECT_EQ(TargetState(), oneByOne);
+}
+
+// Without temporary tables the server cannot tell which slugs meet: the posts then keep the
+// source's order on the run's own session, with the same slugs and log.
+TEST_F(ParallelWrite, PostsWhoseSlugsTheServerCannotCheckKeepTheirOrderOnOneSession)
+{
+    LARCHWAY_REQUIRE_TEST_SERVER();
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    LoadClashingSlugs(*source_);
+    ASSERT_EQ(Run(WriteMode::RowByRow).ending, RunEnding::Completed);
+    const Rows oneByOne = TargetState();
+    const std::string oneByOneLog = LogText();
+    ASSERT_THAT(oneByOneLog, ::testing::HasSubstr("已被占用，改用"));
+
+    UseAccountWithConnections(20);
+    target_->Execute("REVOKE CREATE TEMPORARY TABLES ON `" + target_->Name() + "`.* FROM '" +
+                     account_ + "'@'%'");
+    page_.ClearRecords();
+    RunOutcome batched;
+    const std::size_t sessions = CountingSessions([&] { batched = Run(WriteMode::Batched); });
+    EXPECT_EQ(batched.ending, RunEnding::Completed) << LogText();
+    EXPECT_EQ(sessions, 1u);
+    EXPECT_EQ(LogText(), oneByOneLog);
+    EXPECT_EQ(TargetState(), oneByOne);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collations, SlugClashes,
+                         ::testing::Values("", "utf8mb4_unicode_ci", "utf8mb4_unicode_520_ci",
+                                           "utf8mb4_bin"),
+                         [](const auto& instance) {
+                             return *instance.param == '\0' ? std::string("TableDefault")
+                                                            : std::string(instance.param);
+                         });
 
 } // namespace
 } // namespace larchway::test
