@@ -132,7 +132,7 @@ public:
     }
 
 private:
-    struct Outcome
+    struct RowEvent
     {
         bool inserted = false;
         std::string error;
@@ -394,7 +394,7 @@ private:
         // start again, and after the last attempt fail every row.
         for (int attempt = 1;; ++attempt) {
             for (const std::size_t row : rows)
-                events_[row] = Outcome{};
+                events_[row] = RowEvent{};
             std::string undone;
             if (WriteInTransaction(lane, rows, undone))
                 return;
@@ -402,7 +402,7 @@ private:
             if (outerTransaction_)
                 throw WholeTransactionUndone(undone);
             for (const std::size_t row : rows)
-                events_[row] = Outcome{false, undone};
+                events_[row] = RowEvent{false, undone};
             if (attempt == kTableAttempts)
                 return;
         }
@@ -568,36 +568,38 @@ private:
 
     bool InsertAlone(Lane& lane, std::size_t row)
     {
-        Outcome& outcome = events_[row];
+        RowEvent& outcome = events_[row];
         InsertRequest& request = pending_[row];
         if (request.renderedRow.empty()) {
             // Made on the lane's own thread: what it reads is the snapshot's, and the URL
             // rewrites count with atomics.
             FillValues(request);
-            outcome.inserted =
-                InsertSingleRow(lane.query, request, prefix_, packetLimit_, outcome.error);
+            Record(outcome, InsertSingleRow(lane.query, request, prefix_, packetLimit_));
         } else {
-            outcome.inserted =
-                InsertText(lane, HeadFor(request) + request.renderedRow, outcome.error);
+            Record(outcome, InsertText(lane, HeadFor(request) + request.renderedRow));
         }
         return outcome.inserted;
     }
 
+    static void Record(RowEvent& outcome, const Outcome<>& sent)
+    {
+        outcome.inserted = sent.Ok();
+        if (!sent)
+            outcome.error = sent.Error();
+    }
+
     /// Sends one rendered single-row statement, as InsertSingleRow sends a row's values.
-    bool InsertText(Lane& lane, const std::string& text, std::string& error)
+    Outcome<> InsertText(Lane& lane, const std::string& text)
     {
         // The command byte goes into the same packet.
-        if (text.size() + 1 > packetLimit_) {
-            error = FormatText(message::kRowAbovePacketLimit,
-                               {std::to_string(text.size()), std::to_string(packetLimit_)});
-            return false;
-        }
+        if (text.size() + 1 > packetLimit_)
+            return Fail(FormatText(message::kRowAbovePacketLimit,
+                                   {std::to_string(text.size()), std::to_string(packetLimit_)}));
         lane.query.reset();
         if (lane.query.execute(text.data(), text.size()).rows() > 0)
-            return true;
+            return {};
         StopIfPhaseEnds(lane.query);
-        error = lane.query.error();
-        return false;
+        return Fail(std::string(lane.query.error()));
     }
 
     mysqlpp::Query& query_;
@@ -616,7 +618,7 @@ private:
     /// A deque, since a table's rows can be many: it grows without moving them, so that no
     /// second copy of the whole list ever exists.
     std::deque<InsertRequest> pending_;
-    std::vector<Outcome> events_;
+    std::vector<RowEvent> events_;
     std::map<TargetTable, bool> transactional_;
 };
 

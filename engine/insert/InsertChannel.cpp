@@ -47,30 +47,26 @@ InsertValues TakeValues(InsertRequest& request)
 
 namespace {
 
-bool SendSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,
-                   std::size_t packetLimit, std::string& error)
+Outcome<> SendSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,
+                        std::size_t packetLimit)
 {
     const std::string head = HeadWithPrefix(*request.statement, prefix);
     for (;;) {
         const std::string text =
             SingleRowStatement(head, *request.statement, request.values, query);
         // The command byte goes into the same packet.
-        if (text.size() + 1 > packetLimit) {
-            error = FormatText(message::kRowAbovePacketLimit,
-                               {std::to_string(text.size()), std::to_string(packetLimit)});
-            return false;
-        }
+        if (text.size() + 1 > packetLimit)
+            return Fail(FormatText(message::kRowAbovePacketLimit,
+                                   {std::to_string(text.size()), std::to_string(packetLimit)}));
         query.reset();
         if (query.execute(text.data(), text.size()).rows() > 0)
-            return true;
+            return {};
         StopIfPhaseEnds(query);
         // The request may change (a taken slug) and ask to be sent again.
         if (request.retry == nullptr ||
             !request.retry->Again(request, static_cast<unsigned int>(query.errnum()),
-                                  query.error())) {
-            error = query.error();
-            return false;
-        }
+                                  query.error()))
+            return Fail(std::string(query.error()));
         DropValues(request);
         FillValues(request);
     }
@@ -87,11 +83,11 @@ std::string HeadWithPrefix(const sql::InsertTemplate& statement, const std::stri
     return head;
 }
 
-bool InsertSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,
-                     std::size_t packetLimit, std::string& error)
+Outcome<> InsertSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,
+                          std::size_t packetLimit)
 {
     FillValues(request);
-    const bool inserted = SendSingleRow(query, request, prefix, packetLimit, error);
+    Outcome<> inserted = SendSingleRow(query, request, prefix, packetLimit);
     DropValues(request);
     return inserted;
 }

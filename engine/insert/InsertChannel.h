@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
 #include "engine/base/Statements.h"
 #include "engine/insert/InsertValues.h"
 #include "engine/insert/WriteConnections.h"
@@ -103,13 +104,12 @@ MakeBatchedChannel(mysqlpp::Connection& connection, mysqlpp::Connection* quoting
                    bool outerTransaction = false, OpenWriteConnection openSession = {});
 
 /// Sends one row as a single-row statement, and again as long as the request's retry asks
-/// for it, its values escaped by \a query's connection. Returns true
-/// when a row was inserted; otherwise \a error holds the server's text, or says that the
-/// statement is above \a packetLimit bytes (then it is not sent: the server would drop the
-/// connection). Throws WritePhaseStop on an error that ends the write phase.
-/// The row goes into the tables behind \a prefix.
-bool InsertSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,
-                     std::size_t packetLimit, std::string& error);
+/// for it, its values escaped by \a query's connection. Fails with the server's text when the
+/// row was not inserted, or says that the statement is above \a packetLimit bytes (then it is
+/// not sent: the server would drop the connection). Throws WritePhaseStop on an error that ends
+/// the write phase. The row goes into the tables behind \a prefix.
+Outcome<> InsertSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,
+                          std::size_t packetLimit);
 
 /// The statement head with its %0 replaced by \a prefix, a checked identifier part.
 std::string HeadWithPrefix(const sql::InsertTemplate& statement, const std::string& prefix);

@@ -26,8 +26,7 @@ public:
         }
         outcomes_.CheckPoint();
         const auto start = std::chrono::steady_clock::now();
-        std::string error;
-        const bool inserted = InsertSingleRow(query_, request, prefix_, packetLimit_, error);
+        const Outcome<> inserted = InsertSingleRow(query_, request, prefix_, packetLimit_);
         outcomes_.AddTime(
             request.table,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -36,7 +35,7 @@ public:
         if (inserted)
             outcomes_.Succeeded(request);
         else
-            outcomes_.Failed(request, error);
+            outcomes_.Failed(request, inserted.Error());
     }
 
     void Flush() override {}
