@@ -135,11 +135,11 @@ int CliMain(const std::vector<std::string>& arguments, std::istream& in, std::os
             std::ostream& err, Terminal terminal, const std::atomic<bool>* cancel)
 {
     const ParseResult parsed = ParseCommandLine(arguments);
-    if (!parsed.ok) {
-        err << FormatText(text::kUsageError, {parsed.error});
+    if (!parsed) {
+        err << FormatText(text::kUsageError, {parsed.Error()});
         return kExitUsage;
     }
-    CliOptions options = parsed.options;
+    CliOptions options = parsed.Value();
     if (options.help) {
         out << HelpText();
         return kExitCompleted;

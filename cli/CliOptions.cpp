@@ -402,15 +402,10 @@ std::string NameLongFlags(const std::vector<std::string>& arguments,
 /// The parser itself: CLI11 over the table of flags.
 ParseResult Parse(const std::vector<std::string>& arguments)
 {
-    ParseResult result;
     Parsing parsing;
     parsing.options = DefaultOptions();
     std::string error;
-    const auto fail = [&result](std::string message) {
-        result.ok = false;
-        result.error = std::move(message);
-        return result;
-    };
+    const auto fail = [](std::string message) -> ParseResult { return Fail(std::move(message)); };
 
     std::vector<std::string> named;
     if (std::string wrong = NameLongFlags(arguments, named); !wrong.empty())
@@ -480,8 +475,7 @@ ParseResult Parse(const std::vector<std::string>& arguments)
         return fail(verify);
     LeaveToDefaultsFile(o.source, "--source-", "LARCHWAY_SOURCE_PASSWORD", parsing.given);
     LeaveToDefaultsFile(o.target, "--target-", "LARCHWAY_TARGET_PASSWORD", parsing.given);
-    result.options = std::move(o);
-    return result;
+    return std::move(o);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Outcome.h"
 #include "engine/model/ConnectionSettings.h"
 #include "engine/run/ConversionRun.h"
 
@@ -55,12 +56,8 @@ struct CliOptions
 inline constexpr char kRedirectsNginx[] = "nginx";
 inline constexpr char kRedirectsApache[] = "apache";
 
-struct ParseResult
-{
-    bool ok = true;
-    std::string error; ///< what is wrong, naming the flag
-    CliOptions options;
-};
+/// The options, or what is wrong with the command line, naming the flag.
+using ParseResult = Outcome<CliOptions>;
 
 /// The form's defaults: 127.0.0.1, 3306, root, emlog/typecho, emlog_/typecho_, UTF8, and
 /// the passwords from LARCHWAY_SOURCE_PASSWORD and LARCHWAY_TARGET_PASSWORD.

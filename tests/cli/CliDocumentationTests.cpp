@@ -107,11 +107,11 @@ TEST(Documentation, AcceptedFlagsAreTheParsersOwn)
         // only go with others), an unlisted one is not.
         const auto known = [](const std::vector<std::string>& arguments) {
             const cli::ParseResult parsed = cli::ParseCommandLine(arguments);
-            return parsed.ok || parsed.error.rfind("未知的选项", 0) != 0;
+            return parsed.Ok() || parsed.Error().rfind("未知的选项", 0) != 0;
         };
         EXPECT_TRUE(known({flag}) || known({flag, "1"})) << flag;
     }
-    EXPECT_FALSE(cli::ParseCommandLine({"--source-password", "x"}).ok);
+    EXPECT_FALSE(cli::ParseCommandLine({"--source-password", "x"}).Ok());
     EXPECT_TRUE(std::binary_search(flags.begin(), flags.end(), "--summary-json"));
 }
 

@@ -22,8 +22,8 @@ TEST(ParseCommandLine, DefaultsAreTheFormsAndPasswordsComeFromTheEnvironment)
     ::setenv("LARCHWAY_SOURCE_PASSWORD", "from env ' 1", 1);
     ::unsetenv("LARCHWAY_TARGET_PASSWORD");
     const ParseResult parsed = ParseCommandLine({});
-    ASSERT_TRUE(parsed.ok);
-    const CliOptions& o = parsed.options;
+    ASSERT_TRUE(parsed.Ok());
+    const CliOptions& o = parsed.Value();
     EXPECT_EQ(o.source.host, "127.0.0.1");
     EXPECT_EQ(o.source.port, 3306);
     EXPECT_EQ(o.source.user, "root");
@@ -57,10 +57,10 @@ TEST(ParseCommandLine, BatchedIsTheDefaultAndRowByRowIsAskedFor)
     };
     for (const Case& c : cases) {
         const ParseResult parsed = ParseCommandLine(c.arguments);
-        ASSERT_TRUE(parsed.ok) << parsed.error;
-        EXPECT_EQ(parsed.options.writeMode, c.mode) << c.arguments.size();
+        ASSERT_TRUE(parsed.Ok()) << parsed.Error();
+        EXPECT_EQ(parsed.Value().writeMode, c.mode) << c.arguments.size();
     }
-    EXPECT_FALSE(ParseCommandLine({"--row-by-row=1"}).ok);
+    EXPECT_FALSE(ParseCommandLine({"--row-by-row=1"}).Ok());
 }
 
 TEST(ParseCommandLine, ReadsEveryFlagAndTheLastOneCounts)
@@ -100,8 +100,8 @@ TEST(ParseCommandLine, ReadsEveryFlagAndTheLastOneCounts)
                                                  "--connect-timeout",
                                                  "3",
                                                  "--no-backup"});
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    const CliOptions& o = parsed.options;
+    ASSERT_TRUE(parsed.Ok()) << parsed.Error();
+    const CliOptions& o = parsed.Value();
     EXPECT_EQ(o.source.host, "db3");
     EXPECT_EQ(o.source.port, 3307);
     EXPECT_EQ(o.source.user, "u1");
@@ -126,8 +126,8 @@ TEST(ParseCommandLine, EveryRewriteUrlAddsARuleInOrder)
     const ParseResult parsed =
         ParseCommandLine({"--rewrite-url", "http://old/=https://new/", "--rewrite-url=/a/=/b/?x=1",
                           "--rewrite-url", "gone="});
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    const auto& rules = parsed.options.urlRewrites;
+    ASSERT_TRUE(parsed.Ok()) << parsed.Error();
+    const auto& rules = parsed.Value().urlRewrites;
     ASSERT_EQ(rules.size(), 3u);
     EXPECT_EQ(rules[0].from, "http://old/");
     EXPECT_EQ(rules[0].to, "https://new/");
@@ -164,8 +164,8 @@ TEST(ParseCommandLine, WrongCommandLinesSayWhatIsWrong)
     };
     for (const Case& c : cases) {
         const ParseResult parsed = ParseCommandLine(c.arguments);
-        EXPECT_FALSE(parsed.ok) << c.arguments[0];
-        EXPECT_EQ(parsed.error, c.error);
+        EXPECT_FALSE(parsed.Ok()) << c.arguments[0];
+        EXPECT_EQ(parsed.Error(), c.error);
     }
 }
 
@@ -178,8 +178,8 @@ TEST(ParseCommandLine, ConnectionFlagsAsMariadbUsersKnowThem)
          "--source-ask-password", "--target-defaults-file=/etc/typecho.cnf", "--target-socket",
          "/run/mysqld/mysqld.sock", "--target-ssl-ca", "/etc/ca.pem", "--summary-json",
          "out.json"});
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    const CliOptions& o = parsed.options;
+    ASSERT_TRUE(parsed.Ok()) << parsed.Error();
+    const CliOptions& o = parsed.Value();
     // With a defaults file, what the command line does not give is left to the file...
     EXPECT_EQ(o.source.defaultsFile, "/etc/emlog.cnf");
     EXPECT_EQ(o.source.host, "");
@@ -203,12 +203,12 @@ TEST(ParseCommandLine, ConnectionFlagsAsMariadbUsersKnowThem)
 
     // Without a file the defaults stand and the password is always given.
     const ParseResult plain = ParseCommandLine({"--source-port", "3307"});
-    ASSERT_TRUE(plain.ok);
-    EXPECT_EQ(plain.options.source.host, "127.0.0.1");
-    EXPECT_EQ(plain.options.source.port, 3307);
-    EXPECT_EQ(plain.options.source.user, "root");
-    EXPECT_TRUE(plain.options.source.passwordGiven);
-    EXPECT_EQ(plain.options.source.defaultsFile, "");
+    ASSERT_TRUE(plain.Ok());
+    EXPECT_EQ(plain.Value().source.host, "127.0.0.1");
+    EXPECT_EQ(plain.Value().source.port, 3307);
+    EXPECT_EQ(plain.Value().source.user, "root");
+    EXPECT_TRUE(plain.Value().source.passwordGiven);
+    EXPECT_EQ(plain.Value().source.defaultsFile, "");
     ::unsetenv("LARCHWAY_TARGET_PASSWORD");
 }
 
@@ -253,8 +253,8 @@ TEST(ParseCommandLine, ValuesAfterEqualsOrAsTheNextArgumentAndLongFlagsByAUnique
     };
     for (const auto& c : cases) {
         const ParseResult parsed = ParseCommandLine(c.arguments);
-        ASSERT_TRUE(parsed.ok) << c.arguments[0] << ": " << parsed.error;
-        EXPECT_EQ(c.field(parsed.options), c.value) << c.arguments[0];
+        ASSERT_TRUE(parsed.Ok()) << c.arguments[0] << ": " << parsed.Error();
+        EXPECT_EQ(c.field(parsed.Value()), c.value) << c.arguments[0];
     }
 }
 
@@ -293,8 +293,8 @@ TEST(ParseCommandLine, UnknownAmbiguousAndIncompleteFlagsAreNamed)
     };
     for (const auto& c : cases) {
         const ParseResult parsed = ParseCommandLine(c.arguments);
-        EXPECT_FALSE(parsed.ok) << c.arguments[0];
-        EXPECT_EQ(parsed.error, c.error);
+        EXPECT_FALSE(parsed.Ok()) << c.arguments[0];
+        EXPECT_EQ(parsed.Error(), c.error);
     }
 }
 
@@ -339,9 +339,9 @@ TEST(ParseCommandLine, HostPortUserAndSocketSetBothSidesAndASidesOwnFlagWins)
     for (const auto& c : cases) {
         const ParseResult parsed = ParseCommandLine(c.arguments);
         const std::string name = c.arguments.empty() ? "(none)" : c.arguments[0];
-        ASSERT_TRUE(parsed.ok) << name << ": " << parsed.error;
-        for (const auto& [got, want] : {std::pair{&parsed.options.source, &c.source},
-                                        std::pair{&parsed.options.target, &c.target}}) {
+        ASSERT_TRUE(parsed.Ok()) << name << ": " << parsed.Error();
+        for (const auto& [got, want] : {std::pair{&parsed.Value().source, &c.source},
+                                        std::pair{&parsed.Value().target, &c.target}}) {
             EXPECT_EQ(got->host, want->host) << name;
             EXPECT_EQ(got->port, want->port) << name;
             EXPECT_EQ(got->user, want->user) << name;
@@ -355,20 +355,20 @@ TEST(ParseCommandLine, ValuesForBothSidesAreNotLeftToADefaultsFile)
     ::unsetenv("LARCHWAY_SOURCE_PASSWORD");
     const ParseResult parsed =
         ParseCommandLine({"--source-defaults-file", "/etc/emlog.cnf", "-h", "db", "-u", "blog"});
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    EXPECT_EQ(parsed.options.source.host, "db");
-    EXPECT_EQ(parsed.options.source.user, "blog");
-    EXPECT_EQ(parsed.options.source.port, 0) << "the port is still the file's";
-    EXPECT_EQ(parsed.options.target.host, "db");
-    EXPECT_EQ(parsed.options.target.port, 3306);
+    ASSERT_TRUE(parsed.Ok()) << parsed.Error();
+    EXPECT_EQ(parsed.Value().source.host, "db");
+    EXPECT_EQ(parsed.Value().source.user, "blog");
+    EXPECT_EQ(parsed.Value().source.port, 0) << "the port is still the file's";
+    EXPECT_EQ(parsed.Value().target.host, "db");
+    EXPECT_EQ(parsed.Value().target.port, 3306);
 }
 
 TEST(ParseCommandLine, RewriteUrlAddsARuleEachTimeInAnyForm)
 {
     const ParseResult parsed = ParseCommandLine(
         {"--rewrite-url", "a=b", "--yes", "--rewrite=c=d", "--rewrite-url=e=", "--rewrite", "a=z"});
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    const auto& rules = parsed.options.urlRewrites;
+    ASSERT_TRUE(parsed.Ok()) << parsed.Error();
+    const auto& rules = parsed.Value().urlRewrites;
     ASSERT_EQ(rules.size(), 4u);
     const std::pair<std::string, std::string> expected[] = {
         {"a", "b"}, {"c", "d"}, {"e", ""}, {"a", "z"}};
@@ -434,8 +434,8 @@ TEST(ConnectionLines, SayWhereEachSideConnectsAndWhereItsPasswordComesFromButNev
     };
     for (const auto& c : cases) {
         const ParseResult parsed = ParseCommandLine(c.arguments);
-        ASSERT_TRUE(parsed.ok) << parsed.error;
-        const std::string lines = ConnectionLines(parsed.options);
+        ASSERT_TRUE(parsed.Ok()) << parsed.Error();
+        const std::string lines = ConnectionLines(parsed.Value());
         EXPECT_EQ(lines, c.lines);
         EXPECT_THAT(lines, Not(HasSubstr("s3cret")));
     }
@@ -494,15 +494,15 @@ TEST(CliMain, UsageErrorsExitWithTwoAndHelpDocumentsPasswordsAndStatuses)
 TEST(ParseCommandLine, VerifyTakesASiteRootAndNoFlagOfARunsWork)
 {
     const ParseResult verify = ParseCommandLine({"--verify", "--site-root", "/var/www/blog"});
-    ASSERT_TRUE(verify.ok) << verify.error;
-    EXPECT_TRUE(verify.options.verify);
-    EXPECT_EQ(verify.options.siteRoot, "/var/www/blog");
+    ASSERT_TRUE(verify.Ok()) << verify.Error();
+    EXPECT_TRUE(verify.Value().verify);
+    EXPECT_EQ(verify.Value().siteRoot, "/var/www/blog");
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--verify", "--dry-run"},
           std::vector<std::string>{"--verify", "--redirects", "nginx", "--redirects-file", "f"}}) {
         const ParseResult refused = ParseCommandLine(arguments);
-        EXPECT_FALSE(refused.ok) << arguments[1];
-        EXPECT_THAT(refused.error, HasSubstr("--verify"));
+        EXPECT_FALSE(refused.Ok()) << arguments[1];
+        EXPECT_THAT(refused.Error(), HasSubstr("--verify"));
     }
 }
 
@@ -600,12 +600,12 @@ TEST(ParseCommandLine, RedirectFlagsGoTogether)
     const ParseResult parsed =
         ParseCommandLine({"--redirects=apache", "--redirects-file", "r.conf", "--redirects-only",
                           "--target-url-rewrite", "--redirects-base", "/blog"});
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    EXPECT_EQ(parsed.options.redirectsFormat, "apache");
-    EXPECT_EQ(parsed.options.redirectsFile, "r.conf");
-    EXPECT_TRUE(parsed.options.redirectsOnly);
-    EXPECT_TRUE(parsed.options.targetUrlRewrite);
-    EXPECT_EQ(parsed.options.redirectsBase, "/blog");
+    ASSERT_TRUE(parsed.Ok()) << parsed.Error();
+    EXPECT_EQ(parsed.Value().redirectsFormat, "apache");
+    EXPECT_EQ(parsed.Value().redirectsFile, "r.conf");
+    EXPECT_TRUE(parsed.Value().redirectsOnly);
+    EXPECT_TRUE(parsed.Value().targetUrlRewrite);
+    EXPECT_EQ(parsed.Value().redirectsBase, "/blog");
 
     struct Case
     {
@@ -632,8 +632,8 @@ TEST(ParseCommandLine, RedirectFlagsGoTogether)
     };
     for (const Case& c : cases) {
         const ParseResult wrong = ParseCommandLine(c.arguments);
-        EXPECT_FALSE(wrong.ok) << c.arguments[0];
-        EXPECT_EQ(wrong.error, c.error);
+        EXPECT_FALSE(wrong.Ok()) << c.arguments[0];
+        EXPECT_EQ(wrong.Error(), c.error);
     }
 }
 
