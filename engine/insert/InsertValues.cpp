@@ -44,7 +44,7 @@ void InsertValues::Number(int slot, std::string_view digits)
     value.text.assign(digits.data(), digits.size());
 }
 
-void InsertValues::Source(int slot, const SourceValue& value)
+template <typename Value> void InsertValues::SourceTyped(int slot, const Value& value)
 {
     if (value.is_null())
         Null(slot);
@@ -54,14 +54,14 @@ void InsertValues::Source(int slot, const SourceValue& value)
         Number(slot, std::string_view(value.data(), value.length()));
 }
 
+void InsertValues::Source(int slot, const SourceValue& value)
+{
+    SourceTyped(slot, value);
+}
+
 void InsertValues::Source(int slot, const mysqlpp::String& value)
 {
-    if (value.is_null())
-        Null(slot);
-    else if (value.type().quote_q())
-        Text(slot, std::string_view(value.data(), value.length()));
-    else
-        Number(slot, std::string_view(value.data(), value.length()));
+    SourceTyped(slot, value);
 }
 
 void InsertValues::Source(int slot, const mysqlpp::SQLTypeAdapter& value)

@@ -46,6 +46,9 @@ public:
     std::size_t RowBound(const sql::InsertTemplate& statement) const;
 
 private:
+    /// A value that knows its column's type (a snapshot's or a result's): NULL, text or digits.
+    template <typename Value> void SourceTyped(int slot, const Value& value);
+
     enum class Form : unsigned char
     {
         Unset,

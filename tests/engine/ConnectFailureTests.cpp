@@ -76,15 +76,7 @@ TEST_F(ConnectFailure, AnAccountsConnectionSlotFreedMomentsLaterIsWaitedFor)
     CreateSource(SourceGeneration::Current);
     CreateTarget();
     source_->Execute(kTwoPosts);
-    const std::string user = "oneslot" + std::to_string(::getpid());
-    target_->Execute("CREATE USER '" + user +
-                     "'@'%' IDENTIFIED BY 'pw' WITH MAX_USER_CONNECTIONS 1;\nGRANT ALL ON `" +
-                     target_->Name() + "`.* TO '" + user + "'@'%';\nGRANT SELECT ON `" +
-                     source_->Name() + "`.* TO '" + user + "'@'%'");
-    for (ConnectionSettings* side : {&page_.source, &page_.target}) {
-        side->user = user;
-        side->password = "pw";
-    }
+    const std::string user = UseAccountWithConnections(1);
     const struct
     {
         const char* name;
@@ -122,7 +114,6 @@ TEST_F(ConnectFailure, AnAccountsConnectionSlotFreedMomentsLaterIsWaitedFor)
             EXPECT_THAT(page_.messages[0].text, HasSubstr("max_user_connections"));
         }
     }
-    target_->Execute("DROP USER '" + user + "'@'%'");
 }
 
 } // namespace

@@ -34,28 +34,6 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip, 
 class ParallelWrite : public RunFixture
 {
 protected:
-    void TearDown() override
-    {
-        if (!account_.empty())
-            target_->Execute("DROP USER '" + account_ + "'@'%'");
-        RunFixture::TearDown();
-    }
-
-    /// Both sides through an account that may hold at most \a connections at once.
-    void UseAccountWithConnections(int connections)
-    {
-        account_ = "lanes" + std::to_string(::getpid());
-        target_->Execute("CREATE USER '" + account_ + "'@'%' IDENTIFIED BY 'pw' WITH " +
-                         "MAX_USER_CONNECTIONS " + std::to_string(connections) +
-                         ";\nGRANT ALL ON `" + target_->Name() + "`.* TO '" + account_ +
-                         "'@'%';\nGRANT SELECT ON `" + source_->Name() + "`.* TO '" + account_ +
-                         "'@'%'");
-        for (ConnectionSettings* side : {&page_.source, &page_.target}) {
-            side->user = account_;
-            side->password = "pw";
-        }
-    }
-
     /// Runs \a run while another thread counts the sessions on the target database; returns
     /// the most seen at once. \a whenSeveral is called once, on that thread, when there are
     /// two or more.
@@ -94,8 +72,6 @@ protected:
         counter.join();
         return most;
     }
-
-    std::string account_;
 };
 
 TEST_F(ParallelWrite, SeveralSessionsWriteTheSameRowsAndLogAsOne)
@@ -138,8 +114,6 @@ TEST_F(ParallelWrite, AnAccountAllowedFewConnectionsWritesOverTheSessionsItMayOp
 
     for (const int connections : {2, 3}) {
         SCOPED_TRACE(connections);
-        if (!account_.empty())
-            target_->Execute("DROP USER '" + account_ + "'@'%'");
         UseAccountWithConnections(connections);
         page_.ClearRecords();
         RunOutcome outcome;
@@ -314,9 +288,9 @@ TEST_F(ParallelWrite, PostsWhoseSlugsTheServerCannotCheckKeepTheirOrderOnOneSess
     const std::string oneByOneLog = LogText();
     ASSERT_THAT(oneByOneLog, ::testing::HasSubstr("已被占用，改用"));
 
-    UseAccountWithConnections(20);
+    const std::string account = UseAccountWithConnections(20);
     target_->Execute("REVOKE CREATE TEMPORARY TABLES ON `" + target_->Name() + "`.* FROM '" +
-                     account_ + "'@'%'");
+                     account + "'@'%'");
     page_.ClearRecords();
     RunOutcome batched;
     const std::size_t sessions = CountingSessions([&] { batched = Run(WriteMode::Batched); });

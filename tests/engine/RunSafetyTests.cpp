@@ -163,7 +163,6 @@ TEST_F(RunSafety, AUserWithoutDeleteEndsTheRunBeforeAnyInsert)
     page_.target.password = "pw";
 
     const RunOutcome outcome = Run(WriteMode::Batched);
-    target_->Execute("DROP USER '" + user + "'@'%'");
 
     EXPECT_EQ(outcome.ending, RunEnding::DeleteFailed);
     ASSERT_EQ(page_.messages.size(), 1u);
@@ -190,18 +189,9 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, uid, comment) VALUES
   (1, 1, 0, 3, 'lin', 2, 'hi'), (2, 2, 0, 4, 'x', 0, 'yo')
 )SQL");
     // The comments and the quoting would each want a second connection of this account.
-    const std::string user = "oneconn" + std::to_string(::getpid());
-    target_->Execute("CREATE USER '" + user +
-                     "'@'%' IDENTIFIED BY 'pw' WITH MAX_USER_CONNECTIONS 1;\nGRANT ALL ON `" +
-                     target_->Name() + "`.* TO '" + user + "'@'%';\nGRANT SELECT ON `" +
-                     source_->Name() + "`.* TO '" + user + "'@'%'");
-    for (ConnectionSettings* side : {&page_.source, &page_.target}) {
-        side->user = user;
-        side->password = "pw";
-    }
+    UseAccountWithConnections(1);
 
     const RunOutcome outcome = Run(WriteMode::Batched);
-    target_->Execute("DROP USER '" + user + "'@'%'");
 
     EXPECT_EQ(outcome.ending, RunEnding::Completed) << LogText();
     EXPECT_EQ(LogText(), "");

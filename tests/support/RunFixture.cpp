@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace larchway::test {
 
@@ -34,8 +35,26 @@ void RunFixture::SetUp()
 
 void RunFixture::TearDown()
 {
+    for (const std::string& account : accounts_)
+        target_->Execute("DROP USER '" + account + "'@'%'");
     if (!folder_.empty())
         RemoveFolder(folder_);
+}
+
+std::string RunFixture::UseAccountWithConnections(int connections)
+{
+    const std::string account = "conn" + std::to_string(connections) + "_" +
+                                std::to_string(::getpid()) + "_" + std::to_string(accounts_.size());
+    target_->Execute("CREATE USER '" + account + "'@'%' IDENTIFIED BY 'pw' WITH " +
+                     "MAX_USER_CONNECTIONS " + std::to_string(connections) + ";\nGRANT ALL ON `" +
+                     target_->Name() + "`.* TO '" + account + "'@'%';\nGRANT SELECT ON `" +
+                     source_->Name() + "`.* TO '" + account + "'@'%'");
+    accounts_.push_back(account);
+    for (ConnectionSettings* side : {&page_.source, &page_.target}) {
+        side->user = account;
+        side->password = "pw";
+    }
+    return account;
 }
 
 void RunFixture::CreateSource(SourceGeneration generation, const std::string& prefix)

@@ -51,6 +51,11 @@ protected:
     void CreateTarget(const std::string& engine = "InnoDB", const std::string& charset = "utf8mb4",
                       const std::string& prefix = "typecho_");
 
+    /// Both sides through a new account that may hold at most \a connections at once, with
+    /// every right on the target database and SELECT on the source; dropped at the test's end.
+    /// Returns its name.
+    std::string UseAccountWithConnections(int connections);
+
     /// A whole run into the fixture's log. Without a backup unless \a backup_ is set, and
     /// without the closing verification unless \a verify_ is, so that the log holds only the
     /// lines the rows give.
@@ -78,6 +83,7 @@ protected:
     std::vector<UrlRewriteRule> urlRewrites_;
 
 private:
+    std::vector<std::string> accounts_;
     std::string folder_;
     std::string logPath_;
 };
