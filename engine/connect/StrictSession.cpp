@@ -1,19 +1,13 @@
 #include "engine/connect/StrictSession.h"
 
 #include "engine/base/Statements.h"
+#include "engine/connect/ExecuteStatement.h"
 
 namespace larchway {
 
 Outcome<> MakeSessionStrict(mysqlpp::Query& query)
 {
-    query.reset();
-    query << sql::kMakeSessionStrict;
-    query.execute();
-    std::string error = query.error();
-    query.reset();
-    if (!error.empty())
-        return Fail(std::move(error));
-    return {};
+    return ExecuteStatement(query, sql::kMakeSessionStrict);
 }
 
 } // namespace larchway

@@ -3,6 +3,7 @@
 #include "engine/base/SqlIdentifier.h"
 #include "engine/base/Statements.h"
 #include "engine/base/TextFormat.h"
+#include "engine/connect/ExecuteStatement.h"
 #include "engine/model/ConversionLog.h"
 #include "engine/model/LogMessages.h"
 #include "engine/model/WriteReport.h"
@@ -27,19 +28,6 @@ bool IsKept(TargetTable table)
 {
     return std::find(std::begin(kEmptiedTables), std::end(kEmptiedTables), table) ==
            std::end(kEmptiedTables);
-}
-
-/// Runs one statement; fails with the server's error.
-Outcome<> Execute(mysqlpp::Query& query, const std::string& statement)
-{
-    query.reset();
-    query << statement;
-    query.execute();
-    std::string error = query.error();
-    query.reset();
-    if (!error.empty())
-        return Fail(std::move(error));
-    return {};
 }
 
 bool TableExists(mysqlpp::Query& query, const std::string& name)
@@ -81,7 +69,8 @@ Outcome<> DropTables(mysqlpp::Query& query, const std::vector<std::string>& name
 {
     if (names.empty())
         return {};
-    return Execute(query, FormatText(sql::kDropTablesIfExist, {Joined(names, ", ", true)}));
+    return ExecuteStatement(query,
+                            FormatText(sql::kDropTablesIfExist, {Joined(names, ", ", true)}));
 }
 
 std::vector<std::string> AllTables(const std::string& prefix)
@@ -140,9 +129,9 @@ Outcome<void, NewTableFailure> CreateNewTables(mysqlpp::Query& query, const std:
     for (const TargetTable kind : kTargetTables) {
         const std::string live = livePrefix + TargetTableName(kind);
         const std::string table = newPrefix + TargetTableName(kind);
-        Outcome<> made = Execute(query, FormatText(sql::kCreateTableLike, {table, live}));
+        Outcome<> made = ExecuteStatement(query, FormatText(sql::kCreateTableLike, {table, live}));
         if (made && IsKept(kind))
-            made = Execute(query, FormatText(sql::kCopyTableRows, {table, live}));
+            made = ExecuteStatement(query, FormatText(sql::kCopyTableRows, {table, live}));
         if (!made)
             return Fail(NewTableFailure{table, made.Error()});
     }
@@ -197,7 +186,7 @@ Outcome<> RenameInOneStep(mysqlpp::Query& query,
             renames += QuotedIdentifier(from + name) + " TO " + QuotedIdentifier(to + name);
         }
     }
-    return Execute(query, FormatText(sql::kRenameTables, {renames}));
+    return ExecuteStatement(query, FormatText(sql::kRenameTables, {renames}));
 }
 
 } // namespace
