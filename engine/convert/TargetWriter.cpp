@@ -435,7 +435,7 @@ private:
     /// The statement that sets each category's and tag's count of published posts. In new
     /// tables the contents hold only the posts and attachments written here, so the published
     /// posts are known, and their rows, the bulk of the target, need not be read again.
-    std::string RecountStatement() const
+    std::string RecountStatement()
     {
         std::string published;
         bool known = road_ == WriteRoad::NewTables;
@@ -453,10 +453,15 @@ private:
                 published += ',';
             published += cid;
         }
+        const std::string byJoin =
+            FormatText(sql::kRecountMetas, {writePrefix_, writePrefix_, writePrefix_});
         if (!known)
-            return FormatText(sql::kRecountMetas, {writePrefix_, writePrefix_, writePrefix_});
-        return FormatText(sql::kRecountMetasOfPosts,
-                          {writePrefix_, writePrefix_, published.empty() ? "NULL" : published});
+            return byJoin;
+        std::string byIds =
+            FormatText(sql::kRecountMetasOfPosts,
+                       {writePrefix_, writePrefix_, published.empty() ? "NULL" : published});
+        // A blog of millions of posts makes a list above the server's packet limit.
+        return byIds.size() + 1 > MaxAllowedPacket(query_) ? byJoin : byIds;
     }
 
     /// Attachments take the ids after the highest post id, so they never meet a post.

@@ -36,9 +36,19 @@ bool Run(mysqlpp::Query& query, const std::string& text)
     return query.errnum() == 0;
 }
 
+/// Runs one statement of the check unless it is above \a packetLimit, which the server would
+/// answer by dropping the connection (the write phase's end): the check fails instead.
+bool RunWithin(mysqlpp::Query& query, const std::string& text, std::size_t packetLimit)
+{
+    // The command byte goes into the same packet.
+    return text.size() + 1 <= packetLimit && Run(query, text);
+}
+
 /// Fills the check's table with the slugs, each with its position.
 bool SendSlugs(mysqlpp::Query& query, const std::vector<std::string>& slugs)
 {
+    const std::size_t packetLimit = MaxAllowedPacket(query);
+    const std::size_t statementBytes = std::min(kSlugStatementBytes, packetLimit / 2);
     std::string statement;
     std::string escaped;
     for (std::size_t i = 0; i < slugs.size(); ++i) {
@@ -53,10 +63,10 @@ bool SendSlugs(mysqlpp::Query& query, const std::vector<std::string>& slugs)
         statement += ",'";
         statement += escaped;
         statement += "')";
-        if ((statement.size() >= kSlugStatementBytes || i + 1 == slugs.size()) &&
-            !Run(query, statement))
+        if ((statement.size() >= statementBytes || i + 1 == slugs.size()) &&
+            !RunWithin(query, statement, packetLimit))
             return false;
-        if (statement.size() >= kSlugStatementBytes)
+        if (statement.size() >= statementBytes)
             statement.clear();
     }
     return true;
@@ -82,7 +92,7 @@ bool SendDigits(mysqlpp::Query& query, const std::vector<std::string>& slugs)
         statement += std::to_string(k);
         statement += ')';
     }
-    return Run(query, statement);
+    return RunWithin(query, statement, MaxAllowedPacket(query));
 }
 
 /// Runs \a text and tells how many rows it changed; false when the server refused it.

@@ -261,6 +261,32 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment) VALUES (1, 2, 0
     EXPECT_EQ(outcome.report[TargetTable::Contents].failed, 1u);
 }
 
+// The count of each category's and tag's published posts names those posts' ids in one
+// statement; a blog with more of them than the server's packet holds is counted by a join.
+TEST_P(PacketLimit, ACountOfMorePostsThanThePacketHoldsIsStillMade)
+{
+    CreateSource(SourceGeneration::Classic);
+    CreateTarget();
+    // 3,000 posts of seven-digit ids: their list alone is above 16 KB.
+    source_->Execute(R"SQL(
+INSERT INTO emlog_sort (sid, sortname, alias, description) VALUES (1, 'a', 'a', '');
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias, sortid)
+  SELECT 1000000 + seq, concat('post ', seq), 1, 'text', '', concat('p', seq), 1 FROM seq_1_to_3000;
+INSERT INTO emlog_tag (tid, tagname, gid) VALUES (1, 't', ',1000001,1000002,')
+)SQL");
+    page_.atProgress[50] = [this] {
+        previousLimit_ = target_->Scalar("SELECT @@global.max_allowed_packet");
+        target_->Execute("SET GLOBAL max_allowed_packet = 16384");
+    };
+
+    const RunOutcome outcome = Run(GetParam());
+
+    EXPECT_EQ(outcome.ending, RunEnding::Completed) << LogText();
+    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(target_->Query("SELECT type, `count` FROM typecho_metas ORDER BY mid"),
+              (Rows{{"category", "3000"}, {"tag", "2"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, PacketLimit,
                          ::testing::Values(WriteMode::RowByRow, WriteMode::Batched),
                          [](const auto& instance) {
