@@ -405,27 +405,11 @@ inline constexpr char kSelectTableColumns[] =
     "select COLUMN_NAME, CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS where "
     "TABLE_SCHEMA = database() and TABLE_NAME = %0q";
 
-// The verification's reads of the target (the prefix each time).
-// Posts' and comments' texts, the bulk of the tables, come in passes of their own that are
-// not held.
-inline constexpr char kVerifySelectContents[] =
-    "SELECT `cid`, `title`, `slug`, `created`, `modified`, IF(`type` = 'attachment', `text`, "
-    "NULL), `authorId`, `type`, `status`, `password`, `commentsNum`, `allowComment`, `parent` "
-    "FROM `%scontents`";
+// The verification's passes over the target's texts, the bulk of the tables, which are not
+// held (the prefix; its reads of the other rows come from the column lists in
+// VerifyTargetRows.h).
 inline constexpr char kVerifySelectPostTexts[] =
     "SELECT `cid`, `text` FROM `%scontents` WHERE `type` <> 'attachment'";
-inline constexpr char kVerifySelectMetas[] =
-    "SELECT `mid`, `name`, `slug`, `type`, `description`, `count`, `order`, `parent` "
-    "FROM `%smetas`";
-inline constexpr char kVerifySelectRelationships[] = "SELECT `cid`, `mid` FROM `%srelationships`";
-inline constexpr char kVerifySelectComments[] =
-    "SELECT `coid`, `cid`, `created`, `author`, `authorId`, `mail`, `url`, NULL, `status`, "
-    "`parent`, `ip`, `agent` FROM `%scomments`";
 inline constexpr char kVerifySelectCommentTexts[] = "SELECT `coid`, `text` FROM `%scomments`";
-inline constexpr char kVerifySelectUsers[] =
-    "SELECT `uid`, `name`, `screenName`, `group`, `mail`, `password` FROM `%susers`";
-inline constexpr char kVerifySelectFields[] = "SELECT `cid`, `name`, `str_value` FROM `%sfields`";
-inline constexpr char kVerifySelectOptions[] =
-    "SELECT `name`, `value` FROM `%soptions` WHERE `user` = 0";
 
 } // namespace larchway::sql

@@ -453,7 +453,7 @@ private:
                 published += ',';
             published += cid;
         }
-        const std::string byJoin =
+        std::string byJoin =
             FormatText(sql::kRecountMetas, {writePrefix_, writePrefix_, writePrefix_});
         if (!known)
             return byJoin;

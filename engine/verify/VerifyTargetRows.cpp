@@ -16,11 +16,24 @@ Outcome<> ErrorOf(const mysqlpp::Query& query)
     return {};
 }
 
-/// Streams one statement's rows into \a rows; fails with the server's error.
-Outcome<> ReadInto(mysqlpp::Connection& connection, const char* statement,
-                   const std::string& prefix, SourceRows& rows)
+/// "SELECT the columns FROM `prefix table`", then \a condition.
+template <std::size_t N>
+std::string SelectOf(const char* const (&columns)[N], const std::string& prefix, const char* table,
+                     const char* condition = "")
 {
-    mysqlpp::Query query = connection.query(FormatText(statement, {prefix}));
+    std::string text = "SELECT ";
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0)
+            text += ", ";
+        text += columns[i];
+    }
+    return text + " FROM `" + prefix + table + "`" + condition;
+}
+
+/// Streams one statement's rows into \a rows; fails with the server's error.
+Outcome<> ReadInto(mysqlpp::Connection& connection, const std::string& statement, SourceRows& rows)
+{
+    mysqlpp::Query query = connection.query(statement);
     mysqlpp::UseQueryResult result = query.use();
     if (!result)
         return Fail(std::string(query.error()));
@@ -60,22 +73,26 @@ Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::s
     std::future<Outcome<>> comments;
     if (commentsConnection)
         comments = StartClientThread([commentsConnection, &tablePrefix, &rows] {
-            return ReadInto(*commentsConnection, sql::kVerifySelectComments, tablePrefix,
+            return ReadInto(*commentsConnection,
+                            SelectOf(target::kCommentColumns, tablePrefix, "comments"),
                             rows.comments);
         });
-    const std::pair<const char*, SourceRows*> reads[] = {
-        {sql::kVerifySelectContents, &rows.contents},
-        {sql::kVerifySelectMetas, &rows.metas},
-        {sql::kVerifySelectRelationships, &rows.relationships},
-        {commentsConnection ? nullptr : sql::kVerifySelectComments, &rows.comments},
-        {sql::kVerifySelectUsers, &rows.users},
-        {sql::kVerifySelectOptions, &rows.options},
-        {sql::kVerifySelectFields, &rows.fields},
+    const std::pair<std::string, SourceRows*> reads[] = {
+        {SelectOf(target::kContentColumns, tablePrefix, "contents"), &rows.contents},
+        {SelectOf(target::kMetaColumns, tablePrefix, "metas"), &rows.metas},
+        {SelectOf(target::kRelationshipColumns, tablePrefix, "relationships"), &rows.relationships},
+        {commentsConnection ? std::string()
+                            : SelectOf(target::kCommentColumns, tablePrefix, "comments"),
+         &rows.comments},
+        {SelectOf(target::kUserColumns, tablePrefix, "users"), &rows.users},
+        {SelectOf(target::kOptionColumns, tablePrefix, "options", " WHERE `user` = 0"),
+         &rows.options},
+        {SelectOf(target::kFieldColumns, tablePrefix, "fields"), &rows.fields},
     };
     Outcome<> read;
     for (const auto& [statement, table] : reads) {
-        if (statement && read)
-            read = ReadInto(connection, statement, tablePrefix, *table);
+        if (!statement.empty() && read)
+            read = ReadInto(connection, statement, *table);
     }
     // The thread's reading ends before the rows it fills can go.
     if (comments.valid()) {

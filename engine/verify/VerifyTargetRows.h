@@ -4,6 +4,7 @@
 #include "engine/source/SourceSnapshot.h"
 
 #include <functional>
+#include <iterator>
 #include <mysql++/mysql++.h>
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ struct TargetRows
     SourceRows fields;  ///< the posts' custom fields
 };
 
-/// Column positions of the rows above, in the order the verification's statements read them.
+/// Column positions of the rows above, each with the list its statement reads, in that order:
+/// the statement is made from the list, so the two cannot drift apart.
 namespace target {
 enum Content : unsigned
 {
@@ -41,6 +43,14 @@ enum Content : unsigned
     kAllowComment,
     kParent,
 };
+inline constexpr const char* kContentColumns[] = {
+    "`cid`",      "`title`",       "`slug`",
+    "`created`",  "`modified`",    "IF(`type` = 'attachment', `text`, NULL)",
+    "`authorId`", "`type`",        "`status`",
+    "`password`", "`commentsNum`", "`allowComment`",
+    "`parent`",
+};
+static_assert(std::size(kContentColumns) == kParent + 1, "one column for each position above");
 enum Meta : unsigned
 {
     kMid,
@@ -52,11 +62,18 @@ enum Meta : unsigned
     kOrder,
     kMetaParent,
 };
+inline constexpr const char* kMetaColumns[] = {
+    "`mid`", "`name`", "`slug`", "`type`", "`description`", "`count`", "`order`", "`parent`",
+};
+static_assert(std::size(kMetaColumns) == kMetaParent + 1, "one column for each position above");
 enum Relationship : unsigned
 {
     kLinkCid,
     kLinkMid,
 };
+inline constexpr const char* kRelationshipColumns[] = {"`cid`", "`mid`"};
+static_assert(std::size(kRelationshipColumns) == kLinkMid + 1,
+              "one column for each position above");
 enum Comment : unsigned
 {
     kCoid,
@@ -72,6 +89,11 @@ enum Comment : unsigned
     kIp,
     kAgent,
 };
+inline constexpr const char* kCommentColumns[] = {
+    "`coid`", "`cid`", "`created`", "`author`", "`authorId`", "`mail`",
+    "`url`",  "NULL",  "`status`",  "`parent`", "`ip`",       "`agent`",
+};
+static_assert(std::size(kCommentColumns) == kAgent + 1, "one column for each position above");
 enum User : unsigned
 {
     kUid,
@@ -81,17 +103,25 @@ enum User : unsigned
     kUserMail,
     kUserPassword, ///< compared only, never shown
 };
+inline constexpr const char* kUserColumns[] = {
+    "`uid`", "`name`", "`screenName`", "`group`", "`mail`", "`password`",
+};
+static_assert(std::size(kUserColumns) == kUserPassword + 1, "one column for each position above");
 enum Option : unsigned
 {
     kOptionName,
     kOptionValue,
 };
+inline constexpr const char* kOptionColumns[] = {"`name`", "`value`"};
+static_assert(std::size(kOptionColumns) == kOptionValue + 1, "one column for each position above");
 enum Field : unsigned
 {
     kFieldCid,
     kFieldName,
     kFieldValue,
 };
+inline constexpr const char* kFieldColumns[] = {"`cid`", "`name`", "`str_value`"};
+static_assert(std::size(kFieldColumns) == kFieldValue + 1, "one column for each position above");
 } // namespace target
 
 /// A value's bytes; empty for NULL (which the rows hold as the text "NULL").
