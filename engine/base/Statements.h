@@ -110,18 +110,18 @@ inline constexpr char kClearCategoryParent[] = "UPDATE `%0metas` SET parent = 0 
 
 // Redirect rules: the old addresses from the source (SourceSelects.h), the new ones from the
 // target as the run wrote it. Users and options are read when their tables exist.
-inline constexpr char kSelectRedirectContents[] =
-    "SELECT `cid`, `slug`, `type`, `created` FROM `%scontents`";
-inline constexpr char kSelectRedirectMetas[] =
-    "SELECT `mid`, `name`, `slug`, `type`, `parent` FROM `%smetas` ORDER BY `mid`";
+// The FROM parts of the map's reads of the new blog; their columns are listed beside the rows'
+// positions in RedirectMap.cpp.
+inline constexpr char kRedirectContentsFrom[] = "FROM `%scontents`";
+inline constexpr char kRedirectMetasFrom[] = "FROM `%smetas` ORDER BY `mid`";
 // A post's first category, as Typecho's permalinks take it.
-inline constexpr char kSelectRedirectPostCategories[] =
-    "SELECT r.`cid`, m.`mid` FROM `%srelationships` r JOIN `%smetas` m ON m.`mid` = r.`mid` "
-    "WHERE m.`type` = 'category' ORDER BY r.`cid`, m.`order`, m.`mid`";
-inline constexpr char kSelectRedirectTargetUsers[] = "SELECT `uid`, `name` FROM `%susers`";
+inline constexpr char kRedirectPostCategoriesFrom[] =
+    "FROM `%srelationships` r JOIN `%smetas` m ON m.`mid` = r.`mid` WHERE m.`type` = 'category' "
+    "ORDER BY r.`cid`, m.`order`, m.`mid`";
+inline constexpr char kRedirectUsersFrom[] = "FROM `%susers`";
 // The new blog's settings that decide its addresses.
-inline constexpr char kSelectRedirectOptions[] =
-    "SELECT `name`, `value` FROM `%soptions` WHERE `user` = 0 AND `name` IN "
+inline constexpr char kRedirectOptionsFrom[] =
+    "FROM `%soptions` WHERE `user` = 0 AND `name` IN "
     "('commentsPageBreak', 'routingTable', 'rewrite', 'timezone')";
 
 /// A column of an insert, as its statement head names it, and its value in each row: the

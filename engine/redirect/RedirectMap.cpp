@@ -11,6 +11,7 @@
 #include "engine/source/SourceSelects.h"
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <mysql++/mysql++.h>
 #include <optional>
@@ -56,10 +57,63 @@ std::optional<mysqlpp::StoreQueryResult> ReadWanted(mysqlpp::Connection& connect
     return std::move(stored).Value();
 }
 
-/// A target statement with the table prefix in its places.
-std::string WithPrefix(const char* statement, const std::string& prefix)
+/// The new blog's rows the map reads: each position with the column its select reads there,
+/// so that the two are one list.
+namespace target_column {
+enum Content : unsigned
 {
-    return FormatText(statement, {prefix, prefix});
+    kCid,
+    kSlug,
+    kType,
+    kCreated,
+};
+inline constexpr const char* kContents[] = {"`cid`", "`slug`", "`type`", "`created`"};
+static_assert(std::size(kContents) == kCreated + 1, "one column for each position");
+enum Meta : unsigned
+{
+    kMid,
+    kMetaName,
+    kMetaSlug,
+    kMetaType,
+    kMetaParent,
+};
+inline constexpr const char* kMetas[] = {"`mid`", "`name`", "`slug`", "`type`", "`parent`"};
+static_assert(std::size(kMetas) == kMetaParent + 1, "one column for each position");
+enum Link : unsigned
+{
+    kLinkCid,
+    kLinkMid,
+};
+inline constexpr const char* kLinks[] = {"r.`cid`", "m.`mid`"};
+static_assert(std::size(kLinks) == kLinkMid + 1, "one column for each position");
+enum User : unsigned
+{
+    kUid,
+    kUserName,
+};
+inline constexpr const char* kUsers[] = {"`uid`", "`name`"};
+static_assert(std::size(kUsers) == kUserName + 1, "one column for each position");
+enum Option : unsigned
+{
+    kOptionName,
+    kOptionValue,
+};
+inline constexpr const char* kOptions[] = {"`name`", "`value`"};
+static_assert(std::size(kOptions) == kOptionValue + 1, "one column for each position");
+} // namespace target_column
+
+/// "SELECT the columns" and the statement's FROM part, with the table prefix in its places.
+template <std::size_t N>
+std::string TargetSelect(const char* const (&columns)[N], const char* from,
+                         const std::string& prefix)
+{
+    std::string text = "SELECT ";
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0)
+            text += ", ";
+        text += columns[i];
+    }
+    return text + " " + FormatText(from, {prefix, prefix});
 }
 
 struct SourceTables
@@ -137,8 +191,8 @@ TargetSettings ReadSettings(const std::optional<mysqlpp::StoreQueryResult>& opti
     if (!options)
         return settings;
     for (const mysqlpp::Row& row : *options) {
-        const std::string name = Text(row[0]);
-        const std::string value = Text(row[1]);
+        const std::string name = Text(row[target_column::kOptionName]);
+        const std::string value = Text(row[target_column::kOptionValue]);
         if (name == "routingTable")
             settings.routesUnreadable = !ReadRoutingTable(value, settings.routes);
         else if (name == "rewrite")
@@ -347,10 +401,13 @@ void AddPosts(MapBuilder& builder, const SourceTables& source, const TargetTable
     };
     std::map<std::string, Content> contents;
     for (const mysqlpp::Row& row : target.contents)
-        contents[Text(row[0])] = Content{Text(row[1]), Text(row[2]), Text(row[3])};
+        contents[Text(row[target_column::kCid])] =
+            Content{Text(row[target_column::kSlug]), Text(row[target_column::kType]),
+                    Text(row[target_column::kCreated])};
     std::map<std::string, std::string> firstCategory; // cid: mid
     for (const mysqlpp::Row& row : target.postCategories)
-        firstCategory.emplace(Text(row[0]), Text(row[1]));
+        firstCategory.emplace(Text(row[target_column::kLinkCid]),
+                              Text(row[target_column::kLinkMid]));
     for (const mysqlpp::Row& row : source.posts) {
         const std::string gid = Text(row[column::kAddressPostId]);
         const std::string alias = Text(row[column::kAddressPostAlias]);
@@ -432,10 +489,11 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
     std::map<std::string, std::string> slugByName;   // the first tag row of a name
     std::map<std::string, std::string> slugByFolded; // the same by its name without case
     for (const mysqlpp::Row& row : target.metas) {
-        if (Text(row[3]) != "tag")
+        if (Text(row[target_column::kMetaType]) != "tag")
             continue;
-        slugByName.emplace(Text(row[1]), Text(row[2]));
-        slugByFolded.emplace(AsciiFolded(Text(row[1])), Text(row[2]));
+        const std::string name = Text(row[target_column::kMetaName]);
+        slugByName.emplace(name, Text(row[target_column::kMetaSlug]));
+        slugByFolded.emplace(AsciiFolded(name), Text(row[target_column::kMetaSlug]));
     }
     std::set<std::string> done;
     for (const mysqlpp::Row& row : source.tags) {
@@ -507,8 +565,9 @@ void AddAuthors(MapBuilder& builder, const SourceTables& source, const TargetTab
     std::map<std::string, std::string> uidByName;
     bool hasAdministrator = false;
     for (const mysqlpp::Row& row : *target.users) {
-        uidByName.emplace(Text(row[1]), Text(row[0]));
-        hasAdministrator = hasAdministrator || Text(row[0]) == "1";
+        const std::string uid = Text(row[target_column::kUid]);
+        uidByName.emplace(Text(row[target_column::kUserName]), uid);
+        hasAdministrator = hasAdministrator || uid == "1";
     }
     for (const mysqlpp::Row& row : *source.users) {
         const std::string uid = Text(row[column::kAddressUserId]);
@@ -575,26 +634,33 @@ Outcome<RedirectMap> ReadAndPair(const ConnectionSettings& source, const Connect
             !connected)
             return Fail(connected.Error().message);
         const std::string& p = target.tablePrefix;
-        Outcome<> read = ReadNeeded(connection, WithPrefix(sql::kSelectRedirectContents, p), p,
-                                    "contents", to.contents);
+        Outcome<> read = ReadNeeded(
+            connection, TargetSelect(target_column::kContents, sql::kRedirectContentsFrom, p), p,
+            "contents", to.contents);
         if (read)
-            read = ReadNeeded(connection, WithPrefix(sql::kSelectRedirectMetas, p), p, "metas",
-                              to.metas);
+            read = ReadNeeded(connection,
+                              TargetSelect(target_column::kMetas, sql::kRedirectMetasFrom, p), p,
+                              "metas", to.metas);
         if (read)
-            read = ReadNeeded(connection, WithPrefix(sql::kSelectRedirectPostCategories, p), p,
-                              "relationships", to.postCategories);
+            read =
+                ReadNeeded(connection,
+                           TargetSelect(target_column::kLinks, sql::kRedirectPostCategoriesFrom, p),
+                           p, "relationships", to.postCategories);
         if (!read)
             return Fail(read.Error());
-        to.users = ReadWanted(connection, WithPrefix(sql::kSelectRedirectTargetUsers, p));
-        to.options = ReadWanted(connection, WithPrefix(sql::kSelectRedirectOptions, p));
+        to.users =
+            ReadWanted(connection, TargetSelect(target_column::kUsers, sql::kRedirectUsersFrom, p));
+        to.options = ReadWanted(
+            connection, TargetSelect(target_column::kOptions, sql::kRedirectOptionsFrom, p));
     }
 
     const TargetSettings settings = ReadSettings(to.options);
     MapBuilder builder(settings, request, base);
     TargetCategories targetCategories;
     for (const mysqlpp::Row& row : to.metas) {
-        if (Text(row[3]) == "category")
-            targetCategories.byMid[Text(row[0])] = {Text(row[2]), Text(row[4])};
+        if (Text(row[target_column::kMetaType]) == "category")
+            targetCategories.byMid[Text(row[target_column::kMid])] = {
+                Text(row[target_column::kMetaSlug]), Text(row[target_column::kMetaParent])};
     }
     std::map<std::string, Category> categories;
     AddCategories(builder, from, targetCategories, categories);
