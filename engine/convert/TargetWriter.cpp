@@ -222,7 +222,7 @@ public:
             else
                 WriteAllInOneTransaction();
         } catch (const WholeTransactionUndone& undone) {
-            Execute(sql::kRollback);
+            RunInWritePhase(query_, sql::kRollback);
             undone_ = undone.serverText;
         } catch (const WritePhaseStop& stop) {
             RecordStop(stop, query_, snapshot_, report_, log_, nothingKeptOnStop_);
@@ -237,28 +237,20 @@ private:
     /// The deletes and every row in one transaction: none of it is seen before the commit.
     void WriteAllInOneTransaction()
     {
-        Execute(sql::kStartTransaction);
+        RunInWritePhase(query_, sql::kStartTransaction);
         if (!DeleteTargetRows(query_, prefix_, report_, log_, false)) {
-            Execute(sql::kRollback);
+            RunInWritePhase(query_, sql::kRollback);
             return;
         }
         WriteAll();
         state_.CheckPoint();
-        Execute(sql::kCommit);
+        RunInWritePhase(query_, sql::kCommit);
         if (query_.errnum() != 0) {
             if (ClassifyServerError(static_cast<unsigned int>(query_.errnum())) ==
                 ErrorKind::TransactionRolledBack)
                 throw WholeTransactionUndone(query_.error());
             throw WritePhaseStop(StopCause::ServerError, query_.error());
         }
-    }
-
-    void Execute(const char* statement)
-    {
-        query_.reset();
-        query_ << statement;
-        query_.execute();
-        StopIfPhaseEnds(query_);
     }
 
     void WriteAll()

@@ -3,23 +3,11 @@
 #include "engine/base/Statements.h"
 #include "engine/base/TextFormat.h"
 #include "engine/convert/PostExcerpt.h"
+#include "engine/insert/InsertChannel.h"
 #include "engine/model/ConversionLog.h"
 #include "engine/model/LogMessages.h"
 
 namespace larchway {
-
-namespace {
-
-bool Run(mysqlpp::Query& query, const std::string& statement)
-{
-    query.reset();
-    query << statement;
-    query.execute();
-    StopIfPhaseEnds(query);
-    return query.errnum() == 0;
-}
-
-} // namespace
 
 std::array<std::size_t, kTargetTableCount> ExpectedRows(const SourceSnapshot& snapshot)
 {
@@ -44,9 +32,10 @@ bool DeleteTargetRows(mysqlpp::Query& query, const std::string& prefix, WriteRep
                       ConversionLog& log, bool ownTransaction)
 {
     if (ownTransaction)
-        Run(query, sql::kStartTransaction);
+        RunInWritePhase(query, sql::kStartTransaction);
     for (const TargetTable table : kEmptiedTables) {
-        if (!Run(query, FormatText(sql::kDeleteTable, {prefix + TargetTableName(table)}))) {
+        if (!RunInWritePhase(query,
+                             FormatText(sql::kDeleteTable, {prefix + TargetTableName(table)}))) {
             // Inside the whole phase's transaction, the caller starts it again.
             if (!ownTransaction && ClassifyServerError(static_cast<unsigned int>(query.errnum())) ==
                                        ErrorKind::TransactionRolledBack)
@@ -55,11 +44,11 @@ bool DeleteTargetRows(mysqlpp::Query& query, const std::string& prefix, WriteRep
             report.deleteTable = prefix + TargetTableName(table);
             log.Write(
                 FormatText(message::kLogDeleteFailed, {report.deleteTable, report.deleteError}));
-            Run(query, sql::kRollback);
+            RunInWritePhase(query, sql::kRollback);
             return false;
         }
     }
-    if (ownTransaction && !Run(query, sql::kCommit)) {
+    if (ownTransaction && !RunInWritePhase(query, sql::kCommit)) {
         report.deleteError = query.error();
         report.deleteTable = prefix + TargetTableName(TargetTable::Metas);
         log.Write(FormatText(message::kLogDeleteFailed, {report.deleteTable, report.deleteError}));
@@ -71,15 +60,7 @@ bool DeleteTargetRows(mysqlpp::Query& query, const std::string& prefix, WriteRep
 bool TablesAreTransactional(mysqlpp::Query& query, const std::string& prefix)
 {
     for (const TargetTable table : kTargetTables) {
-        query.reset();
-        query << sql::kSelectTableTransactional;
-        query.parse();
-        mysqlpp::SQLQueryParms parameters;
-        parameters << prefix + TargetTableName(table);
-        const mysqlpp::StoreQueryResult answer = query.store(parameters);
-        query.reset();
-        StopIfPhaseEnds(query);
-        if (answer.num_rows() == 0 || answer[0][0].compare("YES") != 0)
+        if (!TableIsTransactional(query, prefix + TargetTableName(table)))
             return false;
     }
     return true;

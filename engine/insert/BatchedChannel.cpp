@@ -187,14 +187,6 @@ private:
             throw LaneStopped{};
     }
 
-    void Execute(Lane& lane, const std::string& statement)
-    {
-        lane.query.reset();
-        lane.query << statement;
-        lane.query.execute();
-        StopIfPhaseEnds(lane.query);
-    }
-
     /// After a failed statement inside a table's transaction: true when the server undid
     /// the whole transaction (a deadlock, a lock wait timeout with rollback on timeout).
     bool TransactionRolledBack(Lane& lane)
@@ -206,11 +198,7 @@ private:
         // server is set to roll back on timeout, which the open transaction tells.
         if (errnum == ER_LOCK_DEADLOCK)
             return true;
-        query.reset();
-        query << sql::kSelectInTransaction;
-        const mysqlpp::StoreQueryResult open = query.store();
-        StopIfPhaseEnds(query);
-        return open.num_rows() > 0 && open[0][0].compare("0") == 0;
+        return NoTransactionOpen(query);
     }
 
     bool Transactional(const InsertRequest& request)
@@ -218,15 +206,8 @@ private:
         const auto known = transactional_.find(request.table);
         if (known != transactional_.end())
             return known->second;
-        query_.reset();
-        query_ << sql::kSelectTableTransactional;
-        query_.parse();
-        const std::string name = prefix_ + TargetTableName(request.table);
-        mysqlpp::SQLQueryParms parameters;
-        parameters << name;
-        const mysqlpp::StoreQueryResult answer = query_.store(parameters);
-        StopIfPhaseEnds(query_);
-        const bool transactional = answer.num_rows() > 0 && answer[0][0].compare("YES") == 0;
+        const bool transactional =
+            TableIsTransactional(query_, prefix_ + TargetTableName(request.table));
         transactional_[request.table] = transactional;
         return transactional;
     }
@@ -472,7 +453,7 @@ private:
     bool WriteInTransaction(Lane& lane, const std::vector<std::size_t>& rows, std::string& undone)
     {
         if (!outerTransaction_)
-            Execute(lane, sql::kStartTransaction);
+            RunInWritePhase(lane.query, sql::kStartTransaction);
         bool rolledBack = false;
         const std::string head = HeadFor(pending_[rows.front()]);
         // The lane's builder makes the next statement's values while the server executes the
@@ -555,7 +536,7 @@ private:
         if (outerTransaction_)
             return true;
 
-        Execute(lane, sql::kCommit);
+        RunInWritePhase(lane.query, sql::kCommit);
         // A commit that fails keeps none of the table's rows.
         undone = lane.query.error();
         return undone.empty();

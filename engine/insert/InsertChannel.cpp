@@ -19,6 +19,28 @@ std::size_t MaxAllowedPacket(mysqlpp::Query& query)
     return static_cast<std::size_t>(std::strtoull(packet[0][0].c_str(), nullptr, 10));
 }
 
+bool TableIsTransactional(mysqlpp::Query& query, const std::string& table)
+{
+    query.reset();
+    query << sql::kSelectTableTransactional;
+    query.parse();
+    mysqlpp::SQLQueryParms parameters;
+    parameters << table;
+    const mysqlpp::StoreQueryResult answer = query.store(parameters);
+    query.reset();
+    StopIfPhaseEnds(query);
+    return answer.num_rows() > 0 && answer[0][0].compare("YES") == 0;
+}
+
+bool NoTransactionOpen(mysqlpp::Query& query)
+{
+    query.reset();
+    query << sql::kSelectInTransaction;
+    const mysqlpp::StoreQueryResult open = query.store();
+    StopIfPhaseEnds(query);
+    return open.num_rows() > 0 && open[0][0].compare("0") == 0;
+}
+
 void FillValues(InsertRequest& request)
 {
     if (request.lazyValues == nullptr || request.valuesFilled)

@@ -118,4 +118,12 @@ std::string HeadWithPrefix(const sql::InsertTemplate& statement, const std::stri
 /// cannot be read.
 std::size_t MaxAllowedPacket(mysqlpp::Query& query);
 
+/// Whether \a table (its full name) keeps its rows in transactions. Throws WritePhaseStop on an
+/// error that ends the write phase.
+bool TableIsTransactional(mysqlpp::Query& query, const std::string& table);
+
+/// Whether the session has no transaction open: after an error, that the server undid it.
+/// Throws WritePhaseStop on an error that ends the write phase.
+bool NoTransactionOpen(mysqlpp::Query& query);
+
 } // namespace larchway

@@ -48,11 +48,7 @@ private:
             ErrorKind::TransactionRolledBack)
             return;
         const std::string error = query_.error();
-        query_.reset();
-        query_ << sql::kSelectInTransaction;
-        const mysqlpp::StoreQueryResult open = query_.store();
-        StopIfPhaseEnds(query_);
-        if (open.num_rows() > 0 && open[0][0].compare("0") == 0)
+        if (NoTransactionOpen(query_))
             throw WholeTransactionUndone(error);
     }
 

@@ -27,21 +27,12 @@ constexpr std::size_t kSlugStatementBytes = 1024 * 1024;
 // characters of up to 4 bytes, with the row's other columns and the index.
 constexpr std::size_t kSlugRowRoom = 1024;
 
-/// Runs one statement of the check; false when the server refused it.
-bool Run(mysqlpp::Query& query, const std::string& text)
-{
-    query.reset();
-    query.execute(text.data(), text.size());
-    StopIfPhaseEnds(query);
-    return query.errnum() == 0;
-}
-
 /// Runs one statement of the check unless it is above \a packetLimit, which the server would
 /// answer by dropping the connection (the write phase's end): the check fails instead.
 bool RunWithin(mysqlpp::Query& query, const std::string& text, std::size_t packetLimit)
 {
     // The command byte goes into the same packet.
-    return text.size() + 1 <= packetLimit && Run(query, text);
+    return text.size() + 1 <= packetLimit && RunInWritePhase(query, text);
 }
 
 /// Fills the check's table with the slugs, each with its position.
@@ -78,7 +69,7 @@ bool SendDigits(mysqlpp::Query& query, const std::vector<std::string>& slugs)
     std::size_t longest = 0;
     for (const std::string& slug : slugs)
         longest = std::max(longest, slug.size()); // bytes: never fewer than characters
-    if (!Run(query, sql::kCreateSlugDigits))
+    if (!RunInWritePhase(query, sql::kCreateSlugDigits))
         return false;
     if (longest == 0)
         return true;
@@ -108,16 +99,16 @@ bool MarkRisky(mysqlpp::Query& query, const std::string& contentsTable,
                const std::vector<std::string>& slugs)
 {
     unsigned long long marked = 0;
-    if (!Run(query, sql::kDropSlugCheck) ||
-        !Run(query, FormatText(sql::kCreateSlugCheck, {contentsTable})) ||
+    if (!RunInWritePhase(query, sql::kDropSlugCheck) ||
+        !RunInWritePhase(query, FormatText(sql::kCreateSlugCheck, {contentsTable})) ||
         !SendSlugs(query, slugs) ||
-        !Run(query, FormatText(sql::kCopySlugsThere, {contentsTable})) ||
+        !RunInWritePhase(query, FormatText(sql::kCopySlugsThere, {contentsTable})) ||
         !Changed(query, sql::kMarkEqualSlugs, marked))
         return false;
     // Without a slug that a rename could start from, no other can meet one.
     if (marked == 0)
         return true;
-    if (!SendDigits(query, slugs) || !Run(query, sql::kCreateSlugCuts))
+    if (!SendDigits(query, slugs) || !RunInWritePhase(query, sql::kCreateSlugCuts))
         return false;
     // A renamed slug may meet another one, which may be renamed in turn.
     do {
@@ -135,7 +126,7 @@ std::vector<bool> SlugsThatMayClash(mysqlpp::Query& query, const std::string& co
     std::vector<bool> risky(slugs.size(), true);
     // Each table holds a row of about a kilobyte per slug at most.
     const std::string room = std::to_string((slugs.size() + 1024) * kSlugRowRoom);
-    if (Run(query, FormatText(sql::kMakeRoomForSlugCheck, {room})) &&
+    if (RunInWritePhase(query, FormatText(sql::kMakeRoomForSlugCheck, {room})) &&
         MarkRisky(query, contentsTable, slugs)) {
         query.reset();
         query << sql::kSelectRiskySlugs;
@@ -150,8 +141,8 @@ std::vector<bool> SlugsThatMayClash(mysqlpp::Query& query, const std::string& co
             }
         }
     }
-    Run(query, sql::kDropSlugCheck);
-    Run(query, sql::kEndRoomForSlugCheck);
+    RunInWritePhase(query, sql::kDropSlugCheck);
+    RunInWritePhase(query, sql::kEndRoomForSlugCheck);
     query.reset();
     return risky;
 }

@@ -58,6 +58,14 @@ void StopIfPhaseEnds(const mysqlpp::Query& query)
         throw WritePhaseStop(CauseOf(errnum), query.error());
 }
 
+bool RunInWritePhase(mysqlpp::Query& query, const std::string& statement)
+{
+    query.reset();
+    query.execute(statement.data(), statement.size());
+    StopIfPhaseEnds(query);
+    return query.errnum() == 0;
+}
+
 const char* StopCauseText(StopCause cause)
 {
     switch (cause) {

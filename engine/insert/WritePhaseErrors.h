@@ -46,6 +46,10 @@ struct WholeTransactionUndone : std::exception
 /// Throws WritePhaseStop when the query's last error is one that ends the write phase.
 void StopIfPhaseEnds(const mysqlpp::Query& query);
 
+/// Runs one statement inside the write phase: throws WritePhaseStop when its error ends the
+/// phase, else tells whether the server took it (its error stays on \a query).
+bool RunInWritePhase(mysqlpp::Query& query, const std::string& statement);
+
 /// What happened, for the log line and the message: "与目标数据库的连接已断开" and so on.
 const char* StopCauseText(StopCause cause);
 
