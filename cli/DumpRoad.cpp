@@ -168,7 +168,6 @@ int DumpRoad::MakeTarget(CliOptions& options, std::ostream& err)
         return kExitEndedEarly;
     }
     ConnectionSettings settings = server_.Settings("", prefix, "utf8mb4");
-    mysqlpp::Connection connection(false);
     if (const Outcome<> made = MakeTargetSchema(settings, prefix); !made) {
         err << FormatText(message::kServerStartFailed, {"Typecho", made.Error()}) << "\n";
         return kExitEndedEarly;

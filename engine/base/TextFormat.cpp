@@ -19,6 +19,26 @@ std::string FormatText(std::string_view format, std::initializer_list<std::strin
     return result;
 }
 
+std::string SelectOfColumns(const char* const* columns, std::size_t count)
+{
+    std::string text = "SELECT ";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            text += ", ";
+        text += columns[i];
+    }
+    return text;
+}
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 bool IsDecimal(std::string_view text)
 {
     if (text.empty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -13,5 +14,16 @@ std::string FormatText(std::string_view format, std::initializer_list<std::strin
 /// True when \a text is one or more ASCII digits and nothing else: a plain decimal number as
 /// the source's id and count columns hold it.
 bool IsDecimal(std::string_view text);
+
+/// "SELECT a, b, c" for \a columns, SQL expressions as they stand.
+std::string SelectOfColumns(const char* const* columns, std::size_t count);
+template <std::size_t N> std::string SelectOfColumns(const char* const (&columns)[N])
+{
+    return SelectOfColumns(columns, N);
+}
+
+/// \a text with its ASCII capitals made small and every other byte as it is (UTF-8 stays
+/// intact), whatever the locale.
+std::string AsciiLower(std::string text);
 
 } // namespace larchway

@@ -66,6 +66,14 @@ bool ConnectWaitingForASlot(mysqlpp::Connection& connection, const ConnectionSet
 
 } // namespace
 
+mysqlpp::Connection* ConnectFurther(mysqlpp::Connection& connection,
+                                    const ConnectionSettings& settings, const char* side,
+                                    const ConnectionTimeouts& timeouts)
+{
+    return ConnectToServer(connection, settings, side, ForFurtherConnection(timeouts)) ? &connection
+                                                                                       : nullptr;
+}
+
 bool IsValidPort(std::int32_t port)
 {
     return port >= 0 && port <= 65535;

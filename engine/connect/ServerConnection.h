@@ -25,6 +25,13 @@ Outcome<void, ConnectRefusal> ConnectToServer(mysqlpp::Connection& connection,
                                               const ConnectionSettings& settings, const char* side,
                                               const ConnectionTimeouts& timeouts);
 
+/// A further connection that only makes a run or a check faster: \a connection once connected,
+/// or null when the server refuses it (an account allowed a single connection), which is not
+/// waited for; the caller then goes on without.
+mysqlpp::Connection* ConnectFurther(mysqlpp::Connection& connection,
+                                    const ConnectionSettings& settings, const char* side,
+                                    const ConnectionTimeouts& timeouts);
+
 /// A port the client library can take: 0 (its default) to 65535.
 bool IsValidPort(std::int32_t port);
 

@@ -39,12 +39,7 @@ std::string LowerExtension(const std::string& fileName)
     const std::size_t dot = fileName.rfind('.');
     if (dot == std::string::npos || fileName.find('/', dot) != std::string::npos)
         return "";
-    std::string extension = fileName.substr(dot + 1);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
+    return AsciiLower(fileName.substr(dot + 1));
 }
 
 std::string DigitsOrZero(const std::string& text)

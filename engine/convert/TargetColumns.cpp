@@ -53,13 +53,6 @@ std::string Trimmed(const std::string& text)
     return text.substr(start, end - start);
 }
 
-std::string Lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 } // namespace
 
 std::vector<WrittenColumn> ColumnsOf(const char* insertStatement)
@@ -131,12 +124,12 @@ std::vector<std::string> UnfitColumns(mysqlpp::Connection& connection,
             auto& columns = found[table];
             for (const mysqlpp::Row& row : query.store(parameters)) {
                 std::string name = row[0].c_str();
-                columns[Lowered(std::move(name))] =
+                columns[AsciiLower(std::move(name))] =
                     row[1].is_null() ? 0 : std::strtoull(row[1].c_str(), nullptr, 10);
             }
         }
         // Column names are compared without case, as the server does.
-        const std::string name = Lowered(written.column);
+        const std::string name = AsciiLower(written.column);
         const auto column = found[table].find(name);
         if (column == found[table].end()) {
             problems.push_back(FormatText(message::kColumnMissing, {table, written.column}));

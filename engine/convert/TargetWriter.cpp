@@ -282,8 +282,7 @@ private:
             const std::string postId = ValueText(post[column::kGid]);
             if (!state_.PostWasWritten(postId))
                 continue;
-            const SourceValue text = post[column::kContent];
-            uploads.AddPost(postId, std::string_view(text.data(), text.length()));
+            uploads.AddPost(postId, TextView(post[column::kContent]));
             const std::string_view excerpt = ExcerptField(post, snapshot_.layout.generation);
             if (!excerpt.empty())
                 Submit(ExcerptInsert(postId, excerpt));

@@ -36,9 +36,9 @@ bool RunWithin(mysqlpp::Query& query, const std::string& text, std::size_t packe
 }
 
 /// Fills the check's table with the slugs, each with its position.
-bool SendSlugs(mysqlpp::Query& query, const std::vector<std::string>& slugs)
+bool SendSlugs(mysqlpp::Query& query, const std::vector<std::string>& slugs,
+               std::size_t packetLimit)
 {
-    const std::size_t packetLimit = MaxAllowedPacket(query);
     const std::size_t statementBytes = std::min(kSlugStatementBytes, packetLimit / 2);
     std::string statement;
     std::string escaped;
@@ -64,7 +64,8 @@ bool SendSlugs(mysqlpp::Query& query, const std::vector<std::string>& slugs)
 }
 
 /// The positions of the slugs a cut may start from: up to the longest slug, in characters.
-bool SendDigits(mysqlpp::Query& query, const std::vector<std::string>& slugs)
+bool SendDigits(mysqlpp::Query& query, const std::vector<std::string>& slugs,
+                std::size_t packetLimit)
 {
     std::size_t longest = 0;
     for (const std::string& slug : slugs)
@@ -83,7 +84,7 @@ bool SendDigits(mysqlpp::Query& query, const std::vector<std::string>& slugs)
         statement += std::to_string(k);
         statement += ')';
     }
-    return RunWithin(query, statement, MaxAllowedPacket(query));
+    return RunWithin(query, statement, packetLimit);
 }
 
 /// Runs \a text and tells how many rows it changed; false when the server refused it.
@@ -98,17 +99,18 @@ bool Changed(mysqlpp::Query& query, const std::string& text, unsigned long long&
 bool MarkRisky(mysqlpp::Query& query, const std::string& contentsTable,
                const std::vector<std::string>& slugs)
 {
+    const std::size_t packetLimit = MaxAllowedPacket(query);
     unsigned long long marked = 0;
     if (!RunInWritePhase(query, sql::kDropSlugCheck) ||
         !RunInWritePhase(query, FormatText(sql::kCreateSlugCheck, {contentsTable})) ||
-        !SendSlugs(query, slugs) ||
+        !SendSlugs(query, slugs, packetLimit) ||
         !RunInWritePhase(query, FormatText(sql::kCopySlugsThere, {contentsTable})) ||
         !Changed(query, sql::kMarkEqualSlugs, marked))
         return false;
     // Without a slug that a rename could start from, no other can meet one.
     if (marked == 0)
         return true;
-    if (!SendDigits(query, slugs) || !RunInWritePhase(query, sql::kCreateSlugCuts))
+    if (!SendDigits(query, slugs, packetLimit) || !RunInWritePhase(query, sql::kCreateSlugCuts))
         return false;
     // A renamed slug may meet another one, which may be renamed in turn.
     do {
@@ -160,10 +162,7 @@ bool SlugClashRetry::Again(InsertRequest& request, unsigned errorNumber, const s
     if (facts.slug.empty() || !IsSlugClash(errorNumber, error))
         return false;
     const std::lock_guard<std::mutex> hold(lock_);
-    std::string folded = facts.slug;
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    unsigned& last = lastTried_[folded];
+    unsigned& last = lastTried_[AsciiLower(facts.slug)];
     last = std::max(last, facts.slugNumber) + 1;
     facts.slugNumber = last;
     return true;

@@ -107,13 +107,7 @@ template <std::size_t N>
 std::string TargetSelect(const char* const (&columns)[N], const char* from,
                          const std::string& prefix)
 {
-    std::string text = "SELECT ";
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0)
-            text += ", ";
-        text += columns[i];
-    }
-    return text + " " + FormatText(from, {prefix, prefix});
+    return SelectOfColumns(columns) + " " + FormatText(from, {prefix, prefix});
 }
 
 struct SourceTables
@@ -473,15 +467,6 @@ void AddPosts(MapBuilder& builder, const SourceTables& source, const TargetTable
     }
 }
 
-std::string AsciiFolded(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 /// Tags get new ids, so a tag is found by its name, as the run wrote it; tags the run made
 /// one (names alike but for letter case or escaping) lead their old addresses to that one.
 void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables& target)
@@ -493,7 +478,7 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
             continue;
         const std::string name = Text(row[target_column::kMetaName]);
         slugByName.emplace(name, Text(row[target_column::kMetaSlug]));
-        slugByFolded.emplace(AsciiFolded(name), Text(row[target_column::kMetaSlug]));
+        slugByFolded.emplace(AsciiLower(name), Text(row[target_column::kMetaSlug]));
     }
     std::set<std::string> done;
     for (const mysqlpp::Row& row : source.tags) {
@@ -511,7 +496,7 @@ void AddTags(MapBuilder& builder, const SourceTables& source, const TargetTables
             }
         }
         for (const std::string& key : {name, TargetTagName(name)}) {
-            const auto at = slugByFolded.find(AsciiFolded(key));
+            const auto at = slugByFolded.find(AsciiLower(key));
             if (!found && at != slugByFolded.end()) {
                 slug = at->second;
                 found = true;

@@ -39,15 +39,6 @@ std::string LiteralValue(std::string_view text)
     return out;
 }
 
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 /// The lookup key: the decoded path, or for a query form the path before it ("" for the
 /// front page) and the first parameter.
 std::string LookupKey(const RedirectRule& rule, const std::string& frontPage)

@@ -129,15 +129,6 @@ RunEnding EndingOf(const WriteReport& report)
     return RunEnding::Completed;
 }
 
-/// A second connection that only makes the run faster, or null when the server refuses it
-/// (an account allowed a single connection): the run then goes on without.
-mysqlpp::Connection* ConnectHelper(mysqlpp::Connection& helper, const ConnectionSettings& settings,
-                                   const char* side, const ConnectionTimeouts& timeouts)
-{
-    return ConnectToServer(helper, settings, side, ForFurtherConnection(timeouts)) ? &helper
-                                                                                   : nullptr;
-}
-
 VerifyOptions VerifyOptionsOf(const RunOptions& options)
 {
     VerifyOptions verify;
@@ -215,7 +206,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     const auto readStart = Clock::now();
     const auto read =
         ReadSource(connection, source.tablePrefix, progress,
-                   ConnectHelper(commentsConnection, source, message::kSourceSide, timeouts));
+                   ConnectFurther(commentsConnection, source, message::kSourceSide, timeouts));
     commentsConnection.disconnect();
     connection.disconnect();
     outcome.readSeconds = SecondsSince(readStart);
@@ -331,7 +322,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
     quotingSettings.database.clear();
     mysqlpp::Connection* quotingConnection =
         options.writeMode == WriteMode::Batched
-            ? ConnectHelper(quoting, quotingSettings, message::kTargetSide, timeouts)
+            ? ConnectFurther(quoting, quotingSettings, message::kTargetSide, timeouts)
             : nullptr;
 
     if (outcome.road == WriteRoad::NewTables) {
@@ -369,15 +360,12 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
                 FormatText(message::kLogBackupNotRestored, {outcome.backupPath, restored.Error()}));
         }
     }
-    if (outcome.road == WriteRoad::NewTables) {
-        std::optional<Ending> swapEnding =
-            SwapOrDrop(connection, target.tablePrefix, liveBefore, outcome, log);
-        if (swapEnding) {
-            ReleaseTargetLock(connection, target);
-            return *swapEnding;
-        }
-    }
+    std::optional<Ending> swapEnding;
+    if (outcome.road == WriteRoad::NewTables)
+        swapEnding = SwapOrDrop(connection, target.tablePrefix, liveBefore, outcome, log);
     ReleaseTargetLock(connection, target);
+    if (swapEnding)
+        return *swapEnding;
     const RunEnding ending = EndingOf(outcome.report);
     if (ending == RunEnding::DeleteFailed)
         return EndEarly(ending, FormatText(message::kDeleteFailed, {outcome.report.deleteTable,

@@ -41,15 +41,6 @@ VerifyReport Refused(VerifyEnding ending, const ConnectRefusal& refusal)
     return Failed(refusal.optionFileOverrode ? VerifyEnding::Exception : ending, refusal.message);
 }
 
-/// A second connection to the same server, or null when it refuses one.
-mysqlpp::Connection* SecondConnection(mysqlpp::Connection& second,
-                                      const ConnectionSettings& settings, const char* side,
-                                      const ConnectionTimeouts& timeouts)
-{
-    return ConnectToServer(second, settings, side, ForFurtherConnection(timeouts)) ? &second
-                                                                                   : nullptr;
-}
-
 ConnectionTimeouts TimeoutsOf(const VerifyOptions& options)
 {
     ConnectionTimeouts timeouts;
@@ -76,7 +67,7 @@ VerifyReport CompareWithTarget(mysqlpp::Connection& connection, const Connection
 {
     mysqlpp::Connection comments(false);
     mysqlpp::Connection* commentsConnection =
-        SecondConnection(comments, target, message::kTargetSide, TimeoutsOf(options));
+        ConnectFurther(comments, target, message::kTargetSide, TimeoutsOf(options));
     const Outcome<TargetRows> rows =
         ReadTargetRows(connection, target.tablePrefix, commentsConnection);
     if (!rows)
@@ -113,14 +104,14 @@ VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
     // comments over a connection of their own meanwhile, when the server allows one.
     mysqlpp::Connection targetComments(false);
     mysqlpp::Connection* targetCommentsConnection =
-        SecondConnection(targetComments, target, message::kTargetSide, timeouts);
+        ConnectFurther(targetComments, target, message::kTargetSide, timeouts);
     auto targetRead = StartClientThread([&targetConnection, &target, targetCommentsConnection] {
         return ReadTargetRows(targetConnection, target.tablePrefix, targetCommentsConnection);
     });
     mysqlpp::Connection sourceComments(false);
     const auto read = ReadSource(
         sourceConnection, source.tablePrefix, [](int) {},
-        SecondConnection(sourceComments, source, message::kSourceSide, timeouts));
+        ConnectFurther(sourceComments, source, message::kSourceSide, timeouts));
     const Outcome<TargetRows> rows = targetRead.get();
     if (!read)
         return Failed(

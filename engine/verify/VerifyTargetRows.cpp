@@ -21,13 +21,7 @@ template <std::size_t N>
 std::string SelectOf(const char* const (&columns)[N], const std::string& prefix, const char* table,
                      const char* condition = "")
 {
-    std::string text = "SELECT ";
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0)
-            text += ", ";
-        text += columns[i];
-    }
-    return text + " FROM `" + prefix + table + "`" + condition;
+    return SelectOfColumns(columns) + " FROM `" + prefix + table + "`" + condition;
 }
 
 /// Streams one statement's rows into \a rows; fails with the server's error.
