@@ -405,11 +405,4 @@ inline constexpr char kSelectTableColumns[] =
     "select COLUMN_NAME, CHARACTER_MAXIMUM_LENGTH from information_schema.COLUMNS where "
     "TABLE_SCHEMA = database() and TABLE_NAME = %0q";
 
-// The verification's passes over the target's texts, the bulk of the tables, which are not
-// held (the prefix; its reads of the other rows come from the column lists in
-// VerifyTargetRows.h).
-inline constexpr char kVerifySelectPostTexts[] =
-    "SELECT `cid`, `text` FROM `%scontents` WHERE `type` <> 'attachment'";
-inline constexpr char kVerifySelectCommentTexts[] = "SELECT `coid`, `text` FROM `%scomments`";
-
 } // namespace larchway::sql

@@ -26,23 +26,8 @@ using std::string_view;
 /// A row's key (an id or a name, viewing bytes that the rows hold) to its position.
 using Index = std::unordered_map<string_view, std::size_t>;
 
-/// The longest value a difference shows, in characters.
-constexpr std::size_t kShownValueLength = 80;
 /// The width of the target's metas.description column, in characters.
 constexpr std::size_t kDescriptionWidth = 150;
-
-std::string Shown(string_view value)
-{
-    std::string text(value);
-    if (CutToCharacters(text, kShownValueLength))
-        text += "…";
-    return text;
-}
-
-string_view Key(const SourceValue& value)
-{
-    return string_view(value.data(), value.length());
-}
 
 /// One row's comparison: its differences, field by field.
 class RowCheck
@@ -99,52 +84,6 @@ template <typename Texts> std::string Joined(const Texts& values)
     return text;
 }
 
-/// Rows of a large table by their numeric id: sorted once, found by binary search, with no
-/// allocation per row.
-class IdIndex
-{
-public:
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-    template <typename Rows, typename Column> void Build(const Rows& rows, Column column)
-    {
-        ids_.reserve(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            ids_.emplace_back(Number(Key(rows[i][column])), i);
-        std::sort(ids_.begin(), ids_.end());
-    }
-
-    /// The row whose id is \a id, or kNone.
-    std::size_t Find(string_view id) const
-    {
-        const std::uint64_t number = Number(id);
-        const auto found =
-            std::lower_bound(ids_.begin(), ids_.end(), std::make_pair(number, std::size_t{0}));
-        return found == ids_.end() || found->first != number || number == kNotANumber
-                   ? kNone
-                   : found->second;
-    }
-
-private:
-    static constexpr std::uint64_t kNotANumber = static_cast<std::uint64_t>(-1);
-
-    /// Ids are the decimal text of an int column; anything else is never found.
-    static std::uint64_t Number(string_view text)
-    {
-        if (text.empty() || text.size() > 19)
-            return kNotANumber;
-        std::uint64_t number = 0;
-        for (const char c : text) {
-            if (c < '0' || c > '9')
-                return kNotANumber;
-            number = number * 10 + static_cast<std::uint64_t>(c - '0');
-        }
-        return number;
-    }
-
-    std::vector<std::pair<std::uint64_t, std::size_t>> ids_;
-};
-
 /// Adds a part's counts and its differences, in order, to \a group.
 void Merge(VerifyGroup& group, VerifyGroup& part)
 {
@@ -171,12 +110,12 @@ class Comparison
 {
 public:
     Comparison(const SourceSnapshot& source, const TargetRows& target, const VerifyOptions& options,
-               std::int64_t now, const TextStream& texts, bool textsAtOnce)
+               std::int64_t now, const TextCheck& texts)
         : source_(source), target_(target), options_(options), now_(now), texts_(texts),
-          textsAtOnce_(textsAtOnce), rewriter_(options.urlRewrites)
+          postIds_(texts.PostIds()), ownComments_(texts.CommentIds()),
+          rewriter_(options.urlRewrites)
     {
         const PostRows& posts = source.postRows;
-        postIds_.Build(posts, column::kGid);
         posts_.reserve(posts.size());
         for (std::size_t i = 0; i < posts.size(); ++i) {
             posts_.emplace(Key(posts[i][column::kGid]), i);
@@ -196,20 +135,15 @@ public:
             report.groups.push_back(std::move(group));
         }
         // The comments, the bulk of a blog, are indexed, counted and checked on a thread of
-        // their own, the posts on another once the counts are there (and the comments' texts
-        // have streamed, when both kinds share a connection), the rest here. Each reads only
-        // what is built before it starts.
+        // their own, the posts on another once the counts are there, the rest here. Each
+        // reads only what is built before it starts.
         std::promise<void> counting;
         std::shared_future<void> counted = counting.get_future().share();
         auto comments = StartClientThread([this, &report, &counting] {
             try {
-                IndexComments();
+                comments_.Build(target_.comments, target::kCoid);
                 CountComments();
-                if (textsAtOnce_)
-                    counting.set_value();
-                CompareCommentTexts();
-                if (!textsAtOnce_)
-                    counting.set_value();
+                counting.set_value();
             } catch (...) {
                 counting.set_exception(std::current_exception());
                 throw;
@@ -228,22 +162,10 @@ public:
         CheckUploads(report.groups[7]);
         posts.get();
         comments.get();
-        for (const Outcome<>* read : {&textsRead_, &commentTextsRead_}) {
-            if (!*read) {
-                report.ending = VerifyEnding::TargetReadFailed;
-                report.error = read->Error();
-            }
-        }
         return report;
     }
 
 private:
-    void IndexComments()
-    {
-        comments_.Build(target_.comments, target::kCoid);
-        ownComments_.Build(source_.commentRows, column::kCommentId);
-    }
-
     void IndexTheRest()
     {
         contents_.reserve(target_.contents.size());
@@ -282,7 +204,7 @@ private:
             const SourceValue modified = Content(row)[target::kModified];
             if (posts_.count(cid) == 0)
                 ownerAdded_.emplace(cid);
-            else if (!modified.is_null() && modified.compare("0") != 0)
+            else if (EditedInNewBlog(TextOf(modified)))
                 ownerChanged_.emplace(cid);
         }
     }
@@ -357,47 +279,8 @@ private:
         return shownComments_[postRow] + (owner == ownerComments_.end() ? 0 : owner->second);
     }
 
-    /// The comments' texts, compared as they come; only the differences are kept.
-    void CompareCommentTexts()
-    {
-        commentTextsRead_ =
-            texts_(TargetTexts::Comments, [this](string_view coid, string_view stored) {
-                const std::size_t row = ownComments_.Find(coid);
-                if (row == IdIndex::kNone)
-                    return;
-                const CommentRow comment = source_.commentRows[row];
-                const string_view raw = TextOf(comment[column::kCommentText]);
-                if (!StoredEscaped(raw, stored))
-                    commentTextDifferences_.emplace(
-                        Key(comment[column::kCommentId]),
-                        std::make_pair(Shown(ExpectedCommentText(raw)), Shown(stored)));
-            });
-    }
-
-    /// The posts' texts, compared as they come; only the differences are kept.
-    void CompareTexts()
-    {
-        textsRead_ = texts_(TargetTexts::Posts, [this](string_view cid, string_view stored) {
-            const auto post = posts_.find(cid);
-            if (post == posts_.end() || ownerChanged_.count(std::string(cid)) != 0)
-                return;
-            const string_view content = TextOf(source_.postRows[post->second][column::kContent]);
-            if (rewriter_.Empty()) {
-                if (!PostTextMatches(content, stored, source_.layout.generation))
-                    textDifferences_.emplace(post->first,
-                                             std::make_pair(Shown(content), Shown(stored)));
-                return;
-            }
-            const std::string rewritten = rewriter_.RewriteText(content, false);
-            if (!PostTextMatches(rewritten, stored, source_.layout.generation))
-                textDifferences_.emplace(post->first,
-                                         std::make_pair(Shown(rewritten), Shown(stored)));
-        });
-    }
-
     void CheckPosts(VerifyGroup& posts, VerifyGroup& pages)
     {
-        CompareTexts();
         const auto tagNames = ExpectedTagNames();
         for (std::size_t row = 0; row < source_.postRows.size(); ++row) {
             const PostRow post = source_.postRows[row];
@@ -421,7 +304,8 @@ private:
             if (!StoredEscaped(TextOf(post[column::kTitle]), TextOf(content[target::kTitle])))
                 check.Differ("title", ExpectedTitle(TextOf(post[column::kTitle])),
                              TextOf(content[target::kTitle]));
-            if (const auto text = textDifferences_.find(id); text != textDifferences_.end())
+            if (const auto text = texts_.PostDifferences().find(id);
+                text != texts_.PostDifferences().end())
                 check.Differ("text", text->second.first, text->second.second);
             check.Field("created", TextOf(post[column::kDate]), TextOf(content[target::kCreated]));
             check.Field("authorId", ExpectedAuthor(id), TextOf(content[target::kAuthorId]));
@@ -545,8 +429,8 @@ private:
                         TextOf(stored[target::kCommentCreated]));
             check.Field("author", ExpectedCommentAuthor(TextOf(comment[column::kPoster])),
                         TextOf(stored[target::kAuthor]));
-            if (const auto text = commentTextDifferences_.find(id);
-                text != commentTextDifferences_.end())
+            if (const auto text = texts_.CommentDifferences().find(id);
+                text != texts_.CommentDifferences().end())
                 check.Differ("text", text->second.first, text->second.second);
             check.Field("mail", TextOf(comment[column::kMail]), TextOf(stored[target::kMail]));
             const string_view url = TextOf(comment[column::kUrl]);
@@ -831,17 +715,11 @@ private:
     const TargetRows& target_;
     const VerifyOptions& options_;
     std::int64_t now_;
-    const TextStream& texts_;
-    bool textsAtOnce_;
-    /// Old comment id to the text it should have and the one it has, where they differ.
-    std::unordered_map<string_view, std::pair<std::string, std::string>> commentTextDifferences_;
-    Outcome<> commentTextsRead_;
+    const TextCheck& texts_;
+    const IdIndex& postIds_;     ///< old post id to its row, for the comments' many lookups
+    const IdIndex& ownComments_; ///< the old blog's comments by id
     mutable UrlRewriter rewriter_;
-    /// Old post id to the text it should have and the one it has, where they differ.
-    std::unordered_map<string_view, std::pair<std::string, std::string>> textDifferences_;
-    Outcome<> textsRead_;
     Index posts_;                  ///< old post id to its row
-    IdIndex postIds_;              ///< the same, for the comments' many lookups
     std::vector<bool> postShown_;  ///< by old post row: visitors saw it
     std::vector<bool> postListed_; ///< by old post row: a shown post, counted in its metas
     std::unordered_set<string_view> categories_;
@@ -854,7 +732,6 @@ private:
     IdIndex comments_; ///< the new blog's comments by coid
     Index users_;
     std::unordered_map<string_view, const SiteUser*> sourceUsers_;
-    IdIndex ownComments_;                    ///< the old blog's comments by id
     std::vector<std::size_t> shownComments_; ///< by old post row: its comments shown
     std::unordered_map<string_view, std::size_t> ownerComments_; ///< cid: approved since
     std::set<std::string> ownerAdded_;
@@ -864,10 +741,9 @@ private:
 } // namespace
 
 VerifyReport CompareBlogs(const SourceSnapshot& source, const TargetRows& target,
-                          const VerifyOptions& options, std::int64_t now, const TextStream& texts,
-                          bool textsAtOnce)
+                          const VerifyOptions& options, std::int64_t now, const TextCheck& texts)
 {
-    return Comparison(source, target, options, now, texts, textsAtOnce).Run();
+    return Comparison(source, target, options, now, texts).Run();
 }
 
 } // namespace larchway

@@ -3,24 +3,17 @@
 #include "engine/source/SourceSnapshot.h"
 #include "engine/verify/Verify.h"
 #include "engine/verify/VerifyTargetRows.h"
+#include "engine/verify/VerifyTexts.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace larchway {
 
-/// Streams one kind of the target's texts into a take (StreamTargetTexts through a
-/// connection of the caller's); fails with the server's error. It is called
-/// on threads that the client library knows of: for both kinds at once when the caller has a
-/// connection for each, else one after the other.
-using TextStream = std::function<Outcome<>(TargetTexts which, const TextTake& take)>;
-
 /// Compares the new blog's rows with what the old blog's rows mean there, group by group
 /// (posts, pages, comments, categories, tags, accounts, settings, uploads), the texts as
-/// \a texts streams them (both kinds at once when \a textsAtOnce). \a now is the time a
-/// timezone name is taken at.
+/// \a texts found them while \a target was read. \a now is the time a timezone name is taken
+/// at.
 VerifyReport CompareBlogs(const SourceSnapshot& source, const TargetRows& target,
-                          const VerifyOptions& options, std::int64_t now, const TextStream& texts,
-                          bool textsAtOnce);
+                          const VerifyOptions& options, std::int64_t now, const TextCheck& texts);
 
 } // namespace larchway

@@ -1,7 +1,5 @@
-#include "engine/base/Statements.h"
 #include "engine/base/TablePrefix.h"
 #include "engine/base/TextFormat.h"
-#include "engine/connect/ClientThread.h"
 #include "engine/connect/ServerConnection.h"
 #include "engine/model/ConversionLog.h"
 #include "engine/model/ConversionPage.h"
@@ -48,33 +46,18 @@ ConnectionTimeouts TimeoutsOf(const VerifyOptions& options)
     return timeouts;
 }
 
-/// The target's texts: the posts' through \a connection, the comments' through
-/// \a commentsConnection when there is one.
-TextStream TextsThrough(mysqlpp::Connection& connection, mysqlpp::Connection* commentsConnection,
-                        const std::string& tablePrefix)
-{
-    return [&connection, commentsConnection, &tablePrefix](TargetTexts which,
-                                                           const TextTake& take) {
-        mysqlpp::Connection& through =
-            which == TargetTexts::Comments && commentsConnection ? *commentsConnection : connection;
-        return StreamTargetTexts(through, tablePrefix, which, take);
-    };
-}
-
-/// Reads the target and compares.
+/// Reads the target, its texts checked as they arrive, and compares.
 VerifyReport CompareWithTarget(mysqlpp::Connection& connection, const ConnectionSettings& target,
                                const SourceSnapshot& source, const VerifyOptions& options)
 {
     mysqlpp::Connection comments(false);
-    mysqlpp::Connection* commentsConnection =
-        ConnectFurther(comments, target, message::kTargetSide, TimeoutsOf(options));
-    const Outcome<TargetRows> rows =
-        ReadTargetRows(connection, target.tablePrefix, commentsConnection);
+    TextCheck texts(source, options);
+    const Outcome<TargetRows> rows = ReadTargetRows(
+        connection, target.tablePrefix,
+        ConnectFurther(comments, target, message::kTargetSide, TimeoutsOf(options)), texts.Takes());
     if (!rows)
         return Failed(VerifyEnding::TargetReadFailed, rows.Error());
-    return CompareBlogs(source, rows.Value(), options, std::time(nullptr),
-                        TextsThrough(connection, commentsConnection, target.tablePrefix),
-                        commentsConnection != nullptr);
+    return CompareBlogs(source, rows.Value(), options, std::time(nullptr), texts);
 }
 
 VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
@@ -94,36 +77,25 @@ VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
             ConnectToServer(sourceConnection, source, message::kSourceSide, timeouts);
         !connected)
         return Refused(VerifyEnding::SourceRefused, connected.Error());
+    // The old blog first: the target's texts are checked against it as they arrive. Its
+    // connections close before the target's open, so that an account allowed one connection
+    // to a server holding both blogs can check too.
+    mysqlpp::Connection sourceComments(false);
+    const auto read = ReadSource(
+        sourceConnection, source.tablePrefix, [](int) {},
+        ConnectFurther(sourceComments, source, message::kSourceSide, timeouts));
+    if (!read)
+        return Failed(
+            VerifyEnding::SourceReadFailed,
+            FormatText(message::kSourceReadFailed, {read.Error().table, read.Error().error}));
+    sourceComments.disconnect();
+    sourceConnection.disconnect();
     mysqlpp::Connection targetConnection(false);
     if (const auto connected =
             ConnectToServer(targetConnection, target, message::kTargetSide, timeouts);
         !connected)
         return Refused(VerifyEnding::TargetRefused, connected.Error());
-
-    // The target is read on a second thread while the source is read here; each side's
-    // comments over a connection of their own meanwhile, when the server allows one.
-    mysqlpp::Connection targetComments(false);
-    mysqlpp::Connection* targetCommentsConnection =
-        ConnectFurther(targetComments, target, message::kTargetSide, timeouts);
-    auto targetRead = StartClientThread([&targetConnection, &target, targetCommentsConnection] {
-        return ReadTargetRows(targetConnection, target.tablePrefix, targetCommentsConnection);
-    });
-    mysqlpp::Connection sourceComments(false);
-    const auto read = ReadSource(
-        sourceConnection, source.tablePrefix, [](int) {},
-        ConnectFurther(sourceComments, source, message::kSourceSide, timeouts));
-    const Outcome<TargetRows> rows = targetRead.get();
-    if (!read)
-        return Failed(
-            VerifyEnding::SourceReadFailed,
-            FormatText(message::kSourceReadFailed, {read.Error().table, read.Error().error}));
-    const SourceSnapshot& snapshot = read.Value();
-    if (!rows)
-        return Failed(VerifyEnding::TargetReadFailed, rows.Error());
-    return CompareBlogs(
-        snapshot, rows.Value(), options, std::time(nullptr),
-        TextsThrough(targetConnection, targetCommentsConnection, target.tablePrefix),
-        targetCommentsConnection != nullptr);
+    return CompareWithTarget(targetConnection, target, read.Value(), options);
 }
 
 } // namespace

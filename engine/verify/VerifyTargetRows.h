@@ -34,7 +34,7 @@ enum Content : unsigned
     kSlug,
     kCreated,
     kModified, ///< NULL as the run writes it; the target's editor sets it
-    kText,     ///< attachments only: the posts' texts come through StreamTargetTexts
+    kText,     ///< attachments only: the posts' and pages' texts go to TextTakes::post
     kAuthorId,
     kType,
     kStatus,
@@ -44,11 +44,8 @@ enum Content : unsigned
     kParent,
 };
 inline constexpr const char* kContentColumns[] = {
-    "`cid`",      "`title`",       "`slug`",
-    "`created`",  "`modified`",    "IF(`type` = 'attachment', `text`, NULL)",
-    "`authorId`", "`type`",        "`status`",
-    "`password`", "`commentsNum`", "`allowComment`",
-    "`parent`",
+    "`cid`",  "`title`",  "`slug`",     "`created`",     "`modified`",     "`text`",   "`authorId`",
+    "`type`", "`status`", "`password`", "`commentsNum`", "`allowComment`", "`parent`",
 };
 static_assert(std::size(kContentColumns) == kParent + 1, "one column for each position above");
 enum Meta : unsigned
@@ -83,15 +80,15 @@ enum Comment : unsigned
     kCommentAuthorId,
     kMail,
     kUrl,
-    kCommentText, ///< NULL: the texts come through StreamTargetTexts
+    kCommentText, ///< NULL in the rows: the texts go to TextTakes::comment
     kCommentStatus,
     kCommentParent,
     kIp,
     kAgent,
 };
 inline constexpr const char* kCommentColumns[] = {
-    "`coid`", "`cid`", "`created`", "`author`", "`authorId`", "`mail`",
-    "`url`",  "NULL",  "`status`",  "`parent`", "`ip`",       "`agent`",
+    "`coid`", "`cid`",  "`created`", "`author`", "`authorId`", "`mail`",
+    "`url`",  "`text`", "`status`",  "`parent`", "`ip`",       "`agent`",
 };
 static_assert(std::size(kCommentColumns) == kAgent + 1, "one column for each position above");
 enum User : unsigned
@@ -130,23 +127,23 @@ inline std::string_view TextOf(const SourceValue& value)
     return value.is_null() ? std::string_view() : std::string_view(value.data(), value.length());
 }
 
-/// The texts that TargetRows leaves out.
-enum class TargetTexts
+/// What the reads hand over instead of holding the posts' and comments' texts, row by row as
+/// the server sends them, so that no text is held and no table is read twice: a post's or
+/// page's cid, its `modified` (empty when NULL) and its text; a comment's coid and its text.
+/// The posts' take runs on the reading thread, the comments' on the comments' own thread
+/// when they have a connection of their own.
+struct TextTakes
 {
-    Posts,    ///< posts' and pages' texts, by cid
-    Comments, ///< comments' texts, by coid
+    std::function<void(std::string_view cid, std::string_view modified, std::string_view text)>
+        post;
+    std::function<void(std::string_view coid, std::string_view text)> comment;
 };
 
-/// Hands each row's id and text to \a take, one row at a time as the server sends them,
-/// holding none. Fails with the server's error.
-using TextTake = std::function<void(std::string_view id, std::string_view text)>;
-Outcome<> StreamTargetTexts(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                            TargetTexts which, const TextTake& take);
-
-/// Reads the target's tables through \a connection; given \a commentsConnection, a second
-/// connection to the same target, the comments are read through it on a second thread
-/// meanwhile. Fails with the server's error of the first statement that failed.
+/// Reads the target's tables through \a connection, handing the texts to \a texts; given
+/// \a commentsConnection, a second connection to the same target, the comments are read
+/// through it on a second thread meanwhile. Fails with the server's error of the first
+/// statement that failed.
 Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                                   mysqlpp::Connection* commentsConnection = nullptr);
+                                   mysqlpp::Connection* commentsConnection, const TextTakes& texts);
 
 } // namespace larchway

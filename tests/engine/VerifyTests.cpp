@@ -195,6 +195,8 @@ TEST_P(Verify, EachBrokenRowIsNamedWithItsField)
         {"comment author with markup",
          "UPDATE typecho_comments SET author = 'Ann <x>' WHERE coid = 1", "comments", "1",
          "author"},
+        {"comment text", "UPDATE typecho_comments SET text = concat(text, '!') WHERE coid = 1",
+         "comments", "1", "text"},
         {"comment browser", "UPDATE typecho_comments SET agent = 'Other' WHERE coid = 1",
          "comments", "1", "agent"},
         {"comment on no post shown",
@@ -266,6 +268,29 @@ TEST_P(Verify, EachBrokenRowIsNamedWithItsField)
     }
 }
 
+// An account allowed one connection to the server holding both blogs: the check reads one
+// blog after the other, the comments and their texts over the posts' connection after them,
+// and finds every changed text all the same.
+TEST_P(Verify, OverOneConnectionEveryTextIsStillChecked)
+{
+    Convert();
+    if (HasFatalFailure())
+        return;
+    Target("UPDATE typecho_contents SET text = concat(text, ' ') WHERE cid = 1;\n"
+           "UPDATE typecho_comments SET text = concat(text, '!') WHERE coid = 1");
+    UseAccountWithConnections(1);
+
+    const VerifyReport report = VerifyMove(page_);
+
+    ASSERT_EQ(report.ending, VerifyEnding::Verified) << report.error;
+    EXPECT_EQ(report.Differing(), 2u) << Described(report);
+    for (const char* group : {"posts", "comments"}) {
+        ASSERT_EQ(Group(report, group).differences.size(), 1u) << Described(report);
+        EXPECT_EQ(Group(report, group).differences[0].id, "1");
+        EXPECT_EQ(Group(report, group).differences[0].field, "text");
+    }
+}
+
 TEST_P(Verify, TheOwnersPostsAndEditsAfterTheRunAreChangesNotDifferences)
 {
     Convert();
@@ -279,7 +304,8 @@ INSERT INTO typecho_contents (cid, title, slug, created, modified, text, authorI
 INSERT INTO typecho_relationships (cid, mid) VALUES (50, 1);
 UPDATE typecho_metas SET count = count + 1 WHERE mid = 1;
 INSERT INTO typecho_comments (coid, cid, created, author, text, status) VALUES (60, 50, 5001, 'Guest', 'hi', 'approved');
-UPDATE typecho_contents SET title = 'Protected, edited', modified = 6000 WHERE cid = 4
+UPDATE typecho_contents SET title = 'Protected, edited', text = 'rewritten by the owner', modified = 6000
+  WHERE cid = 4
 )SQL");
 
     ASSERT_TRUE(page_.Log().Open(LogPath()));
