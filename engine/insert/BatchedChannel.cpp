@@ -1,5 +1,6 @@
 #include "engine/base/TextFormat.h"
 #include "engine/connect/ClientThread.h"
+#include "engine/connect/SessionBudget.h"
 #include "engine/insert/BuilderThread.h"
 #include "engine/insert/InsertChannel.h"
 #include "engine/insert/WriteConnections.h"
@@ -268,7 +269,7 @@ private:
             table != TargetTable::Contents)
             return 1;
         if (sessionBudget_ == 0)
-            sessionBudget_ = WriteSessionBudget(query_);
+            sessionBudget_ = SessionBudget(query_);
         return std::min(sessionBudget_, rows.size() / kRowsPerSession);
     }
 

@@ -28,6 +28,23 @@ void SourceRows::Clear()
     nulls_.clear();
 }
 
+void SourceRows::Append(SourceRows&& other)
+{
+    if (types_.empty())
+        types_ = other.types_;
+    for (std::unique_ptr<char[]>& block : other.blocks_)
+        blocks_.push_back(std::move(block));
+    for (std::unique_ptr<char[]>& row : other.largeRows_)
+        largeRows_.push_back(std::move(row));
+    // The rows point into the blocks they were made in, which keep their place in memory.
+    rowStarts_.insert(rowStarts_.end(), other.rowStarts_.begin(), other.rowStarts_.end());
+    ends_.insert(ends_.end(), other.ends_.begin(), other.ends_.end());
+    nulls_.insert(nulls_.end(), other.nulls_.begin(), other.nulls_.end());
+    // The next row starts a block of its own: the last one moved may belong to no row here.
+    blockUsed_ = blockSize_ = 0;
+    other.Clear();
+}
+
 void SourceRows::ShrinkToFit()
 {
     rowStarts_.shrink_to_fit();

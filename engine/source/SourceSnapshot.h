@@ -109,6 +109,9 @@ public:
     /// Appends a row of values as the client library hands them over: a null pointer is a
     /// SQL NULL.
     void AddRow(const char* const* values, const unsigned long* lengths);
+    /// Moves \a other's rows, which have the same columns, after these; \a other is left
+    /// empty. No row's bytes are copied.
+    void Append(SourceRows&& other);
     /// Gives back the room kept for more rows, once the last row is in.
     void ShrinkToFit();
     void Clear();

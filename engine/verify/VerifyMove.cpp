@@ -12,6 +12,8 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <memory>
+#include <vector>
 
 namespace larchway {
 
@@ -46,15 +48,29 @@ ConnectionTimeouts TimeoutsOf(const VerifyOptions& options)
     return timeouts;
 }
 
+/// Further connections to the target for its reads: as many as wanted, fewer when the server
+/// refuses one.
+OpenReaders ReadersOf(const ConnectionSettings& target, const VerifyOptions& options)
+{
+    return [&target, &options](std::size_t wanted) {
+        std::vector<std::unique_ptr<mysqlpp::Connection>> readers;
+        while (readers.size() < wanted) {
+            auto reader = std::make_unique<mysqlpp::Connection>(false);
+            if (!ConnectFurther(*reader, target, message::kTargetSide, TimeoutsOf(options)))
+                break;
+            readers.push_back(std::move(reader));
+        }
+        return readers;
+    };
+}
+
 /// Reads the target, its texts checked as they arrive, and compares.
 VerifyReport CompareWithTarget(mysqlpp::Connection& connection, const ConnectionSettings& target,
                                const SourceSnapshot& source, const VerifyOptions& options)
 {
-    mysqlpp::Connection comments(false);
     TextCheck texts(source, options);
-    const Outcome<TargetRows> rows = ReadTargetRows(
-        connection, target.tablePrefix,
-        ConnectFurther(comments, target, message::kTargetSide, TimeoutsOf(options)), texts.Takes());
+    const Outcome<TargetRows> rows =
+        ReadTargetRows(connection, target.tablePrefix, texts.Takes(), ReadersOf(target, options));
     if (!rows)
         return Failed(VerifyEnding::TargetReadFailed, rows.Error());
     return CompareBlogs(source, rows.Value(), options, std::time(nullptr), texts);

@@ -12,9 +12,9 @@ namespace larchway {
 class ConversionLog;
 
 /// The verification at the end of a run: the run's own snapshot of the old blog against the
-/// new blog read through \a connection (to \a target; a second connection reads the
-/// comments meanwhile when the server allows one). The result goes to \a log as VerifyMove
-/// writes it.
+/// new blog read through \a connection (to \a target; its large tables in parts over further
+/// connections beside it, as many as the server allows). The result goes to \a log as
+/// VerifyMove writes it.
 VerifyReport VerifyAfterRun(mysqlpp::Connection& connection, const ConnectionSettings& target,
                             const SourceSnapshot& source, ConversionLog& log,
                             const VerifyOptions& options);

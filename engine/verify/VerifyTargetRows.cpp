@@ -2,8 +2,12 @@
 
 #include "engine/base/TextFormat.h"
 #include "engine/connect/ClientThread.h"
+#include "engine/connect/SessionBudget.h"
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
+#include <future>
 
 namespace larchway {
 
@@ -84,54 +88,138 @@ TextOut CommentTextsTo(const TextTakes& texts)
     };
 }
 
+/// A large table is read in parts of at least this many ids.
+constexpr unsigned long long kIdsPerPart = 2000;
+
+/// The conditions that cut \a table into at most \a parts ranges of its \a key, of about as
+/// many ids each; the first range is open below and the last above, so that every row is in
+/// one. One empty condition for a table too small to cut.
+Outcome<std::vector<std::string>> KeyRanges(mysqlpp::Connection& connection,
+                                            const std::string& prefix, const char* table,
+                                            const char* key, std::size_t parts)
+{
+    const std::vector<std::string> whole{std::string()};
+    if (parts < 2)
+        return whole;
+    mysqlpp::Query query = connection.query("SELECT MIN(`" + std::string(key) + "`), MAX(`" + key +
+                                            "`) FROM `" + prefix + table + "`");
+    const mysqlpp::StoreQueryResult bounds = query.store();
+    if (!bounds)
+        return Fail(std::string(query.error()));
+    if (bounds.num_rows() == 0 || bounds[0][0].is_null())
+        return whole;
+    const long long low = bounds[0][0];
+    const long long high = bounds[0][1];
+    const unsigned long long span = static_cast<unsigned long long>(high - low) + 1;
+    const std::size_t count = static_cast<std::size_t>(
+        std::min<unsigned long long>(parts, std::max(1ull, span / kIdsPerPart)));
+    if (count < 2)
+        return whole;
+    std::vector<std::string> ranges;
+    const std::string column = "`" + std::string(key) + "`";
+    for (std::size_t part = 0; part < count; ++part) {
+        const long long from = low + static_cast<long long>(span * part / count);
+        const long long to = low + static_cast<long long>(span * (part + 1) / count);
+        std::string condition = " WHERE ";
+        if (part > 0)
+            condition += column + " >= " + std::to_string(from);
+        if (part > 0 && part + 1 < count)
+            condition += " AND ";
+        if (part + 1 < count)
+            condition += column + " < " + std::to_string(to);
+        ranges.push_back(std::move(condition));
+    }
+    return ranges;
+}
+
+/// One statement of the reads, into rows of its own.
+struct Part
+{
+    std::string statement;
+    SourceRows* into; ///< the table its rows join, in the order of the parts
+    TextOut takeText;
+    SourceRows rows;
+    Outcome<> read;
+};
+
 } // namespace
 
 Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                                   mysqlpp::Connection* commentsConnection, const TextTakes& texts)
+                                   const TextTakes& texts, const OpenReaders& openReaders)
 {
+    std::size_t budget = 1;
+    if (openReaders) {
+        mysqlpp::Query query = connection.query();
+        budget = SessionBudget(query);
+    }
+    const auto contentRanges = KeyRanges(connection, tablePrefix, "contents", "cid", budget);
+    if (!contentRanges)
+        return Fail(contentRanges.Error());
+    const auto commentRanges = KeyRanges(connection, tablePrefix, "comments", "coid", budget);
+    if (!commentRanges)
+        return Fail(commentRanges.Error());
+
     TargetRows rows;
-    const std::string commentsStatement =
-        SelectOf(target::kCommentColumns, tablePrefix, "comments");
-    std::future<Outcome<>> comments;
-    if (commentsConnection)
-        comments = StartClientThread([commentsConnection, &commentsStatement, &rows, &texts] {
-            return ReadInto(*commentsConnection, commentsStatement, rows.comments,
-                            CommentTextsTo(texts));
-        });
-    struct Read
+    // The large tables' parts first, so that the readers share them from the start.
+    std::deque<Part> parts;
+    for (const std::string& range : contentRanges.Value())
+        parts.push_back({SelectOf(target::kContentColumns, tablePrefix, "contents", range.c_str()),
+                         &rows.contents,
+                         PostTextsTo(texts),
+                         {},
+                         {}});
+    for (const std::string& range : commentRanges.Value())
+        parts.push_back({SelectOf(target::kCommentColumns, tablePrefix, "comments", range.c_str()),
+                         &rows.comments,
+                         CommentTextsTo(texts),
+                         {},
+                         {}});
+    const std::size_t largeParts = parts.size();
+    parts.push_back(
+        {SelectOf(target::kMetaColumns, tablePrefix, "metas"), &rows.metas, {}, {}, {}});
+    parts.push_back({SelectOf(target::kRelationshipColumns, tablePrefix, "relationships"),
+                     &rows.relationships,
+                     {},
+                     {},
+                     {}});
+    parts.push_back(
+        {SelectOf(target::kUserColumns, tablePrefix, "users"), &rows.users, {}, {}, {}});
+    parts.push_back({SelectOf(target::kOptionColumns, tablePrefix, "options", " WHERE `user` = 0"),
+                     &rows.options,
+                     {},
+                     {},
+                     {}});
+    parts.push_back(
+        {SelectOf(target::kFieldColumns, tablePrefix, "fields"), &rows.fields, {}, {}, {}});
+
+    // Each reader takes the next part until none is left or one failed.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto readParts = [&parts, &next, &failed](mysqlpp::Connection& reader) {
+        for (std::size_t part = next++; part < parts.size() && !failed; part = next++) {
+            Part& each = parts[part];
+            each.read = ReadInto(reader, each.statement, each.rows, each.takeText);
+            if (!each.read)
+                failed = true;
+        }
+    };
+    const std::vector<std::unique_ptr<mysqlpp::Connection>> readers =
+        budget > 1 && largeParts > 1 ? openReaders(std::min(budget, largeParts) - 1)
+                                     : std::vector<std::unique_ptr<mysqlpp::Connection>>();
     {
-        std::string statement;
-        SourceRows* rows;
-        TextOut takeText;
-    };
-    const Read reads[] = {
-        {SelectOf(target::kContentColumns, tablePrefix, "contents"), &rows.contents,
-         PostTextsTo(texts)},
-        {SelectOf(target::kMetaColumns, tablePrefix, "metas"), &rows.metas, {}},
-        {SelectOf(target::kRelationshipColumns, tablePrefix, "relationships"),
-         &rows.relationships,
-         {}},
-        {commentsConnection ? std::string() : commentsStatement, &rows.comments,
-         CommentTextsTo(texts)},
-        {SelectOf(target::kUserColumns, tablePrefix, "users"), &rows.users, {}},
-        {SelectOf(target::kOptionColumns, tablePrefix, "options", " WHERE `user` = 0"),
-         &rows.options,
-         {}},
-        {SelectOf(target::kFieldColumns, tablePrefix, "fields"), &rows.fields, {}},
-    };
-    Outcome<> read;
-    for (const Read& each : reads) {
-        if (!each.statement.empty() && read)
-            read = ReadInto(connection, each.statement, *each.rows, each.takeText);
+        // Each thread's reading ends before the parts it fills can go.
+        std::vector<std::future<void>> running;
+        for (const std::unique_ptr<mysqlpp::Connection>& reader : readers)
+            running.push_back(StartClientThread([&readParts, &reader] { readParts(*reader); }));
+        readParts(connection);
+        for (std::future<void>& thread : running)
+            thread.get();
     }
-    // The thread's reading ends before the rows it fills can go.
-    if (comments.valid()) {
-        Outcome<> commentsRead = comments.get();
-        if (read)
-            read = std::move(commentsRead);
+    for (Part& part : parts) {
+        if (!part.read)
+            return Fail(part.read.Error());
+        part.into->Append(std::move(part.rows));
     }
-    if (!read)
-        return Fail(read.Error());
     return rows;
 }
 

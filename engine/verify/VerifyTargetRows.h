@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mysql++/mysql++.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace larchway {
 
@@ -130,8 +132,7 @@ inline std::string_view TextOf(const SourceValue& value)
 /// What the reads hand over instead of holding the posts' and comments' texts, row by row as
 /// the server sends them, so that no text is held and no table is read twice: a post's or
 /// page's cid, its `modified` (empty when NULL) and its text; a comment's coid and its text.
-/// The posts' take runs on the reading thread, the comments' on the comments' own thread
-/// when they have a connection of their own.
+/// Each take may be called on several threads at once.
 struct TextTakes
 {
     std::function<void(std::string_view cid, std::string_view modified, std::string_view text)>
@@ -139,11 +140,18 @@ struct TextTakes
     std::function<void(std::string_view coid, std::string_view text)> comment;
 };
 
-/// Reads the target's tables through \a connection, handing the texts to \a texts; given
-/// \a commentsConnection, a second connection to the same target, the comments are read
-/// through it on a second thread meanwhile. Fails with the server's error of the first
+/// Opens up to \a wanted further connections to the same target, fewer when the server
+/// refuses one.
+using OpenReaders =
+    std::function<std::vector<std::unique_ptr<mysqlpp::Connection>>(std::size_t wanted)>;
+
+/// Reads the target's tables through \a connection, handing the texts to \a texts. Given
+/// \a openReaders, the large tables are read in key ranges over as many further connections
+/// as the server's budget allows, beside \a connection (texts are then handed over on
+/// several threads at once); a server that reads a cold table from disk gives several
+/// readers several times one reader's speed. Fails with the server's error of the first
 /// statement that failed.
 Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                                   mysqlpp::Connection* commentsConnection, const TextTakes& texts);
+                                   const TextTakes& texts, const OpenReaders& openReaders = {});
 
 } // namespace larchway

@@ -49,14 +49,12 @@ void TextCheck::Post(std::string_view cid, std::string_view modified, std::strin
     const std::string_view content = TextOf(post[column::kContent]);
     if (rewriter_.Empty()) {
         if (!PostTextMatches(content, stored, source_.layout.generation))
-            postDifferences_.emplace(Key(post[column::kGid]),
-                                     std::make_pair(Shown(content), Shown(stored)));
+            Differs(postDifferences_, Key(post[column::kGid]), Shown(content), stored);
         return;
     }
     const std::string rewritten = rewriter_.RewriteText(content, false);
     if (!PostTextMatches(rewritten, stored, source_.layout.generation))
-        postDifferences_.emplace(Key(post[column::kGid]),
-                                 std::make_pair(Shown(rewritten), Shown(stored)));
+        Differs(postDifferences_, Key(post[column::kGid]), Shown(rewritten), stored);
 }
 
 void TextCheck::Comment(std::string_view coid, std::string_view stored)
@@ -67,8 +65,15 @@ void TextCheck::Comment(std::string_view coid, std::string_view stored)
     const CommentRow comment = source_.commentRows[row];
     const std::string_view raw = TextOf(comment[column::kCommentText]);
     if (!StoredEscaped(raw, stored))
-        commentDifferences_.emplace(Key(comment[column::kCommentId]),
-                                    std::make_pair(Shown(ExpectedCommentText(raw)), Shown(stored)));
+        Differs(commentDifferences_, Key(comment[column::kCommentId]),
+                Shown(ExpectedCommentText(raw)), stored);
+}
+
+void TextCheck::Differs(Differences& into, std::string_view id, std::string expected,
+                        std::string_view stored)
+{
+    const std::lock_guard<std::mutex> lock(differing_);
+    into.emplace(id, std::make_pair(std::move(expected), Shown(stored)));
 }
 
 } // namespace larchway

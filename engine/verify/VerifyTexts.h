@@ -6,6 +6,7 @@
 #include "engine/verify/Verify.h"
 #include "engine/verify/VerifyTargetRows.h"
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,7 +26,7 @@ inline bool EditedInNewBlog(std::string_view modified)
 
 /// The posts' and comments' texts, checked one at a time as the target's rows arrive, each
 /// against what its old row's text means in the new blog; only the differences are kept.
-/// Posts and comments may be taken on two threads at once, each kind on one.
+/// Texts may be taken on several threads at once.
 class TextCheck
 {
 public:
@@ -46,11 +47,14 @@ public:
 private:
     void Post(std::string_view cid, std::string_view modified, std::string_view stored);
     void Comment(std::string_view coid, std::string_view stored);
+    void Differs(Differences& into, std::string_view id, std::string expected,
+                 std::string_view stored);
 
     const SourceSnapshot& source_;
     UrlRewriter rewriter_;
     IdIndex postIds_;
     IdIndex commentIds_;
+    std::mutex differing_; ///< guards the differences while texts are taken
     Differences postDifferences_;
     Differences commentDifferences_;
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <set>
 
 using ::testing::HasSubstr;
 
@@ -266,6 +267,45 @@ TEST_P(Verify, EachBrokenRowIsNamedWithItsField)
         EXPECT_EQ(group.differences[0].field, broken.field) << Described(report);
         EXPECT_EQ(report.Changes(), 0u);
     }
+}
+
+// Posts and comments whose ids lie far apart, as on a blog that deleted much: the check reads
+// the large tables in key ranges over as many connections as the server allows, and sees
+// each row once and a change in any range.
+TEST_P(Verify, RowsReadInKeyRangesAreEachCheckedOnce)
+{
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
+  SELECT seq * 1999, concat('far ', seq), seq, concat('text ', seq), '', concat('far-', seq)
+  FROM seq_1_to_12;
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip, hide)
+  SELECT seq * 2999, 1999 * (1 + seq % 12), 0, seq, 'p', concat('said ', seq), '', '', '', 'n'
+  FROM seq_1_to_12
+)SQL");
+    Convert();
+    if (HasFatalFailure())
+        return;
+    const VerifyReport clean = VerifyMove(page_);
+    ASSERT_EQ(clean.ending, VerifyEnding::Verified) << clean.error;
+    EXPECT_TRUE(clean.AllMatch()) << Described(clean);
+    EXPECT_EQ(clean.Changes(), 0u) << "a row read twice shows as one the owner added";
+    EXPECT_EQ(Group(clean, "posts").checked, 5u + 12u);
+    EXPECT_EQ(Group(clean, "comments").checked, 5u + 12u);
+
+    Target("UPDATE typecho_contents SET text = concat(text, ' ') WHERE cid IN (1999, 23988);\n"
+           "UPDATE typecho_comments SET text = concat(text, '!') WHERE coid = 20993;\n"
+           "UPDATE typecho_comments SET author = 'x' WHERE coid = 35988");
+    const VerifyReport broken = VerifyMove(page_);
+
+    ASSERT_EQ(broken.ending, VerifyEnding::Verified) << broken.error;
+    EXPECT_EQ(broken.Differing(), 4u) << Described(broken);
+    std::set<std::string> found;
+    for (const char* group : {"posts", "comments"}) {
+        for (const VerifyDifference& difference : Group(broken, group).differences)
+            found.insert(std::string(group) + " " + difference.id + " " + difference.field);
+    }
+    EXPECT_EQ(found, (std::set<std::string>{"posts 1999 text", "posts 23988 text",
+                                            "comments 20993 text", "comments 35988 author"}));
 }
 
 // An account allowed one connection to the server holding both blogs: the check reads one
