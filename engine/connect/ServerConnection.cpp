@@ -74,6 +74,14 @@ mysqlpp::Connection* ConnectFurther(mysqlpp::Connection& connection,
                                                                                        : nullptr;
 }
 
+OpenSession FurtherSessionsTo(const ConnectionSettings& settings, const char* side,
+                              const ConnectionTimeouts& timeouts)
+{
+    return [settings, side, timeouts](mysqlpp::Connection& connection) {
+        return ConnectFurther(connection, settings, side, timeouts) != nullptr;
+    };
+}
+
 bool IsValidPort(std::int32_t port)
 {
     return port >= 0 && port <= 65535;

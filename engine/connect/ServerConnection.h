@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Outcome.h"
+#include "engine/connect/SessionBudget.h"
 #include "engine/model/ConnectionSettings.h"
 
 #include <mysql++/mysql++.h>
@@ -31,6 +32,11 @@ Outcome<void, ConnectRefusal> ConnectToServer(mysqlpp::Connection& connection,
 mysqlpp::Connection* ConnectFurther(mysqlpp::Connection& connection,
                                     const ConnectionSettings& settings, const char* side,
                                     const ConnectionTimeouts& timeouts);
+
+/// Further connections as ConnectFurther makes them, for OpenSessions; \a settings and the
+/// rest are copied.
+OpenSession FurtherSessionsTo(const ConnectionSettings& settings, const char* side,
+                              const ConnectionTimeouts& timeouts);
 
 /// A port the client library can take: 0 (its default) to 65535.
 bool IsValidPort(std::int32_t port);

@@ -53,4 +53,17 @@ std::size_t SessionBudget(mysqlpp::Query& query)
     return static_cast<std::size_t>(std::max(1ull, budget));
 }
 
+std::vector<std::unique_ptr<mysqlpp::Connection>> OpenSessions(const OpenSession& open,
+                                                               std::size_t wanted)
+{
+    std::vector<std::unique_ptr<mysqlpp::Connection>> sessions;
+    while (open && sessions.size() < wanted) {
+        auto session = std::make_unique<mysqlpp::Connection>(false);
+        if (!open(*session))
+            break;
+        sessions.push_back(std::move(session));
+    }
+    return sessions;
+}
+
 } // namespace larchway

@@ -202,12 +202,9 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         !connected)
         return EndRefused(RunEnding::SourceRefused, connected.Error());
 
-    mysqlpp::Connection commentsConnection(false);
     const auto readStart = Clock::now();
-    const auto read =
-        ReadSource(connection, source.tablePrefix, progress,
-                   ConnectFurther(commentsConnection, source, message::kSourceSide, timeouts));
-    commentsConnection.disconnect();
+    const auto read = ReadSource(connection, source.tablePrefix, progress,
+                                 FurtherSessionsTo(source, message::kSourceSide, timeouts));
     connection.disconnect();
     outcome.readSeconds = SecondsSince(readStart);
     if (!read) {

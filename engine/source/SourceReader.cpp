@@ -4,12 +4,16 @@
 #include "engine/base/TextCodec.h"
 #include "engine/base/TextFormat.h"
 #include "engine/connect/ClientThread.h"
+#include "engine/connect/SessionBudget.h"
 #include "engine/model/Milestones.h"
 #include "engine/source/CommentTree.h"
+#include "engine/source/PartedRead.h"
 #include "engine/source/SiteReader.h"
 
 #include <algorithm>
+#include <deque>
 #include <future>
+#include <memory>
 #include <unordered_map>
 
 namespace larchway {
@@ -53,27 +57,14 @@ ReadOutcome<mysqlpp::StoreQueryResult> StoreText(mysqlpp::Query& query, const st
     return result;
 }
 
-/// Streams the rows of \a text into a compact table, row by row as the server sends them,
-/// so that no whole result is held twice. A statement that fails, or a read that breaks off
-/// in the middle, is a failed read of \a table.
-ReadOutcome<SourceRows> UseText(mysqlpp::Query& query, const std::string& text,
+/// Streams the rows of \a text into a compact table (see StreamRows); a failure is a failed
+/// read of \a table.
+ReadOutcome<SourceRows> UseText(mysqlpp::Connection& connection, const std::string& text,
                                 const std::string& table)
 {
-    query.reset();
-    query << text;
     SourceRows rows;
-    mysqlpp::UseQueryResult result = query.use();
-    if (!result)
-        return FailedRead(query, table);
-    std::vector<mysqlpp::mysql_type_info> types;
-    for (std::size_t i = 0; i < result.num_fields(); ++i)
-        types.push_back(result.field_type(static_cast<int>(i)));
-    rows.SetColumns(std::move(types));
-    while (const MYSQL_ROW row = result.fetch_raw_row())
-        rows.AddRow(row, result.fetch_lengths());
-    if (query.errnum() != 0)
-        return FailedRead(query, table);
-    rows.ShrinkToFit();
+    if (const Outcome<> read = StreamRows(connection, text, rows); !read)
+        return Fail(SourceReadFailure{table, read.Error()});
     return rows;
 }
 
@@ -115,8 +106,15 @@ bool Execute(mysqlpp::Connection& connection, const char* statement)
 }
 
 /// The source tables present, each with whether it keeps transactions.
-ReadOutcome<std::vector<std::pair<std::string, bool>>> SourceTables(mysqlpp::Connection& connection,
-                                                                    const std::string& prefix)
+using SourceTableList = std::vector<std::pair<std::string, bool>>;
+
+bool AllTransactional(const SourceTableList& tables)
+{
+    return std::all_of(tables.begin(), tables.end(), [](const auto& t) { return t.second; });
+}
+
+ReadOutcome<SourceTableList> SourceTables(mysqlpp::Connection& connection,
+                                          const std::string& prefix)
 {
     mysqlpp::Query query = connection.query();
     query << sql::kSelectSourceTables;
@@ -127,7 +125,7 @@ ReadOutcome<std::vector<std::pair<std::string, bool>>> SourceTables(mysqlpp::Con
     const mysqlpp::StoreQueryResult found = query.store(names);
     if (query.errnum() != 0)
         return FailedRead(query, "information_schema.TABLES");
-    std::vector<std::pair<std::string, bool>> tables;
+    SourceTableList tables;
     for (const mysqlpp::Row& row : found)
         tables.emplace_back(row[0].c_str(), row[1].compare("YES") == 0);
     return tables;
@@ -135,8 +133,7 @@ ReadOutcome<std::vector<std::pair<std::string, bool>>> SourceTables(mysqlpp::Con
 
 /// Holds every source table with a read lock, so that nobody writes them while the read
 /// goes on; every connection sees the same rows. False when the account may not lock them.
-bool LockForRead(mysqlpp::Connection& connection,
-                 const std::vector<std::pair<std::string, bool>>& tables)
+bool LockForRead(mysqlpp::Connection& connection, const SourceTableList& tables)
 {
     std::string list;
     for (const auto& table : tables)
@@ -146,22 +143,26 @@ bool LockForRead(mysqlpp::Connection& connection,
     return query.exec();
 }
 
-/// Makes every read of the source see the blog as it was at one moment. Tables with
-/// transactions: one consistent snapshot on both connections, started together under a short
-/// global read lock. Tables without (MyISAM) have no snapshot: they are read under a read
-/// lock held until the reading ends. Returns the second connection, or null when it cannot
-/// share the first one's view (the account may not take the lock): everything is then read
-/// through \a connection, in its own snapshot. A failure to start that one is a failed read.
-ReadOutcome<mysqlpp::Connection*> StartCommonSnapshot(mysqlpp::Connection& connection,
-                                                      mysqlpp::Connection* second,
-                                                      const std::string& prefix, bool& tablesLocked)
+/// How every read of the source sees the blog as it was at one moment.
+enum class CommonView
 {
-    const auto found = SourceTables(connection, prefix);
-    if (!found)
-        return Fail(found.Error());
-    const auto& tables = found.Value();
-    const bool allTransactional =
-        std::all_of(tables.begin(), tables.end(), [](const auto& t) { return t.second; });
+    Snapshot,   ///< one consistent snapshot on every connection
+    ReadLocked, ///< tables without transactions, read under a read lock held until the end
+    OwnOnly,    ///< the others cannot share the first one's view: everything goes through it
+};
+
+/// Makes every read of the source see the blog as it was at one moment. Tables with
+/// transactions: one consistent snapshot on all connections, started together under a short
+/// global read lock. Tables without (MyISAM) have no snapshot: they are read under a read
+/// lock held until the reading ends, which the other connections may read under too. When
+/// the account may not take the lock, everything is read through \a connection, in its own
+/// snapshot. A failure to start that one is a failed read.
+ReadOutcome<CommonView> StartCommonSnapshot(mysqlpp::Connection& connection,
+                                            const std::vector<mysqlpp::Connection*>& others,
+                                            const std::string& prefix,
+                                            const SourceTableList& tables)
+{
+    const bool allTransactional = AllTransactional(tables);
     // Without one of the tables every run reads, the read fails as it is, with the server's
     // own words for the missing table rather than the lock's.
     const auto present = [&](const char* table) {
@@ -170,93 +171,153 @@ ReadOutcome<mysqlpp::Connection*> StartCommonSnapshot(mysqlpp::Connection& conne
     };
     const bool complete =
         present("blog") && present("comment") && present("sort") && present("tag");
-    if (!allTransactional && complete && LockForRead(connection, tables)) {
-        tablesLocked = true;
-        return second;
-    }
-    for (mysqlpp::Connection* each : {&connection, second}) {
-        if (each && !Execute(*each, sql::kSetRepeatableRead))
+    if (!allTransactional && complete && LockForRead(connection, tables))
+        return CommonView::ReadLocked;
+    if (!Execute(connection, sql::kSetRepeatableRead))
+        return Fail(SourceReadFailure{sql::kSetRepeatableRead, connection.error()});
+    for (mysqlpp::Connection* each : others) {
+        if (!Execute(*each, sql::kSetRepeatableRead))
             return Fail(SourceReadFailure{sql::kSetRepeatableRead, each->error()});
     }
     bool together = false;
-    if (second && Execute(connection, sql::kSetShortLockWait)) {
+    if (!others.empty() && Execute(connection, sql::kSetShortLockWait)) {
         if (Execute(connection, sql::kFlushWithReadLock)) {
-            together =
-                Execute(connection, sql::kStartSnapshot) && Execute(*second, sql::kStartSnapshot);
+            together = Execute(connection, sql::kStartSnapshot);
+            for (mysqlpp::Connection* each : others)
+                together = together && Execute(*each, sql::kStartSnapshot);
             // Whatever happened, the blog's writers wait no longer.
             Execute(connection, sql::kUnlockTables);
         }
         Execute(connection, sql::kSetDefaultLockWait);
     }
     if (together)
-        return second;
+        return CommonView::Snapshot;
     // In the same session a START TRANSACTION commits what the first one began.
     if (!Execute(connection, sql::kStartSnapshot))
         return Fail(SourceReadFailure{sql::kStartSnapshot, connection.error()});
-    return nullptr;
+    return CommonView::OwnOnly;
+}
+
+/// The posts' and comments' statements, each cut into key ranges when \a parts allows
+/// (see KeyRanges), so that several connections read them side by side.
+struct LargeReads
+{
+    std::vector<std::string> posts;
+    std::vector<std::string> comments;
+};
+
+/// A table whose bounds cannot be read (it is missing, say) is read whole, so that its
+/// failure comes in its turn.
+LargeReads CutLargeReads(mysqlpp::Connection& connection, const SourceColumns& columns,
+                         const std::string& prefix, std::size_t parts)
+{
+    LargeReads reads;
+    const std::pair<const SourceSelect*, std::vector<std::string>*> cuts[] = {
+        {&source_select::kPosts, &reads.posts}, {&source_select::kComments, &reads.comments}};
+    for (const auto& [select, into] : cuts) {
+        const char* key = select == &source_select::kPosts ? "gid" : "cid";
+        const auto ranges = KeyRanges(connection, prefix + select->table, key, parts);
+        for (const std::string& range :
+             ranges ? ranges.Value() : std::vector<std::string>{std::string()})
+            into->push_back(SelectText(*select, columns, prefix) + range);
+    }
+    return reads;
 }
 
 /// Reads into \a snapshot until the first failed statement.
 ReadOutcome<void> ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
-                           mysqlpp::Connection* second, const std::string& tablePrefix,
-                           const ProgressFunction& progress)
+                           const std::string& tablePrefix, const ProgressFunction& progress,
+                           const OpenSourceConnection& openFurther)
 {
-    bool tablesLocked = false;
-    const auto started = StartCommonSnapshot(connection, second, tablePrefix, tablesLocked);
-    if (!started)
-        return Fail(started.Error());
-    mysqlpp::Connection* const commentsConnection = started.Value();
     mysqlpp::Query query = connection.query();
-
     SourceColumns columns;
     if (const Outcome<> read = columns.Read(query, tablePrefix); !read)
         return Fail(SourceReadFailure{"information_schema.COLUMNS", read.Error()});
     snapshot.layout = LayoutOf(columns);
 
-    const std::string commentsStatement =
-        SelectText(source_select::kComments, columns, tablePrefix);
-    const std::string commentTable = tablePrefix + "comment";
-    // The comments, the most rows, come over a connection of their own while the rest is
-    // read: the server scans both tables at once. Their failure counts after those before
-    // them, as if read in turn.
-    std::future<ReadOutcome<SourceRows>> comments;
-    if (commentsConnection)
-        comments = StartClientThread([&] {
-            mysqlpp::Query commentsQuery = commentsConnection->query();
-            return UseText(commentsQuery, commentsStatement, commentTable);
-        });
+    // The posts and the comments, the most rows, go over further connections as far as the
+    // server allows, in key ranges, while the rest is read here: a server reading a cold table
+    // from its disk gives several readers several times one reader's speed. The ranges cover
+    // every id, so cutting them before the snapshot starts misses no row.
+    const auto tables = SourceTables(connection, tablePrefix);
+    if (!tables)
+        return Fail(tables.Error());
+    const std::size_t budget = openFurther ? SessionBudget(query) : 1;
+    // Tables without transactions are read whole (see below): no cut.
+    const LargeReads large = CutLargeReads(connection, columns, tablePrefix,
+                                           AllTransactional(tables.Value()) ? budget : 1);
+    const std::size_t largeParts = large.posts.size() + large.comments.size();
+    const std::vector<std::unique_ptr<mysqlpp::Connection>> further =
+        OpenSessions(openFurther, std::min(budget, largeParts) - 1);
+    std::vector<mysqlpp::Connection*> others;
+    for (const std::unique_ptr<mysqlpp::Connection>& reader : further)
+        others.push_back(reader.get());
 
-    auto categories = UseText(query, SelectText(source_select::kCategories, columns, tablePrefix),
-                              tablePrefix + "sort");
-    if (!categories)
-        return Fail(categories.Error());
-    snapshot.categoryRows = CategoryRows(std::move(categories).Value());
-    progress(kCategoriesRead);
-
-    const auto readTags = StoreText(query, SelectText(source_select::kTags, columns, tablePrefix),
-                                    tablePrefix + "tag");
-    if (!readTags)
-        return Fail(readTags.Error());
-    const mysqlpp::StoreQueryResult& tags = readTags.Value();
-    snapshot.tagRecords.reserve(tags.num_rows());
-    for (const mysqlpp::Row& tag : tags) {
-        const mysqlpp::String& postIds = tag[column::kTagPostIds];
-        snapshot.tagRecords.push_back(TagRecord{
-            tag[column::kTagName], postIds.is_null() ? std::vector<mysqlpp::String>()
-                                                     : SplitPostIds(Utf8ToAnsi(postIds.c_str()))});
+    const auto started = StartCommonSnapshot(connection, others, tablePrefix, tables.Value());
+    if (!started)
+        return Fail(started.Error());
+    std::deque<ReadPart> parts;
+    if (started.Value() == CommonView::Snapshot) {
+        for (const std::vector<std::string>* reads : {&large.posts, &large.comments})
+            for (const std::string& statement : *reads)
+                parts.push_back({statement, {}, {}, {}});
+    } else {
+        // A table without transactions is read whole, in the order it keeps its rows.
+        parts.push_back({SelectText(source_select::kPosts, columns, tablePrefix), {}, {}, {}});
+        parts.push_back({SelectText(source_select::kComments, columns, tablePrefix), {}, {}, {}});
     }
-    progress(kTagsRead);
+    const std::size_t postParts = started.Value() == CommonView::Snapshot ? large.posts.size() : 1;
+    if (started.Value() == CommonView::OwnOnly)
+        others.clear();
+    // The further readers start on the large tables at once; this connection reads the rest
+    // first and then takes its share. The failures count in the order of the statements, as
+    // if read in turn.
+    PartQueue queue(parts);
+    std::vector<std::future<void>> running;
+    for (mysqlpp::Connection* other : others)
+        running.push_back(StartClientThread([&queue, other] { queue.ReadOn(*other); }));
+    const auto readTheRest = [&]() -> ReadOutcome<void> {
+        auto categories =
+            UseText(connection, SelectText(source_select::kCategories, columns, tablePrefix),
+                    tablePrefix + "sort");
+        if (!categories)
+            return Fail(categories.Error());
+        snapshot.categoryRows = CategoryRows(std::move(categories).Value());
+        progress(kCategoriesRead);
 
-    auto posts = UseText(query, SelectText(source_select::kPosts, columns, tablePrefix),
-                         tablePrefix + "blog");
-    if (!posts)
-        return Fail(posts.Error());
-    snapshot.postRows = PostRows(std::move(posts).Value());
-    auto commentRows =
-        comments.valid() ? comments.get() : UseText(query, commentsStatement, commentTable);
-    if (!commentRows)
-        return Fail(commentRows.Error());
-    snapshot.commentRows = CommentRows(std::move(commentRows).Value());
+        const auto readTags = StoreText(
+            query, SelectText(source_select::kTags, columns, tablePrefix), tablePrefix + "tag");
+        if (!readTags)
+            return Fail(readTags.Error());
+        const mysqlpp::StoreQueryResult& tags = readTags.Value();
+        snapshot.tagRecords.reserve(tags.num_rows());
+        for (const mysqlpp::Row& tag : tags) {
+            const mysqlpp::String& postIds = tag[column::kTagPostIds];
+            snapshot.tagRecords.push_back(
+                TagRecord{tag[column::kTagName], postIds.is_null()
+                                                     ? std::vector<mysqlpp::String>()
+                                                     : SplitPostIds(Utf8ToAnsi(postIds.c_str()))});
+        }
+        progress(kTagsRead);
+        return {};
+    };
+    const ReadOutcome<void> rest = readTheRest();
+    if (!rest)
+        queue.Stop();
+    queue.ReadOn(connection);
+    for (std::future<void>& thread : running)
+        thread.get();
+    if (!rest)
+        return rest;
+
+    SourceRows posts;
+    if (const Outcome<> joined = JoinParts(parts, 0, postParts, posts); !joined)
+        return Fail(SourceReadFailure{tablePrefix + "blog", joined.Error()});
+    snapshot.postRows = PostRows(std::move(posts));
+    SourceRows comments;
+    if (const Outcome<> joined = JoinParts(parts, postParts, parts.size(), comments); !joined)
+        return Fail(SourceReadFailure{tablePrefix + "comment", joined.Error()});
+    snapshot.commentRows = CommentRows(std::move(comments));
     CountShownComments(snapshot);
     snapshot.commentLoopsCut = CommentsClosingLoops(snapshot.commentRows);
     auto site = ReadSite(connection, tablePrefix, columns);
@@ -265,12 +326,13 @@ ReadOutcome<void> ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connec
     snapshot.site = std::move(site).Value();
     CollectCommentUsers(snapshot);
     // Ends the snapshots (they read only) or lets the blog's writers go on.
-    for (mysqlpp::Connection* each : {&connection, commentsConnection}) {
-        if (each)
-            Execute(*each, sql::kCommit);
-    }
-    if (tablesLocked)
+    if (started.Value() != CommonView::ReadLocked) {
+        Execute(connection, sql::kCommit);
+        for (mysqlpp::Connection* other : others)
+            Execute(*other, sql::kCommit);
+    } else {
         Execute(connection, sql::kUnlockTables);
+    }
     return {};
 }
 
@@ -279,11 +341,10 @@ ReadOutcome<void> ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connec
 Outcome<SourceSnapshot, SourceReadFailure> ReadSource(mysqlpp::Connection& connection,
                                                       const std::string& tablePrefix,
                                                       const ProgressFunction& progress,
-                                                      mysqlpp::Connection* commentsConnection)
+                                                      const OpenSourceConnection& openFurther)
 {
     SourceSnapshot snapshot;
-    if (auto read = ReadInto(snapshot, connection, commentsConnection, tablePrefix, progress);
-        !read)
+    if (auto read = ReadInto(snapshot, connection, tablePrefix, progress, openFurther); !read)
         return Fail(read.Error());
     return snapshot;
 }

@@ -1,6 +1,7 @@
 #include "engine/base/TablePrefix.h"
 #include "engine/base/TextFormat.h"
 #include "engine/connect/ServerConnection.h"
+#include "engine/connect/SessionBudget.h"
 #include "engine/model/ConversionLog.h"
 #include "engine/model/ConversionPage.h"
 #include "engine/model/LogMessages.h"
@@ -52,16 +53,8 @@ ConnectionTimeouts TimeoutsOf(const VerifyOptions& options)
 /// refuses one.
 OpenReaders ReadersOf(const ConnectionSettings& target, const VerifyOptions& options)
 {
-    return [&target, &options](std::size_t wanted) {
-        std::vector<std::unique_ptr<mysqlpp::Connection>> readers;
-        while (readers.size() < wanted) {
-            auto reader = std::make_unique<mysqlpp::Connection>(false);
-            if (!ConnectFurther(*reader, target, message::kTargetSide, TimeoutsOf(options)))
-                break;
-            readers.push_back(std::move(reader));
-        }
-        return readers;
-    };
+    return [further = FurtherSessionsTo(target, message::kTargetSide, TimeoutsOf(options))](
+               std::size_t wanted) { return OpenSessions(further, wanted); };
 }
 
 /// Reads the target, its texts checked as they arrive, and compares.
@@ -96,15 +89,13 @@ VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)
     // The old blog first: the target's texts are checked against it as they arrive. Its
     // connections close before the target's open, so that an account allowed one connection
     // to a server holding both blogs can check too.
-    mysqlpp::Connection sourceComments(false);
     const auto read = ReadSource(
         sourceConnection, source.tablePrefix, [](int) {},
-        ConnectFurther(sourceComments, source, message::kSourceSide, timeouts));
+        FurtherSessionsTo(source, message::kSourceSide, timeouts));
     if (!read)
         return Failed(
             VerifyEnding::SourceReadFailed,
             FormatText(message::kSourceReadFailed, {read.Error().table, read.Error().error}));
-    sourceComments.disconnect();
     sourceConnection.disconnect();
     mysqlpp::Connection targetConnection(false);
     if (const auto connected =

@@ -312,8 +312,9 @@ TEST_F(RunFailure, FailedSourceReadEndsTheRunBeforeTheTargetIsTouched)
          "emlog_sort", "doesn't exist"},
         {"missing comment table", [this] { source_->Execute("DROP TABLE emlog_comment"); },
          "emlog_comment", "doesn't exist"},
-        // The source server goes away while the posts are read: every session of the run
-        // (the comments may come over one of their own) ends.
+        // The source server goes away while the posts and comments are read: every session
+        // of the run (the large tables come over several at once) ends, and the read fails
+        // in whichever table was being read then.
         {"source killed during reading",
          [this] {
              page_.atProgress[30] = [this] {
@@ -325,7 +326,7 @@ TEST_F(RunFailure, FailedSourceReadEndsTheRunBeforeTheTargetIsTouched)
                      source_->Execute("KILL CONNECTION " + session[0]);
              };
          },
-         "emlog_blog", "server"},
+         "", "server"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,11 +349,13 @@ TEST_F(RunFailure, FailedSourceReadEndsTheRunBeforeTheTargetIsTouched)
         EXPECT_EQ(page_.targetReads, 0);
         ASSERT_EQ(page_.messages.size(), 1u);
         const std::string& text = page_.messages[0].text;
-        EXPECT_THAT(text, StartsWith("读取Emlog数据库的表" + c.table + "出错，")) << text;
+        // No table named: any of the blog's.
+        const std::string table = c.table.empty() ? "emlog_" : c.table + "出错，";
+        EXPECT_THAT(text, StartsWith("读取Emlog数据库的表" + table)) << text;
         EXPECT_THAT(text, HasSubstr(c.errorPart)) << text;
         const std::string log = LogText();
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-        EXPECT_THAT(log, StartsWith("读取表" + c.table + "出错，错误")) << log;
+        EXPECT_THAT(log, StartsWith("读取表" + table)) << log;
         EXPECT_EQ(TargetState(), kUntouchedTarget);
     }
 }

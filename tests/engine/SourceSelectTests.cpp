@@ -1,6 +1,7 @@
 // The source's rows land at their columns' roles: every column read by name, whatever the
 // generation's own column order, and the stand-in value where a source lacks a column.
 #include "RunFixture.h"
+#include "engine/connect/ServerConnection.h"
 #include "engine/source/SourceReader.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,59 @@ INSTANTIATE_TEST_SUITE_P(
                    {"4", "Name", "sort-alias", "0", "0", "<NULL>"},
                    kClassicComment}),
     [](const ::testing::TestParamInfo<ColumnCase>& each) { return each.param.name; });
+
+class SourceRead : public RunFixture
+{
+protected:
+    /// The posts' and the comments' rows, as the snapshot holds them.
+    std::vector<std::vector<std::string>> Rows(const OpenSourceConnection& openFurther)
+    {
+        const std::unique_ptr<mysqlpp::Connection> connection =
+            ConnectToTestServer(source_->Name());
+        const auto read = ReadSource(
+            *connection, "emlog_", [](int) {}, openFurther);
+        EXPECT_TRUE(read) << read.Error().table << ": " << read.Error().error;
+        std::vector<std::vector<std::string>> rows;
+        if (!read)
+            return rows;
+        for (const PostRow& post : read.Value().postRows)
+            rows.push_back(RowTexts(post));
+        for (const CommentRow& comment : read.Value().commentRows)
+            rows.push_back(RowTexts(comment));
+        return rows;
+    }
+};
+
+// Ids far apart, as on a blog that deleted much: over further connections the posts and the
+// comments are read side by side (in key ranges, in one snapshot, where the tables keep
+// transactions; whole where they do not), and the snapshot holds the same rows in the same
+// order as one connection reads them.
+TEST_F(SourceRead, SeveralConnectionsReadTheSameRowsInTheSameOrder)
+{
+    LARCHWAY_REQUIRE_TEST_SERVER();
+    CreateSource(SourceGeneration::Classic);
+    source_->Execute(R"SQL(
+INSERT INTO emlog_blog (gid, title, date, content, excerpt, alias)
+  SELECT seq * 1999, concat('post ', seq), seq, concat('text ', seq), '', '' FROM seq_1_to_15;
+INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip, hide)
+  SELECT seq * 2999, 1999 * (1 + seq % 15), 0, seq, 'p', concat('said ', seq), '', '', '', 'n'
+  FROM seq_1_to_15
+)SQL");
+    const OpenSourceConnection further =
+        FurtherSessionsTo(source_->Settings("emlog_"), "Emlog", ConnectionTimeouts());
+
+    for (const char* engine : {"InnoDB", "MyISAM"}) {
+        SCOPED_TRACE(engine);
+        std::string statements;
+        for (const char* table :
+             {"blog", "comment", "sort", "tag", "user", "options", "attachment"})
+            statements += std::string("ALTER TABLE emlog_") + table + " ENGINE = " + engine + ";\n";
+        source_->Execute(statements);
+        const auto alone = Rows({});
+        ASSERT_EQ(alone.size(), 30u);
+        EXPECT_EQ(Rows(further), alone);
+    }
+}
 
 } // namespace
 } // namespace larchway::test
