@@ -46,9 +46,10 @@ Outcome<std::vector<std::string>> KeyRanges(mysqlpp::Connection& connection,
                                             const std::string& table, const char* key,
                                             std::size_t parts)
 {
-    const std::vector<std::string> whole{std::string()};
+    // A table too small to cut, or without rows, is read whole.
+    const auto whole = [] { return std::vector<std::string>{std::string()}; };
     if (parts < 2)
-        return whole;
+        return whole();
     const std::string column = "`" + std::string(key) + "`";
     mysqlpp::Query query =
         connection.query("SELECT MIN(" + column + "), MAX(" + column + ") FROM `" + table + "`");
@@ -56,14 +57,14 @@ Outcome<std::vector<std::string>> KeyRanges(mysqlpp::Connection& connection,
     if (!bounds)
         return Fail(std::string(query.error()));
     if (bounds.num_rows() == 0 || bounds[0][0].is_null())
-        return whole;
+        return whole();
     const long long low = bounds[0][0];
     const long long high = bounds[0][1];
     const unsigned long long span = static_cast<unsigned long long>(high - low) + 1;
     const std::size_t count = static_cast<std::size_t>(
         std::min<unsigned long long>(parts, std::max(1ull, span / kIdsPerPart)));
     if (count < 2)
-        return whole;
+        return whole();
     std::vector<std::string> ranges;
     for (std::size_t part = 0; part < count; ++part) {
         const long long from = low + static_cast<long long>(span * part / count);

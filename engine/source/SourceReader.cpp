@@ -308,7 +308,7 @@ ReadOutcome<void> ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connec
     for (std::future<void>& thread : running)
         thread.get();
     if (!rest)
-        return rest;
+        return Fail(rest.Error());
 
     SourceRows posts;
     if (const Outcome<> joined = JoinParts(parts, 0, postParts, posts); !joined)
