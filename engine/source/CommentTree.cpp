@@ -4,6 +4,7 @@
 #include "engine/base/TextFormat.h"
 #include "engine/model/LogMessages.h"
 
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -11,47 +12,54 @@ namespace larchway {
 
 std::unordered_set<std::string> CommentsClosingLoops(const CommentRows& comments)
 {
-    std::unordered_map<std::string, std::string> parents;
-    std::vector<std::string> order;
-    order.reserve(comments.size());
-    for (const CommentRow& comment : comments) {
-        std::string id = ValueText(comment[column::kCommentId]);
-        // A second row with the same id fails in the target; the first one's parent counts.
-        if (parents.emplace(id, ValueText(comment[column::kParentId])).second)
-            order.push_back(std::move(id));
-    }
-
-    // Each comment is walked once: on the path of the current walk, or done.
+    // Each comment is walked once: on the path of the current walk, or done. The ids view
+    // the rows' own bytes, so no string is made per comment.
     enum class Walk
     {
+        NotYet,
         OnPath,
         Done,
     };
-    std::unordered_map<std::string, Walk> state;
+    struct Node
+    {
+        std::string_view parent;
+        Walk walk = Walk::NotYet;
+    };
+    std::unordered_map<std::string_view, Node> nodes;
+    nodes.reserve(comments.size());
+    std::vector<std::string_view> order;
+    order.reserve(comments.size());
+    for (const CommentRow& comment : comments) {
+        const std::string_view id = ValueView(comment[column::kCommentId]);
+        // A second row with the same id fails in the target; the first one's parent counts.
+        if (nodes.emplace(id, Node{ValueView(comment[column::kParentId])}).second)
+            order.push_back(id);
+    }
+
     std::unordered_set<std::string> cut;
-    std::vector<std::string> path;
-    for (const std::string& start : order) {
-        if (state.count(start))
+    std::vector<Node*> path;
+    for (const std::string_view start : order) {
+        Node* at = &nodes.at(start);
+        if (at->walk != Walk::NotYet)
             continue;
         path.clear();
-        for (std::string at = start;;) {
-            state[at] = Walk::OnPath;
+        for (std::string_view atId = start;;) {
+            at->walk = Walk::OnPath;
             path.push_back(at);
-            const std::string& parent = parents.at(at);
-            const auto known = parents.find(parent);
-            if (known == parents.end())
+            const auto parent = nodes.find(at->parent);
+            if (parent == nodes.end())
                 break; // the top (0), or a parent that is not there
-            const auto seen = state.find(parent);
-            if (seen != state.end()) {
+            if (parent->second.walk != Walk::NotYet) {
                 // Back on this walk's own path: the loop closes here.
-                if (seen->second == Walk::OnPath)
-                    cut.insert(at);
+                if (parent->second.walk == Walk::OnPath)
+                    cut.emplace(atId);
                 break;
             }
-            at = parent;
+            atId = parent->first;
+            at = &parent->second;
         }
-        for (const std::string& id : path)
-            state[id] = Walk::Done;
+        for (Node* node : path)
+            node->walk = Walk::Done;
     }
     return cut;
 }

@@ -72,11 +72,12 @@ ReadOutcome<SourceRows> UseText(mysqlpp::Connection& connection, const std::stri
 /// included, counted from the comments read: the server would read them all once more.
 void CountShownComments(SourceSnapshot& snapshot)
 {
-    std::unordered_map<std::string, unsigned long long> shown;
+    // Keys view the rows' own bytes: no string is made per comment.
+    std::unordered_map<std::string_view, unsigned long long> shown;
     for (const CommentRow& comment : snapshot.commentRows) {
         // A NULL reads as the text "NULL".
         if (comment[column::kCommentHide].compare("y") != 0)
-            ++shown[ValueText(comment[column::kCommentPostId])];
+            ++shown[ValueView(comment[column::kCommentPostId])];
     }
     for (const PostRow& post : snapshot.postRows) {
         std::string gid = ValueText(post[column::kGid]);

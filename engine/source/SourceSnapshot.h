@@ -12,6 +12,7 @@
 #include <memory>
 #include <mysql++/mysql++.h>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -254,6 +255,12 @@ inline std::string ValueText(const mysqlpp::String& value)
 inline std::string ValueText(const SourceValue& value)
 {
     return std::string(value.data(), value.length());
+}
+
+/// The same bytes viewed where the rows hold them, for keys that live no longer than the rows.
+inline std::string_view ValueView(const SourceValue& value)
+{
+    return std::string_view(value.data(), value.length());
 }
 
 /// The source marks a post without category with the category id -1 (or NULL).

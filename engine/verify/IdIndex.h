@@ -13,7 +13,7 @@ namespace larchway {
 /// A value's bytes, viewing what the rows hold.
 inline std::string_view Key(const SourceValue& value)
 {
-    return std::string_view(value.data(), value.length());
+    return ValueView(value);
 }
 
 /// Rows of a large table by their numeric id: sorted once, found by binary search, with no
