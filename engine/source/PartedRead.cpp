@@ -33,8 +33,8 @@ Outcome<> StreamRows(mysqlpp::Connection& connection, const std::string& stateme
             continue;
         }
         std::copy(row, row + values.size(), values.begin());
-        take(values.data(), lengths);
-        rows.AddRow(values.data(), lengths);
+        if (take(values.data(), lengths))
+            rows.AddRow(values.data(), lengths);
     }
     if (query.errnum() != 0)
         return Fail(std::string(query.error()));

@@ -12,9 +12,9 @@
 
 namespace larchway {
 
-/// Sees each row's values before the row is kept, and may set one of them to null (a text
-/// it keeps, or compares, elsewhere).
-using RowTake = std::function<void(const char** values, const unsigned long* lengths)>;
+/// Sees each row's values before the row is kept, and may set one of them to null (a text it
+/// compares elsewhere); false when the row is not to be kept at all (it was checked whole).
+using RowTake = std::function<bool(const char** values, const unsigned long* lengths)>;
 
 /// Streams the rows of \a statement into \a rows as the server sends them, each through
 /// \a take first when given, so that no whole result is held twice. Fails with the server's

@@ -8,6 +8,7 @@
 #include "engine/convert/PostExcerpt.h"
 #include "engine/model/LogMessages.h"
 #include "engine/source/NullAsEmpty.h"
+#include "engine/verify/RowCheck.h"
 #include "engine/verify/VerifyRules.h"
 
 #include <algorithm>
@@ -29,50 +30,6 @@ using Index = std::unordered_map<string_view, std::size_t>;
 /// The width of the target's metas.description column, in characters.
 constexpr std::size_t kDescriptionWidth = 150;
 
-/// One row's comparison: its differences, field by field.
-class RowCheck
-{
-public:
-    explicit RowCheck(string_view id) : id_(id) {}
-
-    void Field(const char* field, string_view expected, string_view found)
-    {
-        if (expected != found)
-            Differ(field, expected, found);
-    }
-    void Differ(const char* field, string_view expected, string_view found)
-    {
-        differences_.push_back({id_, field, Shown(expected), Shown(found)});
-    }
-    void Missing() { Differ("row", message::kVerifyRowPresent, message::kVerifyRowMissing); }
-
-    /// Counts the row in \a group and names its first differences there.
-    void Into(VerifyGroup& group)
-    {
-        ++group.checked;
-        if (differences_.empty()) {
-            ++group.matching;
-            return;
-        }
-        ++group.differing;
-        for (VerifyDifference& difference : differences_) {
-            if (group.differences.size() < kVerifyNamedPerGroup)
-                group.differences.push_back(std::move(difference));
-        }
-    }
-
-private:
-    std::string id_;
-    std::vector<VerifyDifference> differences_;
-};
-
-void Changed(VerifyGroup& group, string_view id, const char* what)
-{
-    ++group.changes;
-    if (group.namedChanges.size() < kVerifyNamedPerGroup)
-        group.namedChanges.push_back({std::string(id), what});
-}
-
 template <typename Texts> std::string Joined(const Texts& values)
 {
     std::string text;
@@ -84,44 +41,26 @@ template <typename Texts> std::string Joined(const Texts& values)
     return text;
 }
 
-/// Adds a part's counts and its differences, in order, to \a group.
-void Merge(VerifyGroup& group, VerifyGroup& part)
-{
-    group.checked += part.checked;
-    group.matching += part.matching;
-    group.differing += part.differing;
-    for (VerifyDifference& difference : part.differences) {
-        if (group.differences.size() < kVerifyNamedPerGroup)
-            group.differences.push_back(std::move(difference));
-    }
-}
-
 bool IsPageType(string_view type)
 {
     return type == "page" || type == "page_draft";
 }
-
-/// The comments are checked in this many parts at once when there are enough of them.
-constexpr std::size_t kParts = 4;
-constexpr std::size_t kRowsPerPart = 20000;
 
 /// Both blogs, indexed once for every group's checks.
 class Comparison
 {
 public:
     Comparison(const SourceSnapshot& source, const TargetRows& target, const VerifyOptions& options,
-               std::int64_t now, const TextCheck& texts)
-        : source_(source), target_(target), options_(options), now_(now), texts_(texts),
-          postIds_(texts.PostIds()), ownComments_(texts.CommentIds()),
+               std::int64_t now, const StreamedCheck& streamed)
+        : source_(source), target_(target), options_(options), now_(now), streamed_(streamed),
+          postIds_(streamed.PostIds()), postShown_(streamed.PostsShown()),
           rewriter_(options.urlRewrites)
     {
         const PostRows& posts = source.postRows;
         posts_.reserve(posts.size());
         for (std::size_t i = 0; i < posts.size(); ++i) {
             posts_.emplace(Key(posts[i][column::kGid]), i);
-            const bool shown = PostShown(posts[i]);
-            postShown_.push_back(shown);
-            postListed_.push_back(shown && posts[i][column::kType].compare("blog") == 0);
+            postListed_.push_back(postShown_[i] && posts[i][column::kType].compare("blog") == 0);
         }
     }
 
@@ -134,27 +73,15 @@ public:
             group.name = name;
             report.groups.push_back(std::move(group));
         }
-        // The comments, the bulk of a blog, are indexed, counted and checked on a thread of
-        // their own, the posts on another once the counts are there, the rest here. Each
-        // reads only what is built before it starts.
-        std::promise<void> counting;
-        std::shared_future<void> counted = counting.get_future().share();
-        auto comments = StartClientThread([this, &report, &counting] {
-            try {
-                comments_.Build(target_.comments, target::kCoid);
-                CountComments();
-                counting.set_value();
-            } catch (...) {
-                counting.set_exception(std::current_exception());
-                throw;
-            }
-            CheckComments(report.groups[2]);
-        });
+        // The comments were checked as they arrived: their group is counted on a thread of
+        // its own, the posts on another once each post's comments are counted, the rest
+        // here. Each reads only what is built before it starts.
+        auto comments =
+            StartClientThread([this, &report] { streamed_.CommentsInto(report.groups[2]); });
+        CountComments();
         IndexTheRest();
-        auto posts = StartClientThread([this, &report, counted] {
-            counted.get();
-            CheckPosts(report.groups[0], report.groups[1]);
-        });
+        auto posts =
+            StartClientThread([this, &report] { CheckPosts(report.groups[0], report.groups[1]); });
         CheckCategories(report.groups[3]);
         CheckTags(report.groups[4]);
         CheckAccounts(report.groups[5]);
@@ -266,17 +193,13 @@ private:
                 postShown_[post])
                 ++shownComments_[post];
         }
-        for (const SourceRow comment : target_.comments) {
-            if (ownComments_.Find(Key(comment[target::kCoid])) == IdIndex::kNone &&
-                comment[target::kCommentStatus].compare("approved") == 0)
-                ++ownerComments_[Key(comment[target::kCommentCid])];
-        }
     }
 
     std::size_t ExpectedCommentCount(std::size_t postRow, string_view id) const
     {
-        const auto owner = ownerComments_.find(id);
-        return shownComments_[postRow] + (owner == ownerComments_.end() ? 0 : owner->second);
+        const auto owner = streamed_.OwnerComments().find(std::string(id));
+        return shownComments_[postRow] +
+               (owner == streamed_.OwnerComments().end() ? 0 : owner->second);
     }
 
     void CheckPosts(VerifyGroup& posts, VerifyGroup& pages)
@@ -304,8 +227,8 @@ private:
             if (!StoredEscaped(TextOf(post[column::kTitle]), TextOf(content[target::kTitle])))
                 check.Differ("title", ExpectedTitle(TextOf(post[column::kTitle])),
                              TextOf(content[target::kTitle]));
-            if (const auto text = texts_.PostDifferences().find(id);
-                text != texts_.PostDifferences().end())
+            if (const auto text = streamed_.PostDifferences().find(id);
+                text != streamed_.PostDifferences().end())
                 check.Differ("text", text->second.first, text->second.second);
             check.Field("created", TextOf(post[column::kDate]), TextOf(content[target::kCreated]));
             check.Field("authorId", ExpectedAuthor(id), TextOf(content[target::kAuthorId]));
@@ -368,80 +291,6 @@ private:
         }
         check.Field("category", Joined(category), Joined(foundCategory));
         check.Field("tags", Joined(tags), Joined(foundTags));
-    }
-
-    /// In parts on threads of their own: the comments are most of a blog's rows.
-    void CheckComments(VerifyGroup& group) const
-    {
-        const std::size_t count = source_.commentRows.size();
-        const std::size_t parts = count < kRowsPerPart ? 1 : kParts;
-        std::vector<VerifyGroup> partial(parts);
-        std::vector<std::future<void>> running;
-        for (std::size_t part = 1; part < parts; ++part)
-            running.push_back(std::async(std::launch::async, [this, &partial, part, parts, count] {
-                CheckCommentRange(count * part / parts, count * (part + 1) / parts, partial[part]);
-            }));
-        CheckCommentRange(0, count / parts, partial[0]);
-        for (std::future<void>& part : running)
-            part.get();
-        for (VerifyGroup& part : partial)
-            Merge(group, part);
-        for (const SourceRow comment : target_.comments) {
-            if (ownComments_.Find(Key(comment[target::kCoid])) == IdIndex::kNone)
-                Changed(group, Key(comment[target::kCoid]), kVerifyAdded);
-        }
-    }
-
-    void CheckCommentRange(std::size_t begin, std::size_t end, VerifyGroup& group) const
-    {
-        // One of its own: the ranges are checked on several threads.
-        UrlRewriter urls(options_.urlRewrites);
-        for (std::size_t i = begin; i < end; ++i) {
-            const CommentRow comment = source_.commentRows[i];
-            const string_view id = Key(comment[column::kCommentId]);
-            const std::size_t post = postIds_.Find(Key(comment[column::kCommentPostId]));
-            const std::size_t found = comments_.Find(id);
-            RowCheck check(id);
-            if (post == IdIndex::kNone) {
-                // The old blog never showed a comment on a post it does not have.
-                if (found != IdIndex::kNone) {
-                    const SourceValue status = target_.comments[found][target::kCommentStatus];
-                    if (status.compare("approved") == 0)
-                        check.Differ("status", message::kVerifyRowMissing, TextOf(status));
-                }
-                check.Into(group);
-                continue;
-            }
-            if (found == IdIndex::kNone) {
-                check.Missing();
-                check.Into(group);
-                continue;
-            }
-            const SourceRow stored = target_.comments[found];
-            const bool shown = comment[column::kCommentHide].compare("y") != 0 && postShown_[post];
-            check.Field("status", shown ? "approved" : "waiting",
-                        TextOf(stored[target::kCommentStatus]));
-            check.Field("cid", Key(source_.postRows[post][column::kGid]),
-                        TextOf(stored[target::kCommentCid]));
-            check.Field("parent", TextOf(comment[column::kParentId]),
-                        TextOf(stored[target::kCommentParent]));
-            check.Field("created", TextOf(comment[column::kCommentDate]),
-                        TextOf(stored[target::kCommentCreated]));
-            check.Field("author", ExpectedCommentAuthor(TextOf(comment[column::kPoster])),
-                        TextOf(stored[target::kAuthor]));
-            if (const auto text = texts_.CommentDifferences().find(id);
-                text != texts_.CommentDifferences().end())
-                check.Differ("text", text->second.first, text->second.second);
-            check.Field("mail", TextOf(comment[column::kMail]), TextOf(stored[target::kMail]));
-            const string_view url = TextOf(comment[column::kUrl]);
-            check.Field("url", urls.Empty() ? std::string(url) : urls.RewriteUrl(url, false),
-                        TextOf(stored[target::kUrl]));
-            check.Field("ip", TextOf(comment[column::kIp]), TextOf(stored[target::kIp]));
-            const string_view agent = TextOf(comment[column::kCommentAgent]);
-            if (!CommentAgentMatches(agent, TextOf(stored[target::kAgent])))
-                check.Differ("agent", ExpectedCommentAgent(agent), TextOf(stored[target::kAgent]));
-            check.Into(group);
-        }
     }
 
     /// The new blog's own recount of the owner's posts.
@@ -715,12 +564,11 @@ private:
     const TargetRows& target_;
     const VerifyOptions& options_;
     std::int64_t now_;
-    const TextCheck& texts_;
-    const IdIndex& postIds_;     ///< old post id to its row, for the comments' many lookups
-    const IdIndex& ownComments_; ///< the old blog's comments by id
+    const StreamedCheck& streamed_;
+    const IdIndex& postIds_;             ///< old post id to its row, for the comments' lookups
+    const std::vector<bool>& postShown_; ///< by old post row: visitors saw it
     mutable UrlRewriter rewriter_;
     Index posts_;                  ///< old post id to its row
-    std::vector<bool> postShown_;  ///< by old post row: visitors saw it
     std::vector<bool> postListed_; ///< by old post row: a shown post, counted in its metas
     std::unordered_set<string_view> categories_;
     std::unordered_map<string_view, string_view> excerpts_; ///< cid to its excerpt field
@@ -729,11 +577,9 @@ private:
     std::vector<std::size_t> attachments_;
     Index metas_;
     std::unordered_map<string_view, std::vector<string_view>> links_; ///< cid to its mids
-    IdIndex comments_; ///< the new blog's comments by coid
     Index users_;
     std::unordered_map<string_view, const SiteUser*> sourceUsers_;
     std::vector<std::size_t> shownComments_; ///< by old post row: its comments shown
-    std::unordered_map<string_view, std::size_t> ownerComments_; ///< cid: approved since
     std::set<std::string> ownerAdded_;
     std::set<std::string> ownerChanged_;
 };
@@ -741,9 +587,10 @@ private:
 } // namespace
 
 VerifyReport CompareBlogs(const SourceSnapshot& source, const TargetRows& target,
-                          const VerifyOptions& options, std::int64_t now, const TextCheck& texts)
+                          const VerifyOptions& options, std::int64_t now,
+                          const StreamedCheck& streamed)
 {
-    return Comparison(source, target, options, now, texts).Run();
+    return Comparison(source, target, options, now, streamed).Run();
 }
 
 } // namespace larchway

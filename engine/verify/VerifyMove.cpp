@@ -57,16 +57,16 @@ OpenReaders ReadersOf(const ConnectionSettings& target, const VerifyOptions& opt
                std::size_t wanted) { return OpenSessions(further, wanted); };
 }
 
-/// Reads the target, its texts checked as they arrive, and compares.
+/// Reads the target, its comments and texts checked as they arrive, and compares.
 VerifyReport CompareWithTarget(mysqlpp::Connection& connection, const ConnectionSettings& target,
                                const SourceSnapshot& source, const VerifyOptions& options)
 {
-    TextCheck texts(source, options);
-    const Outcome<TargetRows> rows =
-        ReadTargetRows(connection, target.tablePrefix, texts.Takes(), ReadersOf(target, options));
+    StreamedCheck streamed(source, options);
+    const Outcome<TargetRows> rows = ReadTargetRows(connection, target.tablePrefix,
+                                                    streamed.Takes(), ReadersOf(target, options));
     if (!rows)
         return Failed(VerifyEnding::TargetReadFailed, rows.Error());
-    return CompareBlogs(source, rows.Value(), options, std::time(nullptr), texts);
+    return CompareBlogs(source, rows.Value(), options, std::time(nullptr), streamed);
 }
 
 VerifyReport VerifyInside(ConversionPage& page, const VerifyOptions& options)

@@ -25,32 +25,33 @@ std::string_view ViewOf(const char* value, unsigned long length)
     return value ? std::string_view(value, length) : std::string_view();
 }
 
-/// The posts' and pages' texts go to \a take; the attachments' stay in their rows.
-RowTake PostTextsTo(const TextTakes& texts)
+/// The posts' and pages' texts go to \a takes; the attachments' stay in their rows.
+RowTake PostTextsTo(const RowTakes& takes)
 {
-    return [&texts](const char** values, const unsigned long* lengths) {
+    return [&takes](const char** values, const unsigned long* lengths) {
         if (ViewOf(values[target::kType], lengths[target::kType]) == "attachment")
-            return;
-        texts.post(ViewOf(values[target::kCid], lengths[target::kCid]),
+            return true;
+        takes.post(ViewOf(values[target::kCid], lengths[target::kCid]),
                    ViewOf(values[target::kModified], lengths[target::kModified]),
                    ViewOf(values[target::kText], lengths[target::kText]));
         values[target::kText] = nullptr;
+        return true;
     };
 }
 
-RowTake CommentTextsTo(const TextTakes& texts)
+/// Every comment goes to \a takes whole and is not kept.
+RowTake CommentsTo(const RowTakes& takes)
 {
-    return [&texts](const char** values, const unsigned long* lengths) {
-        texts.comment(ViewOf(values[target::kCoid], lengths[target::kCoid]),
-                      ViewOf(values[target::kCommentText], lengths[target::kCommentText]));
-        values[target::kCommentText] = nullptr;
+    return [&takes](const char** values, const unsigned long* lengths) {
+        takes.comment(values, lengths);
+        return false;
     };
 }
 
 } // namespace
 
 Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                                   const TextTakes& texts, const OpenReaders& openReaders)
+                                   const RowTakes& takes, const OpenReaders& openReaders)
 {
     std::size_t budget = 1;
     if (openReaders) {
@@ -68,12 +69,12 @@ Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::s
     std::deque<ReadPart> parts;
     for (const std::string& range : contentRanges.Value())
         parts.push_back({SelectOf(target::kContentColumns, tablePrefix, "contents", range.c_str()),
-                         PostTextsTo(texts),
+                         PostTextsTo(takes),
                          {},
                          {}});
     for (const std::string& range : commentRanges.Value())
         parts.push_back({SelectOf(target::kCommentColumns, tablePrefix, "comments", range.c_str()),
-                         CommentTextsTo(texts),
+                         CommentsTo(takes),
                          {},
                          {}});
     const std::size_t largeParts = parts.size();
@@ -99,7 +100,9 @@ Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::s
     const std::size_t contents = contentRanges.Value().size();
     if (const Outcome<> joined = JoinParts(parts, 0, contents, rows.contents); !joined)
         return Fail(joined.Error());
-    if (const Outcome<> joined = JoinParts(parts, contents, largeParts, rows.comments); !joined)
+    // The comments were checked as they came: only their failure counts.
+    SourceRows none;
+    if (const Outcome<> joined = JoinParts(parts, contents, largeParts, none); !joined)
         return Fail(joined.Error());
     for (std::size_t table = 0; table < std::size(smallTables); ++table) {
         if (const Outcome<> joined =

@@ -13,14 +13,14 @@
 
 namespace larchway {
 
-/// Everything the verification compares, read from the target in a few statements and held
-/// as compactly as the source's rows.
+/// What the verification compares, read from the target in a few statements and held as
+/// compactly as the source's rows; the comments and the posts' texts are checked as they
+/// arrive instead (RowTakes).
 struct TargetRows
 {
     SourceRows contents; ///< posts, pages, drafts and attachments
     SourceRows metas;
     SourceRows relationships;
-    SourceRows comments;
     SourceRows users;
     SourceRows options; ///< user 0 only
     SourceRows fields;  ///< the posts' custom fields
@@ -36,7 +36,7 @@ enum Content : unsigned
     kSlug,
     kCreated,
     kModified, ///< NULL as the run writes it; the target's editor sets it
-    kText,     ///< attachments only: the posts' and pages' texts go to TextTakes::post
+    kText,     ///< attachments only: the posts' and pages' texts go to RowTakes::post
     kAuthorId,
     kType,
     kStatus,
@@ -82,7 +82,7 @@ enum Comment : unsigned
     kCommentAuthorId,
     kMail,
     kUrl,
-    kCommentText, ///< NULL in the rows: the texts go to TextTakes::comment
+    kCommentText,
     kCommentStatus,
     kCommentParent,
     kIp,
@@ -129,15 +129,15 @@ inline std::string_view TextOf(const SourceValue& value)
     return value.is_null() ? std::string_view() : std::string_view(value.data(), value.length());
 }
 
-/// What the reads hand over instead of holding the posts' and comments' texts, row by row as
-/// the server sends them, so that no text is held and no table is read twice: a post's or
-/// page's cid, its `modified` (empty when NULL) and its text; a comment's coid and its text.
-/// Each take may be called on several threads at once.
-struct TextTakes
+/// What the reads hand over instead of holding it, row by row as the server sends them, so
+/// that no table is read twice: a post's or page's cid, its `modified` (empty when NULL) and
+/// its text; every comment whole, its values by the positions of target::Comment (null for
+/// NULL). Each take may be called on several threads at once.
+struct RowTakes
 {
     std::function<void(std::string_view cid, std::string_view modified, std::string_view text)>
         post;
-    std::function<void(std::string_view coid, std::string_view text)> comment;
+    std::function<void(const char* const* values, const unsigned long* lengths)> comment;
 };
 
 /// Opens up to \a wanted further connections to the same target, fewer when the server
@@ -145,13 +145,13 @@ struct TextTakes
 using OpenReaders =
     std::function<std::vector<std::unique_ptr<mysqlpp::Connection>>(std::size_t wanted)>;
 
-/// Reads the target's tables through \a connection, handing the texts to \a texts. Given
+/// Reads the target's tables through \a connection, handing rows to \a takes. Given
 /// \a openReaders, the large tables are read in key ranges over as many further connections
-/// as the server's budget allows, beside \a connection (texts are then handed over on
+/// as the server's budget allows, beside \a connection (rows are then handed over on
 /// several threads at once); a server that reads a cold table from disk gives several
 /// readers several times one reader's speed. Fails with the server's error of the first
 /// statement that failed.
 Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                                   const TextTakes& texts, const OpenReaders& openReaders = {});
+                                   const RowTakes& takes, const OpenReaders& openReaders = {});
 
 } // namespace larchway
