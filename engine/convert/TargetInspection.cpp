@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string_view>
 #include <unordered_set>
 
 namespace larchway {
@@ -112,15 +113,16 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
     rows[static_cast<std::size_t>(TargetTable::Fields)] = ExcerptFieldCount(snapshot);
 
     ContentAdjustments& adjustments = plan.adjustments;
-    std::unordered_set<std::string> categories;
+    // The sets view the snapshot's own bytes: no string is made per row.
+    std::unordered_set<std::string_view> categories;
     for (const CategoryRow& category : snapshot.categoryRows)
-        categories.insert(ValueText(category[column::kSid]));
-    std::unordered_set<std::string> posts;
-    std::unordered_set<std::string> privatePosts;
+        categories.insert(ValueView(category[column::kSid]));
+    std::unordered_set<std::string_view> posts;
+    std::unordered_set<std::string_view> privatePosts;
     UniqueSlugs slugs;
     std::size_t links = 0;
     for (const PostRow& post : snapshot.postRows) {
-        const std::string gid = ValueText(post[column::kGid]);
+        const std::string_view gid = ValueView(post[column::kGid]);
         posts.insert(gid);
         const PostPlacement placement = PlacePost(post);
         if (placement.IsPrivate())
@@ -132,15 +134,15 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
             ++adjustments.slugsRenamed;
         if (!HasCategory(post))
             continue;
-        if (categories.count(ValueText(post[column::kSortId])))
+        if (categories.count(ValueView(post[column::kSortId])))
             ++links;
         else
             ++adjustments.categoryLinksDropped;
     }
     for (const TagRecord& tag : snapshot.tagRecords) {
-        std::unordered_set<std::string> linked;
+        std::unordered_set<std::string_view> linked;
         for (const mysqlpp::String& postId : tag.postIds) {
-            const std::string id = ValueText(postId);
+            const std::string_view id(postId.data(), postId.length());
             if (!posts.count(id))
                 ++adjustments.tagLinksDropped;
             else if (linked.insert(id).second)
@@ -150,7 +152,7 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
     rows[static_cast<std::size_t>(TargetTable::Relationships)] = links;
 
     for (const CommentRow& comment : snapshot.commentRows) {
-        const std::string postId = ValueText(comment[column::kCommentPostId]);
+        const std::string_view postId = ValueView(comment[column::kCommentPostId]);
         if (!posts.count(postId)) {
             ++plan.commentsWithoutPost;
             continue;
@@ -169,7 +171,7 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
 
     // Posts that a 3-byte contents table will refuse (the contents table comes before the
     // comments table).
-    std::unordered_set<std::string> failingPosts;
+    std::unordered_set<std::string_view> failingPosts;
     for (const TargetTable table :
          {TargetTable::Metas, TargetTable::Contents, TargetTable::Comments}) {
         const std::string name = tablePrefix + TargetTableName(table);
@@ -185,16 +187,16 @@ TargetPlan InspectTarget(mysqlpp::Connection& connection, const std::string& tab
         } else if (table == TargetTable::Contents) {
             for (const PostRow& post : snapshot.postRows) {
                 if (HasFourByteCharacter(post))
-                    failingPosts.insert(ValueText(post[column::kGid]));
+                    failingPosts.insert(ValueView(post[column::kGid]));
             }
             narrow.rowsThatFail = failingPosts.size();
             for (const CommentRow& comment : snapshot.commentRows)
                 narrow.commentsOfFailingPosts +=
-                    failingPosts.count(ValueText(comment[column::kCommentPostId]));
+                    failingPosts.count(ValueView(comment[column::kCommentPostId]));
         } else {
             // A comment whose post fails is skipped, counted with that post, not here.
             for (const CommentRow& comment : snapshot.commentRows) {
-                const std::string postId = ValueText(comment[column::kCommentPostId]);
+                const std::string_view postId = ValueView(comment[column::kCommentPostId]);
                 narrow.rowsThatFail += posts.count(postId) && !failingPosts.count(postId) &&
                                        HasFourByteCharacter(comment);
             }
