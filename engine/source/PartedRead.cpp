@@ -106,13 +106,20 @@ void ReadParts(std::deque<ReadPart>& parts, const std::vector<mysqlpp::Connectio
         thread.get();
 }
 
-Outcome<> JoinParts(std::deque<ReadPart>& parts, std::size_t begin, std::size_t end,
-                    SourceRows& into)
+Outcome<> FirstFailure(const std::deque<ReadPart>& parts, std::size_t begin, std::size_t end)
 {
     for (std::size_t part = begin; part < end; ++part) {
         if (!parts[part].read)
             return Fail(parts[part].read.Error());
     }
+    return {};
+}
+
+Outcome<> JoinParts(std::deque<ReadPart>& parts, std::size_t begin, std::size_t end,
+                    SourceRows& into)
+{
+    if (Outcome<> failed = FirstFailure(parts, begin, end); !failed)
+        return failed;
     for (std::size_t part = begin; part < end; ++part)
         into.Append(std::move(parts[part].rows));
     return {};

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mysql++/mysql++.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace larchway {
@@ -15,6 +16,12 @@ namespace larchway {
 /// Sees each row's values before the row is kept, and may set one of them to null (a text it
 /// compares elsewhere); false when the row is not to be kept at all (it was checked whole).
 using RowTake = std::function<bool(const char** values, const unsigned long* lengths)>;
+
+/// A value as the client library hands it over: empty for NULL (a null pointer).
+inline std::string_view ValueOf(const char* value, unsigned long length)
+{
+    return value ? std::string_view(value, length) : std::string_view();
+}
 
 /// Streams the rows of \a statement into \a rows as the server sends them, each through
 /// \a take first when given, so that no whole result is held twice. Fails with the server's
@@ -62,9 +69,11 @@ private:
 /// on threads of their own). The parts after one that failed may be left unread.
 void ReadParts(std::deque<ReadPart>& parts, const std::vector<mysqlpp::Connection*>& readers);
 
-/// The first failure among parts [begin, end), in their order; else their rows are moved, in
-/// order, onto \a into. (Parts are taken in order, so a part left unread comes after one
-/// that failed.)
+/// The first failure among parts [begin, end), in their order. (Parts are taken in order,
+/// so a part left unread comes after one that failed.)
+Outcome<> FirstFailure(const std::deque<ReadPart>& parts, std::size_t begin, std::size_t end);
+
+/// FirstFailure; without one, the rows of those parts are moved, in order, onto \a into.
 Outcome<> JoinParts(std::deque<ReadPart>& parts, std::size_t begin, std::size_t end,
                     SourceRows& into);
 

@@ -213,10 +213,14 @@ LargeReads CutLargeReads(mysqlpp::Connection& connection, const SourceColumns& c
                          const std::string& prefix, std::size_t parts)
 {
     LargeReads reads;
-    const std::pair<const SourceSelect*, std::vector<std::string>*> cuts[] = {
-        {&source_select::kPosts, &reads.posts}, {&source_select::kComments, &reads.comments}};
-    for (const auto& [select, into] : cuts) {
-        const char* key = select == &source_select::kPosts ? "gid" : "cid";
+    const struct
+    {
+        const SourceSelect* select;
+        const char* key;
+        std::vector<std::string>* into;
+    } cuts[] = {{&source_select::kPosts, "gid", &reads.posts},
+                {&source_select::kComments, "cid", &reads.comments}};
+    for (const auto& [select, key, into] : cuts) {
         const auto ranges = KeyRanges(connection, prefix + select->table, key, parts);
         for (const std::string& range :
              ranges ? ranges.Value() : std::vector<std::string>{std::string()})
@@ -228,7 +232,7 @@ LargeReads CutLargeReads(mysqlpp::Connection& connection, const SourceColumns& c
 /// Reads into \a snapshot until the first failed statement.
 ReadOutcome<void> ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connection,
                            const std::string& tablePrefix, const ProgressFunction& progress,
-                           const OpenSourceConnection& openFurther)
+                           const OpenSession& openFurther)
 {
     mysqlpp::Query query = connection.query();
     SourceColumns columns;
@@ -244,7 +248,7 @@ ReadOutcome<void> ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connec
     if (!tables)
         return Fail(tables.Error());
     const std::size_t budget = openFurther ? SessionBudget(query) : 1;
-    // Tables without transactions are read whole (see below): no cut.
+    // Tables without transactions are read whole, in the order they keep their rows: no cut.
     const LargeReads large = CutLargeReads(connection, columns, tablePrefix,
                                            AllTransactional(tables.Value()) ? budget : 1);
     const std::size_t largeParts = large.posts.size() + large.comments.size();
@@ -257,17 +261,13 @@ ReadOutcome<void> ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connec
     const auto started = StartCommonSnapshot(connection, others, tablePrefix, tables.Value());
     if (!started)
         return Fail(started.Error());
+    // Ranges read in turn by one connection give the rows of the whole table in the same order,
+    // so a connection left to read alone takes them all.
     std::deque<ReadPart> parts;
-    if (started.Value() == CommonView::Snapshot) {
-        for (const std::vector<std::string>* reads : {&large.posts, &large.comments})
-            for (const std::string& statement : *reads)
-                parts.push_back({statement, {}, {}, {}});
-    } else {
-        // A table without transactions is read whole, in the order it keeps its rows.
-        parts.push_back({SelectText(source_select::kPosts, columns, tablePrefix), {}, {}, {}});
-        parts.push_back({SelectText(source_select::kComments, columns, tablePrefix), {}, {}, {}});
-    }
-    const std::size_t postParts = started.Value() == CommonView::Snapshot ? large.posts.size() : 1;
+    for (const std::vector<std::string>* reads : {&large.posts, &large.comments})
+        for (const std::string& statement : *reads)
+            parts.push_back({statement, {}, {}, {}});
+    const std::size_t postParts = large.posts.size();
     if (started.Value() == CommonView::OwnOnly)
         others.clear();
     // The further readers start on the large tables at once; this connection reads the rest
@@ -342,7 +342,7 @@ ReadOutcome<void> ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connec
 Outcome<SourceSnapshot, SourceReadFailure> ReadSource(mysqlpp::Connection& connection,
                                                       const std::string& tablePrefix,
                                                       const ProgressFunction& progress,
-                                                      const OpenSourceConnection& openFurther)
+                                                      const OpenSession& openFurther)
 {
     SourceSnapshot snapshot;
     if (auto read = ReadInto(snapshot, connection, tablePrefix, progress, openFurther); !read)

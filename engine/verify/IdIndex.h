@@ -42,10 +42,8 @@ public:
                    : found->second;
     }
 
-private:
+    /// Ids are the decimal text of an int column; anything else is kNotANumber, never found.
     static constexpr std::uint64_t kNotANumber = static_cast<std::uint64_t>(-1);
-
-    /// Ids are the decimal text of an int column; anything else is never found.
     static std::uint64_t Number(std::string_view text)
     {
         if (text.empty() || text.size() > 19)
@@ -59,6 +57,7 @@ private:
         return number;
     }
 
+private:
     std::vector<std::pair<std::uint64_t, std::size_t>> ids_;
 };
 

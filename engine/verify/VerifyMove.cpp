@@ -1,7 +1,6 @@
 #include "engine/base/TablePrefix.h"
 #include "engine/base/TextFormat.h"
 #include "engine/connect/ServerConnection.h"
-#include "engine/connect/SessionBudget.h"
 #include "engine/model/ConversionLog.h"
 #include "engine/model/ConversionPage.h"
 #include "engine/model/LogMessages.h"
@@ -13,8 +12,6 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
-#include <memory>
-#include <vector>
 
 namespace larchway {
 
@@ -49,21 +46,14 @@ ConnectionTimeouts TimeoutsOf(const VerifyOptions& options)
     return timeouts;
 }
 
-/// Further connections to the target for its reads: as many as wanted, fewer when the server
-/// refuses one.
-OpenReaders ReadersOf(const ConnectionSettings& target, const VerifyOptions& options)
-{
-    return [further = FurtherSessionsTo(target, message::kTargetSide, TimeoutsOf(options))](
-               std::size_t wanted) { return OpenSessions(further, wanted); };
-}
-
 /// Reads the target, its comments and texts checked as they arrive, and compares.
 VerifyReport CompareWithTarget(mysqlpp::Connection& connection, const ConnectionSettings& target,
                                const SourceSnapshot& source, const VerifyOptions& options)
 {
     StreamedCheck streamed(source, options);
-    const Outcome<TargetRows> rows = ReadTargetRows(connection, target.tablePrefix,
-                                                    streamed.Takes(), ReadersOf(target, options));
+    const Outcome<TargetRows> rows =
+        ReadTargetRows(connection, target.tablePrefix, streamed.Takes(),
+                       FurtherSessionsTo(target, message::kTargetSide, TimeoutsOf(options)));
     if (!rows)
         return Failed(VerifyEnding::TargetReadFailed, rows.Error());
     return CompareBlogs(source, rows.Value(), options, std::time(nullptr), streamed);

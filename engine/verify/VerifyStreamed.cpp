@@ -1,11 +1,10 @@
 #include "engine/verify/VerifyStreamed.h"
 
 #include "engine/base/TextCodec.h"
+#include "engine/source/PartedRead.h"
 #include "engine/source/SourceSelects.h"
 #include "engine/verify/RowCheck.h"
 #include "engine/verify/VerifyRules.h"
-
-#include <cstdlib>
 
 namespace larchway {
 
@@ -66,16 +65,14 @@ void StreamedCheck::Post(std::string_view cid, std::string_view modified, std::s
 void StreamedCheck::Comment(const char* const* values, const unsigned long* lengths)
 {
     const auto stored = [values, lengths](target::Comment column) {
-        return values[column] ? std::string_view(values[column], lengths[column])
-                              : std::string_view();
+        return ValueOf(values[column], lengths[column]);
     };
     const std::string_view coid = stored(target::kCoid);
     const std::string_view status = stored(target::kCommentStatus);
     const std::size_t row = commentIds_.Find(coid);
     if (row == IdIndex::kNone) {
         const std::lock_guard<std::mutex> lock(taking_);
-        ownerAdded_.emplace(std::strtoull(std::string(coid).c_str(), nullptr, 10),
-                            std::string(coid));
+        ownerAdded_.emplace(IdIndex::Number(coid), std::string(coid));
         if (status == "approved")
             ++ownerComments_[std::string(stored(target::kCommentCid))];
         return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,7 +70,8 @@ private:
     Differences postDifferences_;
     std::vector<std::uint8_t> commentSeen_; ///< by old comment row; a byte each, for the threads
     std::map<std::size_t, std::vector<VerifyDifference>> commentDifferences_; ///< by old row
-    std::map<std::uint64_t, std::string> ownerAdded_; ///< comments the owner added, by coid
+    /// Comments the owner added: their coids, in numeric order.
+    std::set<std::pair<std::uint64_t, std::string>> ownerAdded_;
     std::unordered_map<std::string, std::size_t> ownerComments_;
 };
 

@@ -20,20 +20,15 @@ std::string SelectOf(const char* const (&columns)[N], const std::string& prefix,
     return SelectOfColumns(columns) + " FROM `" + prefix + table + "`" + condition;
 }
 
-std::string_view ViewOf(const char* value, unsigned long length)
-{
-    return value ? std::string_view(value, length) : std::string_view();
-}
-
 /// The posts' and pages' texts go to \a takes; the attachments' stay in their rows.
 RowTake PostTextsTo(const RowTakes& takes)
 {
     return [&takes](const char** values, const unsigned long* lengths) {
-        if (ViewOf(values[target::kType], lengths[target::kType]) == "attachment")
+        if (ValueOf(values[target::kType], lengths[target::kType]) == "attachment")
             return true;
-        takes.post(ViewOf(values[target::kCid], lengths[target::kCid]),
-                   ViewOf(values[target::kModified], lengths[target::kModified]),
-                   ViewOf(values[target::kText], lengths[target::kText]));
+        takes.post(ValueOf(values[target::kCid], lengths[target::kCid]),
+                   ValueOf(values[target::kModified], lengths[target::kModified]),
+                   ValueOf(values[target::kText], lengths[target::kText]));
         values[target::kText] = nullptr;
         return true;
     };
@@ -51,10 +46,10 @@ RowTake CommentsTo(const RowTakes& takes)
 } // namespace
 
 Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                                   const RowTakes& takes, const OpenReaders& openReaders)
+                                   const RowTakes& takes, const OpenSession& openFurther)
 {
     std::size_t budget = 1;
-    if (openReaders) {
+    if (openFurther) {
         mysqlpp::Query query = connection.query();
         budget = SessionBudget(query);
     }
@@ -90,8 +85,7 @@ Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::s
         parts.push_back({statement, {}, {}, {}});
 
     const std::vector<std::unique_ptr<mysqlpp::Connection>> further =
-        budget > 1 && largeParts > 1 ? openReaders(std::min(budget, largeParts) - 1)
-                                     : std::vector<std::unique_ptr<mysqlpp::Connection>>();
+        OpenSessions(openFurther, std::min(budget, largeParts) - 1);
     std::vector<mysqlpp::Connection*> readers{&connection};
     for (const std::unique_ptr<mysqlpp::Connection>& reader : further)
         readers.push_back(reader.get());
@@ -101,9 +95,8 @@ Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::s
     if (const Outcome<> joined = JoinParts(parts, 0, contents, rows.contents); !joined)
         return Fail(joined.Error());
     // The comments were checked as they came: only their failure counts.
-    SourceRows none;
-    if (const Outcome<> joined = JoinParts(parts, contents, largeParts, none); !joined)
-        return Fail(joined.Error());
+    if (const Outcome<> failed = FirstFailure(parts, contents, largeParts); !failed)
+        return Fail(failed.Error());
     for (std::size_t table = 0; table < std::size(smallTables); ++table) {
         if (const Outcome<> joined =
                 JoinParts(parts, largeParts + table, largeParts + table + 1, *smallTables[table]);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/base/Outcome.h"
+#include "engine/connect/SessionBudget.h"
 #include "engine/source/SourceSnapshot.h"
 
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <mysql++/mysql++.h>
 #include <string>
 #include <string_view>
@@ -140,18 +140,13 @@ struct RowTakes
     std::function<void(const char* const* values, const unsigned long* lengths)> comment;
 };
 
-/// Opens up to \a wanted further connections to the same target, fewer when the server
-/// refuses one.
-using OpenReaders =
-    std::function<std::vector<std::unique_ptr<mysqlpp::Connection>>(std::size_t wanted)>;
-
 /// Reads the target's tables through \a connection, handing rows to \a takes. Given
-/// \a openReaders, the large tables are read in key ranges over as many further connections
-/// as the server's budget allows, beside \a connection (rows are then handed over on
-/// several threads at once); a server that reads a cold table from disk gives several
-/// readers several times one reader's speed. Fails with the server's error of the first
-/// statement that failed.
+/// \a openFurther (further sessions to the same target), the large tables are read in key
+/// ranges over as many of them as the server's budget allows, beside \a connection (rows
+/// are then handed over on several threads at once); a server that reads a cold table from
+/// disk gives several readers several times one reader's speed. Fails with the server's
+/// error of the first statement that failed.
 Outcome<TargetRows> ReadTargetRows(mysqlpp::Connection& connection, const std::string& tablePrefix,
-                                   const RowTakes& takes, const OpenReaders& openReaders = {});
+                                   const RowTakes& takes, const OpenSession& openFurther = {});
 
 } // namespace larchway

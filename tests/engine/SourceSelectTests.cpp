@@ -106,7 +106,7 @@ class SourceRead : public RunFixture
 {
 protected:
     /// The posts' and the comments' rows, as the snapshot holds them.
-    std::vector<std::vector<std::string>> Rows(const OpenSourceConnection& openFurther)
+    std::vector<std::vector<std::string>> Rows(const OpenSession& openFurther)
     {
         const std::unique_ptr<mysqlpp::Connection> connection =
             ConnectToTestServer(source_->Name());
@@ -139,7 +139,7 @@ INSERT INTO emlog_comment (cid, gid, pid, date, poster, comment, mail, url, ip, 
   SELECT seq * 2999, 1999 * (1 + seq % 15), 0, seq, 'p', concat('said ', seq), '', '', '', 'n'
   FROM seq_1_to_15
 )SQL");
-    const OpenSourceConnection further =
+    const OpenSession further =
         FurtherSessionsTo(source_->Settings("emlog_"), "Emlog", ConnectionTimeouts());
 
     for (const char* engine : {"InnoDB", "MyISAM"}) {
