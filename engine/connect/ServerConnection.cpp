@@ -15,8 +15,10 @@ namespace larchway {
 
 namespace {
 
-/// Every option a connection gets, set before its connect call. The connection owns and
-/// frees each option object.
+/// Every option a connection gets, set before each connect call: the client library applies
+/// the options set since the last call and starts each call afresh, so a second call after a
+/// refusal would connect without them (no character set, timeouts, option file or TLS). The
+/// connection owns and frees each option object.
 void SetConnectionOptions(mysqlpp::Connection& connection, const ConnectionSettings& settings,
                           const ConnectionTimeouts& timeouts)
 {
@@ -47,16 +49,17 @@ bool RefusedForWantOfASlot(mysqlpp::Connection& connection)
 /// allowed few connections (as on shared hosting) is refused in that moment although the run
 /// closed one just before. Such a refusal is tried again for a few seconds; others are final.
 bool ConnectWaitingForASlot(mysqlpp::Connection& connection, const ConnectionSettings& settings,
-                            bool wait)
+                            const ConnectionTimeouts& timeouts)
 {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     auto pause = std::chrono::milliseconds(25);
     for (;;) {
+        SetConnectionOptions(connection, settings, timeouts);
         if (connection.connect(settings.database.c_str(), ServerArgument(settings),
                                settings.user.c_str(), PasswordArgument(settings),
                                static_cast<unsigned int>(settings.port)))
             return true;
-        if (!wait || !RefusedForWantOfASlot(connection) ||
+        if (!timeouts.waitForFreeSlot || !RefusedForWantOfASlot(connection) ||
             std::chrono::steady_clock::now() + pause > giveUp)
             return false;
         std::this_thread::sleep_for(pause);
@@ -91,9 +94,8 @@ Outcome<void, ConnectRefusal> ConnectToServer(mysqlpp::Connection& connection,
                                               const ConnectionSettings& settings, const char* side,
                                               const ConnectionTimeouts& timeouts)
 {
-    SetConnectionOptions(connection, settings, timeouts);
     const auto start = std::chrono::steady_clock::now();
-    if (ConnectWaitingForASlot(connection, settings, timeouts.waitForFreeSlot)) {
+    if (ConnectWaitingForASlot(connection, settings, timeouts)) {
         const Outcome<> kept = KeepsSettings(connection, settings);
         if (!kept)
             return Fail(ConnectRefusal{kept.Error(), true});

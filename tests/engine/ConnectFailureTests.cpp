@@ -1,6 +1,7 @@
 // A connection that fails says in words what happened, the server's text below. (A listener
 // that never answers is in the command line's tests: it takes the connect timeout.)
 #include "RunFixture.h"
+#include "engine/connect/ServerConnection.h"
 
 #include <atomic>
 #include <chrono>
@@ -64,6 +65,37 @@ TEST_F(ConnectFailure, AWrongPasswordGetsNoWordsOfItsOwn)
     EXPECT_EQ(outcome.ending, RunEnding::SourceRefused);
     ASSERT_EQ(page_.messages.size(), 1u);
     EXPECT_THAT(page_.messages[0].text, HasSubstr("）：\nAccess denied")) << page_.messages[0].text;
+}
+
+// A connect tried again after such a refusal keeps every option of the first try: the client
+// library applies them once per try, so the character set (like the timeouts, the option file
+// and TLS) is set again before each.
+TEST_F(ConnectFailure, AConnectThatWaitedForASlotKeepsItsOptions)
+{
+    LARCHWAY_REQUIRE_TEST_SERVER();
+    CreateSource(SourceGeneration::Current);
+    const std::string user = UseAccountWithConnections(1);
+    mysqlpp::Connection holder(false);
+    ASSERT_TRUE(holder.connect(source_->Name().c_str(), page_.source.host.c_str(), user.c_str(),
+                               "pw", static_cast<unsigned int>(page_.source.port)))
+        << holder.error();
+    std::thread releaser([&] {
+        mysqlpp::Connection::thread_start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.disconnect();
+        mysqlpp::Connection::thread_end();
+    });
+    ConnectionSettings settings = page_.source;
+    settings.charset = "latin1";
+    mysqlpp::Connection connection(false);
+    const auto connected = ConnectToServer(connection, settings, "Emlog", ConnectionTimeouts());
+    releaser.join();
+
+    ASSERT_TRUE(connected) << connected.Error().message;
+    const mysqlpp::StoreQueryResult charset =
+        connection.query("SELECT @@character_set_client").store();
+    ASSERT_TRUE(charset) << connection.error();
+    EXPECT_EQ(std::string(charset[0][0].c_str()), "latin1");
 }
 
 // An account allowed few connections: the server frees the slot of a connection just closed
