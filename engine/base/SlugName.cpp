@@ -1,5 +1,7 @@
 #include "engine/base/SlugName.h"
 
+#include "engine/base/TextFormat.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -58,15 +60,6 @@ std::size_t Decode(std::string_view text, std::size_t at, std::uint32_t& codePoi
     return length;
 }
 
-std::string FoldAsciiCase(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 } // namespace
 
 std::string SlugName(std::string_view name)
@@ -107,12 +100,12 @@ std::string NumberedSlug(std::string_view slug, unsigned number)
 
 bool UniqueSlugs::Taken(const std::string& slug) const
 {
-    return taken_.count(FoldAsciiCase(slug)) != 0;
+    return taken_.count(AsciiLower(slug)) != 0;
 }
 
 std::string UniqueSlugs::Claim(const std::string& slug)
 {
-    const std::string folded = FoldAsciiCase(slug);
+    const std::string folded = AsciiLower(slug);
     auto found = taken_.find(folded);
     if (found == taken_.end()) {
         taken_.emplace(folded, 0);
@@ -121,7 +114,7 @@ std::string UniqueSlugs::Claim(const std::string& slug)
     // Numbers below the last one tried for this slug were taken then and still are.
     for (unsigned number = found->second + 1;; ++number) {
         std::string candidate = NumberedSlug(slug, number);
-        if (taken_.emplace(FoldAsciiCase(candidate), 0).second) {
+        if (taken_.emplace(AsciiLower(candidate), 0).second) {
             taken_[folded] = number;
             return candidate;
         }

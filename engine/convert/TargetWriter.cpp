@@ -193,19 +193,19 @@ public:
                  const std::vector<UrlRewriteRule>& urlRewrites, const std::atomic<bool>* cancel,
                  mysqlpp::Connection* quoting, WriteRoad road,
                  const std::function<void(const ProgressDetail&)>& detail,
-                 const OpenWriteConnection& openSession)
+                 const OpenSession& openSession)
         : connection_(connection), query_(connection.query()), prefix_(prefix),
           writePrefix_(road == WriteRoad::NewTables ? NewTablePrefix(prefix) : prefix), road_(road),
           snapshot_(snapshot), log_(log), progress_(progress), authors_(snapshot.site),
           rewriter_(urlRewrites),
           state_(prefix, log, report_, cancel, detail, ExpectedRows(snapshot)),
-          channel_(mode == WriteMode::Batched
-                       ? MakeBatchedChannel(connection, quoting, query_, writePrefix_, state_,
-                                            road == WriteRoad::OneTransaction,
-                                            road == WriteRoad::NewTables ? openSession
-                                                                         : OpenWriteConnection())
-                       : MakeRowByRowChannel(query_, writePrefix_, state_,
-                                             road == WriteRoad::OneTransaction))
+          channel_(
+              mode == WriteMode::Batched
+                  ? MakeBatchedChannel(connection, quoting, query_, writePrefix_, state_,
+                                       road == WriteRoad::OneTransaction,
+                                       road == WriteRoad::NewTables ? openSession : OpenSession())
+                  : MakeRowByRowChannel(query_, writePrefix_, state_,
+                                        road == WriteRoad::OneTransaction))
     {
     }
 
@@ -707,7 +707,7 @@ WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tabl
                         const std::vector<UrlRewriteRule>& urlRewrites,
                         const std::atomic<bool>* cancel, mysqlpp::Connection* quoting,
                         WriteRoad road, const std::function<void(const ProgressDetail&)>& detail,
-                        const OpenWriteConnection& openSession)
+                        const OpenSession& openSession)
 {
     for (int attempt = 1;; ++attempt) {
         WriteReport report;

@@ -41,7 +41,7 @@ WriteReport WriteTarget(mysqlpp::Connection& connection, const std::string& tabl
                         mysqlpp::Connection* quoting = nullptr,
                         WriteRoad road = WriteRoad::OneTransaction,
                         const std::function<void(const ProgressDetail&)>& detail = {},
-                        const OpenWriteConnection& openSession = {});
+                        const OpenSession& openSession = {});
 
 /// The decimal count that a post's comment-count text holds, or 0 when the text is missing
 /// or is not a plain decimal number.

@@ -1,7 +1,6 @@
 #include "engine/convert/TitleLength.h"
 
 #include "engine/base/HtmlEscape.h"
-#include "engine/base/Statements.h"
 #include "engine/base/TextFormat.h"
 #include "engine/model/LogMessages.h"
 #include "engine/source/CommentTree.h"

@@ -24,10 +24,7 @@ bool EndsWithSql(const std::string& name)
 {
     if (name.size() < 4)
         return false;
-    std::string end = name.substr(name.size() - 4);
-    for (char& c : end)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return end == ".sql";
+    return AsciiLower(name.substr(name.size() - 4)) == ".sql";
 }
 
 FailureOf<std::string> Failed(const std::string& path, const std::string& reason)

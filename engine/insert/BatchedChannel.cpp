@@ -68,7 +68,7 @@ class BatchedChannel final : public InsertChannel
 public:
     BatchedChannel(mysqlpp::Connection& connection, mysqlpp::Connection* quoting,
                    mysqlpp::Query& query, const std::string& prefix, InsertOutcomes& outcomes,
-                   bool outerTransaction, OpenWriteConnection openSession)
+                   bool outerTransaction, OpenSession openSession)
         : query_(query), render_(quoting ? quoting->query() : connection.query()), main_(query_),
           outcomes_(outcomes), packetLimit_(MaxAllowedPacket(query)), prefix_(prefix),
           outerTransaction_(outerTransaction), openSession_(std::move(openSession))
@@ -353,7 +353,9 @@ private:
                     failure = std::current_exception();
             }
         }
-        main_.stop = nullptr;
+        // The further sessions stay open for the next table: none may point at this stop.
+        for (Lane* lane : lanes)
+            lane->stop = nullptr;
         if (failure)
             std::rethrow_exception(failure);
         return true;
@@ -421,10 +423,13 @@ private:
                 values = TakeValues(request);
                 size = values.RowBound(*request.statement);
             }
-            // A row that does not fit has its values made again for the next statement.
+            // A row that does not fit keeps its values for the next statement.
             if (!batch.rows.empty() &&
-                (batch.rows.size() >= kMaxRowsPerStatement || bytes + size + 1 > statementLimit_))
+                (batch.rows.size() >= kMaxRowsPerStatement || bytes + size + 1 > statementLimit_)) {
+                if (request.renderedRow.empty())
+                    KeepValues(request, std::move(values));
                 break;
+            }
             bytes += size + 1;
             batch.rows.push_back(rows[i]);
             batch.values.push_back(std::move(values));
@@ -591,7 +596,7 @@ private:
     std::size_t packetLimit_;
     const std::string prefix_;
     const bool outerTransaction_;
-    const OpenWriteConnection openSession_;
+    const OpenSession openSession_;
     std::size_t sessionBudget_ = 0; ///< asked of the server when first needed
     /// Further sessions, opened for the first large table and kept for the others.
     std::vector<std::unique_ptr<Session>> further_;
@@ -610,7 +615,7 @@ std::unique_ptr<InsertChannel> MakeBatchedChannel(mysqlpp::Connection& connectio
                                                   mysqlpp::Connection* quoting,
                                                   mysqlpp::Query& query, const std::string& prefix,
                                                   InsertOutcomes& outcomes, bool outerTransaction,
-                                                  OpenWriteConnection openSession)
+                                                  OpenSession openSession)
 {
     return std::make_unique<BatchedChannel>(connection, quoting, query, prefix, outcomes,
                                             outerTransaction, std::move(openSession));

@@ -67,6 +67,12 @@ InsertValues TakeValues(InsertRequest& request)
     return values;
 }
 
+void KeepValues(InsertRequest& request, InsertValues values)
+{
+    request.values = std::move(values);
+    request.valuesFilled = true;
+}
+
 namespace {
 
 Outcome<> SendSingleRow(mysqlpp::Query& query, InsertRequest& request, const std::string& prefix,

@@ -43,6 +43,9 @@ void FillValues(InsertRequest& request);
 void DropValues(InsertRequest& request);
 /// Hands over a lazily built request's values, which it then no longer holds.
 InsertValues TakeValues(InsertRequest& request);
+/// Gives back values that TakeValues handed over and were not sent, so that FillValues need
+/// not make them again.
+void KeepValues(InsertRequest& request, InsertValues values);
 
 /// Told about every request, in the order the requests were submitted.
 class InsertOutcomes
@@ -101,7 +104,7 @@ std::unique_ptr<InsertChannel> MakeRowByRowChannel(mysqlpp::Query& query, const 
 std::unique_ptr<InsertChannel>
 MakeBatchedChannel(mysqlpp::Connection& connection, mysqlpp::Connection* quoting,
                    mysqlpp::Query& query, const std::string& prefix, InsertOutcomes& outcomes,
-                   bool outerTransaction = false, OpenWriteConnection openSession = {});
+                   bool outerTransaction = false, OpenSession openSession = {});
 
 /// Sends one row as a single-row statement, and again as long as the request's retry asks
 /// for it, its values escaped by \a query's connection. Fails with the server's text when the

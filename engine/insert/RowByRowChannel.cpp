@@ -1,4 +1,3 @@
-#include "engine/base/Statements.h"
 #include "engine/insert/InsertChannel.h"
 #include "engine/insert/WritePhaseErrors.h"
 

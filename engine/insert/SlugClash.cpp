@@ -6,7 +6,6 @@
 #include "engine/insert/WritePhaseErrors.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 namespace larchway {

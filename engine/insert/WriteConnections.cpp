@@ -5,8 +5,8 @@
 
 namespace larchway {
 
-std::vector<std::unique_ptr<mysqlpp::Connection>>
-OpenWriteConnections(const OpenWriteConnection& open, std::size_t wanted)
+std::vector<std::unique_ptr<mysqlpp::Connection>> OpenWriteConnections(const OpenSession& open,
+                                                                       std::size_t wanted)
 {
     if (!open)
         return {};

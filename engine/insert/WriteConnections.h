@@ -1,20 +1,18 @@
 #pragma once
 
+#include "engine/connect/SessionBudget.h"
+
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <mysql++/mysql++.h>
 #include <vector>
 
 namespace larchway {
 
-/// Connects a further session to the target, to the same database with the same character
-/// set as the run's own; false when the server refuses it.
-using OpenWriteConnection = std::function<bool(mysqlpp::Connection&)>;
-
-/// Up to \a wanted further sessions in strict mode; fewer, or none, when the server refuses
+/// Up to \a wanted further sessions made by \a open (to the target, the same database and
+/// character set as the run's own), in strict mode; fewer, or none, when the server refuses
 /// one (an account allowed fewer connections).
-std::vector<std::unique_ptr<mysqlpp::Connection>>
-OpenWriteConnections(const OpenWriteConnection& open, std::size_t wanted);
+std::vector<std::unique_ptr<mysqlpp::Connection>> OpenWriteConnections(const OpenSession& open,
+                                                                       std::size_t wanted);
 
 } // namespace larchway

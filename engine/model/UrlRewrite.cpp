@@ -1,6 +1,5 @@
 #include "engine/model/UrlRewrite.h"
 
-#include "engine/base/Statements.h"
 #include "engine/base/TextFormat.h"
 #include "engine/model/ConversionLog.h"
 #include "engine/model/LogMessages.h"

@@ -1,6 +1,5 @@
 #include "engine/run/ConversionRun.h"
 
-#include "engine/base/Statements.h"
 #include "engine/base/TablePrefix.h"
 #include "engine/base/TextFormat.h"
 #include "engine/connect/ServerConnection.h"
@@ -338,11 +337,7 @@ Ending ConvertInside(ConversionPage& page, const RunOptions& options, RunOutcome
         options.urlRewrites, options.cancel, quotingConnection, outcome.road,
         [&page](const ProgressDetail& detail) { page.ShowProgressDetail(detail); },
         // Further sessions for the large tables, opened while they are written.
-        [&target, &timeouts](mysqlpp::Connection& session) {
-            return ConnectToServer(session, target, message::kTargetSide,
-                                   ForFurtherConnection(timeouts))
-                .Ok();
-        });
+        FurtherSessionsTo(target, message::kTargetSide, timeouts));
     outcome.writeSeconds = SecondsSince(writeStart);
     log.ShowTablesAs(std::string(), std::string());
     // Tables without transactions keep what a stopped phase wrote: the backup puts them back.

@@ -1,6 +1,5 @@
 #include "engine/source/CommentTree.h"
 
-#include "engine/base/Statements.h"
 #include "engine/base/TextFormat.h"
 #include "engine/model/LogMessages.h"
 

@@ -14,13 +14,6 @@ inline std::string TextOrEmpty(const mysqlpp::String& value)
     return value.is_null() ? std::string() : std::string(value.data(), value.length());
 }
 
-/// The value for a statement, with NULL sent as an empty string.
-inline mysqlpp::SQLTypeAdapter EmptyIfNull(const mysqlpp::String& value)
-{
-    return value.is_null() ? mysqlpp::SQLTypeAdapter(std::string())
-                           : mysqlpp::SQLTypeAdapter(value);
-}
-
 /// The other way round, for the target's optional columns: an empty text is sent as NULL.
 inline mysqlpp::SQLTypeAdapter NullIfEmpty(const std::string& text)
 {

@@ -1,7 +1,5 @@
 #include "engine/source/SiteReader.h"
 
-#include "engine/base/Statements.h"
-#include "engine/base/TextFormat.h"
 #include "engine/source/SourceSnapshot.h"
 
 #include <optional>

@@ -252,7 +252,7 @@ ReadOutcome<void> ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connec
     const LargeReads large = CutLargeReads(connection, columns, tablePrefix,
                                            AllTransactional(tables.Value()) ? budget : 1);
     const std::size_t largeParts = large.posts.size() + large.comments.size();
-    const std::vector<std::unique_ptr<mysqlpp::Connection>> further =
+    std::vector<std::unique_ptr<mysqlpp::Connection>> further =
         OpenSessions(openFurther, std::min(budget, largeParts) - 1);
     std::vector<mysqlpp::Connection*> others;
     for (const std::unique_ptr<mysqlpp::Connection>& reader : further)
@@ -268,8 +268,11 @@ ReadOutcome<void> ReadInto(SourceSnapshot& snapshot, mysqlpp::Connection& connec
         for (const std::string& statement : *reads)
             parts.push_back({statement, {}, {}, {}});
     const std::size_t postParts = large.posts.size();
-    if (started.Value() == CommonView::OwnOnly)
+    // Sessions that cannot share this one's view go, and free their slots for others.
+    if (started.Value() == CommonView::OwnOnly) {
         others.clear();
+        further.clear();
+    }
     // The further readers start on the large tables at once; this connection reads the rest
     // first and then takes its share. The failures count in the order of the statements, as
     // if read in turn.

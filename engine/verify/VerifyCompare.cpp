@@ -1,7 +1,6 @@
 #include "engine/verify/VerifyCompare.h"
 
 #include "engine/base/HtmlEscape.h"
-#include "engine/base/Statements.h"
 #include "engine/base/TextCodec.h"
 #include "engine/base/TextFormat.h"
 #include "engine/connect/ClientThread.h"
