@@ -72,6 +72,11 @@ int main(int argc, char** argv)
     clock.start();
     convert->click();
     QCoreApplication::processEvents();
+    // A click that started no run would read the outcome's default, "completed".
+    if (!dialog.ConversionPage().IsRunning()) {
+        std::fprintf(stderr, "the button started no run\n");
+        return 1;
+    }
     while (dialog.ConversionPage().IsRunning()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);

@@ -141,11 +141,12 @@ Apply Text(ConnectionSettings CliOptions::*side, std::string ConnectionSettings:
     };
 }
 
+constexpr char kNotAPort[] = "不是 0 到 65535 之间的端口号";
+
 Apply Port(ConnectionSettings CliOptions::*side)
 {
     return [side](Parsing& p, const std::string& value) {
-        return ParsePort(value, (p.options.*side).port) ? std::string()
-                                                        : "不是 0 到 65535 之间的端口号";
+        return ParsePort(value, (p.options.*side).port) ? std::string() : kNotAPort;
     };
 }
 
@@ -162,7 +163,7 @@ Apply BothPorts()
     return [](Parsing& p, const std::string& value) {
         std::int32_t port = 0;
         if (!ParsePort(value, port))
-            return std::string("不是 0 到 65535 之间的端口号");
+            return std::string(kNotAPort);
         p.bothPort = port;
         return std::string();
     };
@@ -176,13 +177,16 @@ void TakeWhatBothSidesGet(Parsing& p, ConnectionSettings& side, const std::strin
     const auto takes = [&p, &flagStart](const char* what) {
         return p.given.insert(flagStart + what).second;
     };
+    const bool ownHost = p.given.count(flagStart + "host") != 0;
     if (p.bothHost && takes("host"))
         side.host = *p.bothHost;
     if (p.bothPort && takes("port"))
         side.port = *p.bothPort;
     if (p.bothUser && takes("user"))
         side.user = *p.bothUser;
-    if (p.bothSocket && takes("socket"))
+    // A socket and a host are the same choice, where the server is: a side's own host wins
+    // over the socket for both (the client library takes a socket before a host).
+    if (p.bothSocket && !ownHost && takes("socket"))
         side.socket = *p.bothSocket;
 }
 
@@ -210,8 +214,9 @@ Apply Mode(WriteMode mode)
     };
 }
 
-/// The one table of flags: the parser, AcceptedFlags and so --help, the manual pages and the
-/// completion all come from it.
+/// The one table of flags: the parser and AcceptedFlags come from it; --help, the manual
+/// pages and the completion are written beside it and checked against AcceptedFlags by the
+/// documentation tests.
 const std::vector<Flag>& Flags()
 {
     static const std::vector<Flag> flags = {

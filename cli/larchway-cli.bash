@@ -19,11 +19,13 @@ _larchway_cli()
             --source-ssl-ca | --target-ssl-ca | --source-socket | --target-socket | \
             --redirects-file | --source-dump | --target-dump | -S | --socket)
             compopt -o filenames 2>/dev/null
-            COMPREPLY=($(compgen -f -- "$cur"))
+            # One name per line: a name with a space or a glob character stays one word.
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
             ;;
         --site-root)
-            COMPREPLY=($(compgen -d -- "$cur"))
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
             return
             ;;
         --connect-timeout)

@@ -332,6 +332,10 @@ TEST(ParseCommandLine, HostPortUserAndSocketSetBothSidesAndASidesOwnFlagWins)
         {{"-S", "/both", "--source-socket", "/own"},
          {"127.0.0.1", 3306, "root", "/own"},
          {"127.0.0.1", 3306, "root", "/both"}},
+        // A side's own host is where its server is, not the socket given for both.
+        {{"-S", "/both", "--target-host", "remote"},
+         {"127.0.0.1", 3306, "root", "/both"},
+         {"remote", 3306, "root", ""}},
         // Given twice, the last one counts.
         {{"-h", "a", "--host", "b"}, {"b", 3306, "root", ""}, {"b", 3306, "root", ""}},
         {{}, defaults, defaults},

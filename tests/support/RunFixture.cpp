@@ -35,10 +35,11 @@ void RunFixture::SetUp()
 
 void RunFixture::TearDown()
 {
-    for (const std::string& account : accounts_)
-        target_->Execute("DROP USER '" + account + "'@'%'");
+    // The folder first: a statement that throws must not leave it behind.
     if (!folder_.empty())
         RemoveFolder(folder_);
+    for (const std::string& account : accounts_)
+        target_->Execute("DROP USER IF EXISTS '" + account + "'@'%'");
 }
 
 std::string RunFixture::UseAccountWithConnections(int connections)
