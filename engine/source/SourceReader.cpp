@@ -212,6 +212,9 @@ struct LargeReads
 LargeReads CutLargeReads(mysqlpp::Connection& connection, const SourceColumns& columns,
                          const std::string& prefix, std::size_t parts)
 {
+    // A range's condition follows the statement: there must be nothing after its table.
+    static_assert(source_select::kPosts.tail[0] == '\0' && source_select::kComments.tail[0] == '\0',
+                  "the large tables' selects end with their table");
     LargeReads reads;
     const struct
     {
